@@ -1,3 +1,4 @@
 list(APPEND LINK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/effect_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/led_state.cpp)
+list(APPEND LINK_SOURCES ${CMAKE_CURRENT_LIST_DIR}/effect_key_tables.cpp)
