@@ -5,6 +5,7 @@ list(APPEND LINK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/hid_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hid_enumeration.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unpack_report.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/channel_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_transact.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_commands.cpp
