@@ -89,7 +89,7 @@ TEST_P(FrameReaderTest, TakesEveryFrameWholeAndInOrder) {
     ::close(fds[1]);
 }
 
-const Bytes kReport = Payload(69, 3);  // a node id, a kind and a 64-byte report
+const Bytes kReport = Payload(69, 3);      // a node id, a kind and a 64-byte report
 const Bytes kLarge = Payload(100000, 11);  // more than one receive takes
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         ReaderCase{"CutInsideTheLength", {{FrameType::Input, kReport}, {FrameType::Input, Payload(69, 9)}}, {2, 76}},
         ReaderCase{"CutInsideThePayload", {{FrameType::Input, kReport}, {FrameType::Input, Payload(69, 9)}}, {40, 100}},
-        ReaderCase{"OneByteAtATime", {{FrameType::Input, Payload(6, 5)}, {FrameType::Ready, {}}},
+        ReaderCase{"OneByteAtATime",
+                   {{FrameType::Input, Payload(6, 5)}, {FrameType::Ready, {}}},
                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
         ReaderCase{"FrameLargerThanOneReceive", {{FrameType::NodeAdd, kLarge}, {FrameType::Input, kReport}}, {}},
         ReaderCase{"NothingAtAll", {}, {}}),
