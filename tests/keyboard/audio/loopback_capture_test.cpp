@@ -75,7 +75,7 @@ TEST(LoopbackCapture, StartsAtOnceAndDeliversFormatThenDataInOrder) {
 
     ASSERT_GE(sink.events.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(sink.events.begin(), sink.events.begin() + 3),
-              (std::vector<std::string>{"format", "started 5", "data"}));
+              (std::vector<std::string>{"format", "started 20", "data"}));
     ASSERT_EQ(sink.formats.size(), 1u);
     EXPECT_EQ(sink.formats[0], MakeWaveFormat(kWaveFormatPcm, 44100, 2, 16));
     EXPECT_EQ(server->LastRecordingFormat(), sink.formats[0]);
