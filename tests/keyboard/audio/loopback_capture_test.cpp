@@ -264,6 +264,8 @@ struct StepCase {
     std::size_t spectra;
 };
 
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+
 class AnalyserSteps : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(AnalyserSteps, EachStepOfAPacketIsAnalysedAsAPacketOfItsOwn) {
