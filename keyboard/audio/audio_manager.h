@@ -1,9 +1,9 @@
 #pragma once
 
 // The music analysis: owns the loopback capture, keeps the last 1024
-// captured values and, for every packet, sends the 500 spectrum magnitudes
-// of those values to the target window (COPYDATA_SPECTRUM). Everything runs
-// on the UI thread.
+// captured values and, for every analysis step (5 ms of sound; a packet
+// carries one or more), sends the 500 spectrum magnitudes of those values to
+// the target window (COPYDATA_SPECTRUM). Everything runs on the UI thread.
 
 #include <array>
 
@@ -40,6 +40,8 @@ public:
     void OnCaptureRestart() override;
 
 private:
+    void AnalyseStep(const std::uint8_t* data, std::size_t bytes);
+
     std::array<FftComplex, kFftSize> input_{};
     std::array<FftComplex, kFftSize> output_{};
     SpectrumFrame spectrum_{};
@@ -50,6 +52,12 @@ private:
     bool heard_ = false;
     CLoopbackCapture capture_;
 };
+
+// The sound one spectrum stands for.
+inline constexpr unsigned kAnalysisStepMs = 5;
+// The bytes of one analysis step in `format` (whole blocks); a packet of an
+// unknown layout is analysed whole.
+std::size_t AnalysisStepBytes(const tavrik::audio::WaveFormat& format);
 
 // The program's analyser, made on first use and ended at exit.
 CAudioManager& TheAudioManager();

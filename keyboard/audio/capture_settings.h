@@ -19,8 +19,9 @@ inline constexpr std::uintptr_t COPYDATA_CAPTURE_STARTED = 4;
 struct CaptureTiming {
     // Longest wait for the sound server at each step of starting a capture.
     std::uint32_t connectTimeoutMs = 5000;
-    // Length of one captured packet.
-    unsigned periodMs = 5;
+    // Length of one captured packet: four analysis steps, so the capture
+    // and the window wake 50 times a second rather than 200.
+    unsigned periodMs = 20;
     // Restart delays.
     std::uint32_t backoffFirstMs = 1000;
     std::uint32_t backoffMaxMs = 30000;

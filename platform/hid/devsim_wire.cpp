@@ -1,6 +1,8 @@
 #include "platform/hid/devsim_wire.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,17 +64,6 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
         if (w <= 0) return false;
         p += w;
         n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, std::uint8_t* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t r = ::recv(fd, p, n, 0);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= static_cast<std::size_t>(r);
     }
     return true;
 }
@@ -146,23 +137,54 @@ std::vector<std::uint8_t> EncodeFrame(FrameType type, const std::vector<std::uin
     return w.out;
 }
 
-bool WriteFrame(int fd, FrameType type, const std::vector<std::uint8_t>& payload) {
-    return WriteEncoded(fd, EncodeFrame(type, payload));
-}
-
 bool WriteEncoded(int fd, const std::vector<std::uint8_t>& frame) {
     return !frame.empty() && WriteAll(fd, frame.data(), frame.size());
 }
 
-bool ReadFrame(int fd, FrameType* type, std::vector<std::uint8_t>* payload) {
-    std::uint8_t head[5];
-    if (!ReadAll(fd, head, sizeof head)) return false;
+bool FrameReader::Fill(std::size_t need) {
+    // What is left moves to the front; the buffer grows to hold the frame.
+    if (begin_ > 0) {
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    constexpr std::size_t kReceiveRoom = 16384;
+    if (buffer_.size() < end_ + std::max(need, kReceiveRoom)) buffer_.resize(end_ + std::max(need, kReceiveRoom));
+    const std::size_t target = end_ + need;
+    while (end_ < target) {
+        // The wait is a poll for input: a receive that sleeps on the socket
+        // would also wake each time the other end takes what this end sent.
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        const ssize_t r = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+        if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (r <= 0) return false;
+        end_ += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool FrameReader::Next(FrameType* type, std::vector<std::uint8_t>* payload) {
+    constexpr std::size_t kHead = 5;
+    if (broken_) return false;
+    if (end_ - begin_ < kHead && !Fill(kHead - (end_ - begin_))) return false;
+    const std::uint8_t* head = buffer_.data() + begin_;
     const std::uint32_t length =
         head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<std::uint32_t>(head[3]) << 24);
-    if (length == 0 || length > kMaxFrame) return false;
-    *type = static_cast<FrameType>(head[4]);
-    payload->resize(length - 1);
-    return length == 1 || ReadAll(fd, payload->data(), payload->size());
+    if (length == 0 || length > kMaxFrame) {
+        broken_ = true;  // the stream is out of step: nothing after this is read
+        return false;
+    }
+    const std::size_t whole = kHead - 1 + length;
+    if (end_ - begin_ < whole && !Fill(whole - (end_ - begin_))) return false;
+    const std::uint8_t* frame = buffer_.data() + begin_;
+    *type = static_cast<FrameType>(frame[4]);
+    payload->assign(frame + kHead, frame + whole);
+    begin_ += whole;
+    return true;
 }
 
 }  // namespace tavrik::hid::wire

@@ -36,10 +36,29 @@ bool DecodeNodeId(const std::vector<std::uint8_t>& payload, std::uint32_t* nodeI
 // payload is too large for a frame.
 std::vector<std::uint8_t> EncodeFrame(FrameType type, const std::vector<std::uint8_t>& payload);
 
-// Blocking frame I/O; false on a closed or broken socket or a malformed frame.
-bool WriteFrame(int fd, FrameType type, const std::vector<std::uint8_t>& payload);
-// Writes bytes of EncodeFrame in full (blocking).
+// Writes bytes of EncodeFrame in full (blocking); false on a closed or broken
+// socket or an empty frame.
 bool WriteEncoded(int fd, const std::vector<std::uint8_t>& frame);
-bool ReadFrame(int fd, FrameType* type, std::vector<std::uint8_t>* payload);
+
+// Reads the frames of one stream socket in turn. It takes whatever the socket
+// holds with each receive, so a run of frames that arrived together costs one
+// receive, and it sleeps only until input comes.
+class FrameReader {
+public:
+    explicit FrameReader(int fd) : fd_(fd) {}
+    // The next frame (blocking); false on a closed or broken socket or a
+    // malformed frame, and from then on.
+    bool Next(FrameType* type, std::vector<std::uint8_t>* payload);
+
+private:
+    // Receives at least `need` bytes beyond those buffered.
+    bool Fill(std::size_t need);
+
+    int fd_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t begin_ = 0;  // first byte not yet taken
+    std::size_t end_ = 0;    // past the last byte received
+    bool broken_ = false;
+};
 
 }  // namespace tavrik::hid::wire

@@ -8,6 +8,7 @@
 #include "platform/hid/hid_api.h"
 #include "platform/hid/report_descriptor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -78,7 +79,9 @@ private:
     ReportDescriptor descriptor_;
     std::vector<std::shared_ptr<const TopCollection>> collections_;
     mutable std::mutex mutex_;
-    bool present_ = true;
+    // Written under mutex_; read without it by every transfer, which must not
+    // queue behind the delivery of an input report.
+    std::atomic<bool> present_{true};
     std::vector<std::weak_ptr<OpenState>> opens_;
 };
 

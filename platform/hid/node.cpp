@@ -15,10 +15,7 @@ std::wstring Node::Path(std::size_t i) const {
     return FormatInterfacePath(info_, static_cast<int>(i + 1), collections_.size() > 1);
 }
 
-bool Node::Present() const {
-    std::lock_guard lock(mutex_);
-    return present_;
-}
+bool Node::Present() const { return present_.load(); }
 
 void Node::DeliverInput(const std::uint8_t* report, std::size_t length) {
     if (!report || length == 0) return;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace tavrik::hid {
 
@@ -15,20 +17,33 @@ OpenState::OpenState(std::shared_ptr<Node> node, std::size_t collection, win::DW
       collection_(node_->Collection(collection)),
       access_(access),
       share_(share),
-      dataEvent_(win::CreateEventW(nullptr, win::FALSE, win::FALSE, nullptr)) {}
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 OpenState::~OpenState() {
-    if (dataEvent_) win::CloseHandle(dataEvent_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void OpenState::WakeReaders() {
+    const std::uint64_t one = 1;
+    // A full counter is readable already.
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void OpenState::DrainWake() {
+    std::uint64_t value = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &value, sizeof value);
 }
 
 void OpenState::Push(const std::vector<std::uint8_t>& report) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (closed_ || gone_) return;
         if (queue_.size() >= kQueueLimit) queue_.pop_front();
         queue_.push_back(report);
+        wake = waiters_ > 0;
     }
-    win::SetEvent(dataEvent_);
+    if (wake) WakeReaders();
 }
 
 void OpenState::Flush() {
@@ -43,7 +58,7 @@ void OpenState::Close() {
         closed_ = true;
         queue_.clear();
     }
-    win::SetEvent(dataEvent_);
+    WakeReaders();
     node_->RemoveOpen(this);
 }
 
@@ -53,7 +68,7 @@ void OpenState::Gone() {
         gone_ = true;
         queue_.clear();
     }
-    win::SetEvent(dataEvent_);
+    WakeReaders();
 }
 
 void OpenState::CancelWaits() {
@@ -61,7 +76,7 @@ void OpenState::CancelWaits() {
         std::lock_guard lock(mutex_);
         ++cancelCount_;
     }
-    win::SetEvent(dataEvent_);
+    WakeReaders();
 }
 
 bool OpenState::Usable(win::DWORD* error) const {
@@ -94,6 +109,35 @@ win::DWORD Remaining(win::DWORD timeoutMs, std::uint64_t start) {
 
 }  // namespace
 
+// Counts a read among the waiters of the handle from its first look at an
+// empty queue until it returns.
+class OpenState::WaiterMark {
+public:
+    explicit WaiterMark(OpenState& state) : state_(state) {}
+    ~WaiterMark() {
+        if (!entered_) return;
+        std::lock_guard lock(state_.mutex_);
+        --state_.waiters_;
+    }
+    WaiterMark(const WaiterMark&) = delete;
+    WaiterMark& operator=(const WaiterMark&) = delete;
+
+    // mutex_ held for both.
+    void Enter() {
+        if (!entered_) ++state_.waiters_;
+        entered_ = true;
+    }
+    void Leave() {
+        if (entered_) --state_.waiters_;
+        entered_ = false;
+    }
+    bool Entered() const { return entered_; }
+
+private:
+    OpenState& state_;
+    bool entered_ = false;
+};
+
 win::HidIoResult OpenState::Read(void* buffer, win::DWORD length, win::DWORD* transferred, win::DWORD timeoutMs,
                                  win::HANDLE cancelEvent) {
     if (transferred) *transferred = 0;
@@ -108,6 +152,7 @@ win::HidIoResult OpenState::Read(void* buffer, win::DWORD length, win::DWORD* tr
     }
     const std::uint64_t start = win::GetTickCount64();
     const win::HANDLE threadCancel = win::GetThreadCancelEvent();
+    WaiterMark waiting(*this);
     std::uint64_t cancelSeen;
     {
         std::lock_guard lock(mutex_);
@@ -118,6 +163,7 @@ win::HidIoResult OpenState::Read(void* buffer, win::DWORD length, win::DWORD* tr
             win::SetLastError(win::ERROR_OPERATION_ABORTED);
             return win::HidIoResult::Cancelled;
         }
+        bool wakeOthers = false;
         {
             std::lock_guard lock(mutex_);
             win::DWORD error = 0;
@@ -134,22 +180,35 @@ win::HidIoResult OpenState::Read(void* buffer, win::DWORD length, win::DWORD* tr
                 std::memcpy(buffer, report.data(), report.size());
                 if (transferred) *transferred = static_cast<win::DWORD>(report.size());
                 queue_.pop_front();
-                return win::HidIoResult::Ok;
+                waiting.Leave();
+                // Another reader of the handle may have drained the wake that
+                // the reports still queued gave.
+                wakeOthers = !queue_.empty() && waiters_ > 0;
+            } else {
+                // From here on every report and state change wakes this wait.
+                waiting.Enter();
             }
+        }
+        if (!waiting.Entered()) {
+            if (wakeOthers) WakeReaders();
+            return win::HidIoResult::Ok;
         }
         const win::DWORD wait = Remaining(timeoutMs, start);
         if (wait == 0) {
             win::SetLastError(win::ERROR_TIMEOUT);
             return win::HidIoResult::TimedOut;
         }
-        win::HANDLE handles[3];
+        if (wakeFd_ < 0) {
+            win::SetLastError(win::ERROR_NOT_ENOUGH_MEMORY);
+            return win::HidIoResult::Failed;
+        }
+        win::HANDLE handles[2];
         win::DWORD n = 0;
         if (cancelEvent) handles[n++] = cancelEvent;
         if (threadCancel) handles[n++] = threadCancel;
-        const win::DWORD data = n;
-        handles[n++] = dataEvent_;
-        const win::DWORD r = win::WaitForMultipleObjects(n, handles, win::FALSE, wait);
-        if (r < win::WAIT_OBJECT_0 + data) {
+        const win::WaitDescriptor wake{wakeFd_, false};
+        const win::DWORD r = win::WaitForObjectsAndDescriptors(n, handles, 1, &wake, wait);
+        if (r < win::WAIT_OBJECT_0 + n) {
             win::SetLastError(win::ERROR_OPERATION_ABORTED);
             return win::HidIoResult::Cancelled;
         }
@@ -162,6 +221,7 @@ win::HidIoResult OpenState::Read(void* buffer, win::DWORD length, win::DWORD* tr
             win::SetLastError(win::ERROR_INVALID_HANDLE);
             return win::HidIoResult::Failed;
         }
+        DrainWake();
     }
 }
 

@@ -2,6 +2,11 @@
 
 // The state behind one open HID handle: its collection, access and sharing,
 // and its own queue of input reports.
+//
+// A reader waits on a descriptor of the handle's own (an eventfd) that is
+// written only while someone waits, and only after the queue's lock is given
+// up: the woken reader finds the lock free instead of sleeping on it once
+// more, and reports that nobody waits for cost no system call.
 
 #include "platform/hid/hid_backend.h"
 
@@ -50,9 +55,16 @@ private:
     std::shared_ptr<const TopCollection> collection_;
     win::DWORD access_;
     win::DWORD share_;
-    win::HANDLE dataEvent_;  // auto-reset: a report arrived or the state changed
+    class WaiterMark;
+    // Makes the wake descriptor readable; called after mutex_ is given up.
+    void WakeReaders();
+    // Takes back what made it readable, before the queue is looked at again.
+    void DrainWake();
+
+    int wakeFd_;  // readable: a report arrived or the state changed since a waiter last looked
     mutable std::mutex mutex_;
     std::deque<std::vector<std::uint8_t>> queue_;
+    std::size_t waiters_ = 0;
     bool closed_ = false;
     bool gone_ = false;
     std::uint64_t cancelCount_ = 0;

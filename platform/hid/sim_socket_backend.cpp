@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -71,18 +72,28 @@ public:
     }
 
     bool Send(wire::FrameType type, const std::vector<std::uint8_t>& payload) {
-        std::lock_guard lock(writeMutex_);
-        return wire::WriteFrame(fd_, type, payload);
+        const std::vector<std::uint8_t> frame = wire::EncodeFrame(type, payload);
+        // A frame that goes in one send lands in the stream whole, however
+        // many threads send at once: the reports of several devices go out
+        // side by side without one thread sleeping on another's send. Only
+        // a larger frame, which a send may cut, keeps the stream to itself.
+        if (frame.size() <= kWholeSendBytes) {
+            std::shared_lock lock(writeMutex_);
+            return wire::WriteEncoded(fd_, frame);
+        }
+        std::unique_lock lock(writeMutex_);
+        return wire::WriteEncoded(fd_, frame);
     }
 
 private:
     static void Run(std::weak_ptr<Connection> weak, int fd) {
         wire::FrameType type;
         std::vector<std::uint8_t> payload;
+        wire::FrameReader reader(fd);
         // The connection may end on this thread (its last owner released
         // here): then the descriptor is closed and must not be read again.
         while (!weak.expired()) {
-            const bool ok = wire::ReadFrame(fd, &type, &payload);
+            const bool ok = reader.Next(&type, &payload);
             auto self = weak.lock();
             if (!self) return;
             if (!ok) {
@@ -158,9 +169,13 @@ private:
         for (auto& [id, node] : nodes) node->MarkGone();
     }
 
+    // Far below the part of the send buffer that a Unix stream socket queues
+    // in one piece.
+    static constexpr std::size_t kWholeSendBytes = 4096;
+
     int fd_;
     std::thread thread_;
-    std::mutex writeMutex_;
+    std::shared_mutex writeMutex_;
     std::mutex mutex_;
     std::condition_variable cv_;
     bool ready_ = false;

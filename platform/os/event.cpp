@@ -227,6 +227,11 @@ DWORD WaitForObjectsAndDescriptors(DWORD count, const HANDLE* objects, DWORD des
                 return WAIT_OBJECT_0 + i;
             }
         }
+        // An object's own state is what it answers, its descriptor only
+        // follows it: a look at objects alone needs no system call.
+        if (milliseconds == 0 && descriptorCount == 0) {
+            return WAIT_TIMEOUT;
+        }
         for (auto& p : fds) {
             p.revents = 0;
         }

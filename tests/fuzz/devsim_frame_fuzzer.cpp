@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::shutdown(fds[0], SHUT_WR);
     wire::FrameType type;
     std::vector<std::uint8_t> payload;
-    while (wire::ReadFrame(fds[1], &type, &payload)) {
+    wire::FrameReader reader(fds[1]);
+    while (reader.Next(&type, &payload)) {
         std::uint32_t nodeId = 0;
         tavrik::hid::NodeInfo info;
         wire::DecodeNodeAdd(payload, &nodeId, &info);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cwctype>
 #include <thread>
@@ -189,6 +190,23 @@ TEST_F(HidIo, CloseFromAnotherThreadWakesAWaitingRead) {
     closer.join();
     ReadEvent(h, &r, 0);
     EXPECT_EQ(r, HidIoResult::Failed);  // a stale handle fails, never crashes
+}
+
+TEST_F(HidIo, TwoReadersOfOneHandleEachTakeOneOfTheReportsThatCome) {
+    Handle h(Open(kb.InterfacePath(3)));
+    ASSERT_TRUE(h.Valid());
+    const win::DWORD bound = tavrik::test::WaitBoundMs(5000);
+    std::uint16_t got[2] = {};
+    HidIoResult results[2] = {HidIoResult::Failed, HidIoResult::Failed};
+    std::thread readers[2];
+    for (int i = 0; i < 2; ++i) readers[i] = std::thread([&, i] { got[i] = ReadEvent(h, &results[i], bound); });
+    kb.SendEvent(0x2001);
+    kb.SendEvent(0x2002);
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(results[0], HidIoResult::Ok);
+    EXPECT_EQ(results[1], HidIoResult::Ok);
+    EXPECT_EQ(std::min(got[0], got[1]), 0x2001);
+    EXPECT_EQ(std::max(got[0], got[1]), 0x2002);
 }
 
 TEST_F(HidIo, UnplugDuringABlockingReadFailsItAndEverythingAfter) {

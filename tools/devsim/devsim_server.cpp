@@ -188,7 +188,8 @@ void DevsimServer::AcceptLoop() {
 void DevsimServer::ClientLoop(std::shared_ptr<Client> client) {
     wire::FrameType type;
     std::vector<std::uint8_t> payload;
-    while (wire::ReadFrame(client->fd, &type, &payload)) {
+    wire::FrameReader reader(client->fd);
+    while (reader.Next(&type, &payload)) {
         if (type != wire::FrameType::Output) continue;
         std::uint32_t nodeId = 0;
         std::uint8_t kind = 0;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "capture_test_support.h"
+#include "keyboard/audio/audio_manager.h"
 #include "keyboard/audio/loopback_capture.h"
 
 namespace {
@@ -71,7 +75,7 @@ TEST(LoopbackCapture, StartsAtOnceAndDeliversFormatThenDataInOrder) {
 
     ASSERT_GE(sink.events.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(sink.events.begin(), sink.events.begin() + 3),
-              (std::vector<std::string>{"format", "started 5", "data"}));
+              (std::vector<std::string>{"format", "started 20", "data"}));
     ASSERT_EQ(sink.formats.size(), 1u);
     EXPECT_EQ(sink.formats[0], MakeWaveFormat(kWaveFormatPcm, 44100, 2, 16));
     EXPECT_EQ(server->LastRecordingFormat(), sink.formats[0]);
@@ -251,5 +255,62 @@ TEST(Analyser, SpectrumOfTheSimulatedToneAtItsBin) {
     }
     EXPECT_EQ(sim.manager.CaptureFormat(), MakeWaveFormat(kWaveFormatPcm, 48000, 1, 16));
 }
+
+// A packet of several analysis steps gives the spectra that packets of one
+// step each would have given, one per step, a shorter rest included.
+struct StepCase {
+    const char* name;
+    std::vector<std::size_t> packetMs;  // one long capture cut into packets of these lengths
+    std::size_t spectra;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+
+class AnalyserSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(AnalyserSteps, EachStepOfAPacketIsAnalysedAsAPacketOfItsOwn) {
+    const StepCase& c = GetParam();
+    const WaveFormat format = MakeWaveFormat(kWaveFormatPcm, 48000, 2, 16);
+    const std::size_t stepBytes = AnalysisStepBytes(format);
+    ASSERT_EQ(stepBytes, 48000u * kAnalysisStepMs / 1000 * 4);
+    std::size_t total = 0;
+    for (std::size_t ms : c.packetMs) total += ms * 48000 / 1000 * 4;
+    // A chirp: every step's spectrum differs from the one before.
+    std::vector<std::uint8_t> sound(total);
+    for (std::size_t i = 0; i + 1 < total; i += 2) {
+        const double t = double(i / 4) / 48000;
+        const auto v = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * (300 + 40000 * t) * t));
+        sound[i] = static_cast<std::uint8_t>(v & 0xFF);
+        sound[i + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    }
+    const auto analyse = [&](const std::vector<std::size_t>& cuts) {
+        audio_test::CopyDataWindow target;
+        CAudioManager manager;
+        manager.SetTargetWindow(target.Handle());
+        manager.OnCaptureFormat(format);
+        std::size_t at = 0;
+        for (std::size_t bytes : cuts) {
+            manager.OnCaptureData(sound.data() + at, bytes);
+            at += bytes;
+        }
+        std::vector<std::vector<std::int32_t>> spectra;
+        for (const auto& b : target.blocks)
+            if (b.code == COPYDATA_SPECTRUM) spectra.push_back(b.values);
+        return spectra;
+    };
+    std::vector<std::size_t> packets, steps;
+    for (std::size_t ms : c.packetMs) packets.push_back(ms * 48000 / 1000 * 4);
+    for (std::size_t left = total; left > 0; left -= std::min(left, stepBytes))
+        steps.push_back(std::min(left, stepBytes));
+    const auto whole = analyse(packets);
+    EXPECT_EQ(whole.size(), c.spectra);
+    EXPECT_EQ(whole, analyse(steps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, AnalyserSteps,
+                         ::testing::Values(StepCase{"OneStep", {5}, 1}, StepCase{"FourSteps", {20}, 4},
+                                           StepCase{"SeveralPackets", {20, 20, 10}, 10},
+                                           StepCase{"AShorterRest", {7}, 2}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return info.param.name; });
 
 }  // namespace
