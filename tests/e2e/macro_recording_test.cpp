@@ -101,9 +101,12 @@ TEST_F(MacroRecordingTest, TwoKeysWithAPauseBecomeFourTimedSteps) {
         EXPECT_EQ(events[i]["Button"].asInt(), expected[i].button);
         EXPECT_EQ(events[i]["Action"].asString(), expected[i].action);
     }
-    // The pause between A's release and B's press is kept (XTest types each
-    // key at once, so only the pause is long).
-    EXPECT_GE(std::max(DelayOf(events[1]), DelayOf(events[2])), 300) << events.toStyledString();
+    // The pause between A's release and B's press is kept, however late the
+    // program reads and handles the keys: the server stamped A's release
+    // before the driver's sync returned and B's press after the sleep. The
+    // margin is what moving the server's times onto the program's clock may
+    // lose when its first reading of the server's clock came late.
+    EXPECT_GE(DelayOf(events[1]), 550) << events.toStyledString();
     Screenshot("macro_recording");
 }
 
