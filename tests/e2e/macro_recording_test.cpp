@@ -57,8 +57,11 @@ TEST_F(MacroRecordingTest, TwoKeysWithAPauseBecomeFourTimedSteps) {
     ASSERT_TRUE(Poll([] { return MacroListed(); }, 30s)) << Log("tavrik.log");
 
     // 2. Record: A, a pause, B.
+    // The stop button shows once the page has taken the click, which
+    // installs the hooks in the same turn.
     ASSERT_TRUE(Click("macro_btn_starredio"));
-    std::this_thread::sleep_for(500ms);  // the hook is installed on the click
+    ASSERT_TRUE(WaitForControl("macro_btn_stopredio", [](const ProbeControl& c) { return c.right > c.left; }))
+        << Log("tavrik.log");
     driver_->Key(XK_a);
     std::this_thread::sleep_for(600ms);
     driver_->Key(XK_b);
