@@ -35,8 +35,9 @@ enum MacroDelayMode : int {
     kDelayNone = 3,      // 0 ms
 };
 
-// The clock of the recorded delays (milliseconds, 32 bits, wrapping); null
-// restores the system's tick count. Tests set it.
+// The clock a recording's start is read from (milliseconds, 32 bits,
+// wrapping); null restores the system's tick count, the clock of the hooks'
+// record times, from which the delays between steps are measured. Tests set it.
 void SetMacroClock(std::function<uint32_t()> clock);
 uint32_t MacroTickCount();
 
@@ -116,7 +117,8 @@ public:
     int GetDelayMode() const { return m_nDelayMode; }
     int GetFixedDelay() const { return m_nFixedDelay; }
     // Record handlers: wParam the Windows keyboard or mouse message, lParam
-    // the address of the hook's record (KBDLLHOOKSTRUCT or MouseHookRecord).
+    // the address of the hook's record (KBDLLHOOKSTRUCT or MouseHookRecord),
+    // whose time is when the step happened.
     void OnRecordKey(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     void OnRecordKeyBefore(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     void OnRecordKeyAfter(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
@@ -159,7 +161,7 @@ private:
 
     int m_nDelayMode = 0;
     int m_nFixedDelay = kDefaultFixedDelay;
-    uint32_t m_lastTick = 0;
+    uint32_t m_lastTick = 0;  // when the last recorded step happened, or the recording began
     DuiLib::CDuiString m_sMacroFolder;
     CJsonFileUtil m_jsonUtil;
     std::vector<DuiLib::CDuiString> m_macroNames;

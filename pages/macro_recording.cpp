@@ -53,6 +53,7 @@ struct RecordedStep {
     int type = 0;
     int button = 0;
     const wchar_t* name = nullptr;
+    uint32_t time = 0;  // when the key or button moved (the hook record's time)
 };
 
 std::optional<RecordedStep> FindKeyStep(Handler handler, WPARAM wParam, LPARAM lParam) {
@@ -77,7 +78,15 @@ std::optional<RecordedStep> FindKeyStep(Handler handler, WPARAM wParam, LPARAM l
     step.type = f.param2 != 0 ? kMacroKey : kMacroModifier;
     step.button = f.param2 != 0 ? f.param2 : f.param1;
     step.name = KeyNameAt(kKeyNameBase + size_t(row));
+    step.time = record->time;
     return step;
+}
+
+// The pause from `since` to `time`: none for a step that happened before it
+// (the recording began after the event).
+uint32_t PauseSince(uint32_t since, uint32_t time) {
+    const auto pause = static_cast<int32_t>(time - since);
+    return pause > 0 ? uint32_t(pause) : 0;
 }
 
 }  // namespace
@@ -109,6 +118,7 @@ struct MacroRecorder {
         step.type = MouseEventTable[row].eventCode & 0x7F;
         step.down = (MouseEventTable[row].eventCode & 0x80) != 0;
         step.name = KeyNameAt(kMouseEventNameBase + size_t(row));
+        step.time = record->time;
         return step;
     }
 
@@ -145,13 +155,13 @@ struct MacroRecorder {
             case kDelayNone:
                 measured = 0;
                 break;
-            default: {
-                const uint32_t now = MacroTickCount();
-                measured =
-                    std::clamp<uint32_t>(now - page.m_lastTick, CMacroControlUI::kMinDelay, CMacroControlUI::kMaxDelay);
-                page.m_lastTick = now;
+            default:
+                // From the time the step happened, not the time it is handled:
+                // a busy machine hands the hooks' events over late and bunched.
+                measured = std::clamp<uint32_t>(PauseSince(page.m_lastTick, step.time), CMacroControlUI::kMinDelay,
+                                                CMacroControlUI::kMaxDelay);
+                page.m_lastTick = step.time;
                 break;
-            }
         }
         const int count = actions->GetCount();
         const bool first = place == Place::Before ? selected == 0 : count == 1;

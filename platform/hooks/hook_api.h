@@ -41,7 +41,7 @@ struct KBDLLHOOKSTRUCT {
     DWORD vkCode = 0;    // Windows virtual-key code
     DWORD scanCode = 0;  // PC set-1 make code, without the prefix
     DWORD flags = 0;     // LLKHF_*
-    DWORD time = 0;      // GetTickCount() when the event was seen
+    DWORD time = 0;      // GetTickCount()'s clock when the key went down or up
     ULONG_PTR dwExtraInfo = 0;
 };
 

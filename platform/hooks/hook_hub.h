@@ -4,7 +4,7 @@
 // installed keyboard hooks and mouse reports, the one input source they share
 // (started with the first, stopped with the last), the keyboard grab held
 // while a keyboard hook is installed, and the delivery of each event to the
-// thread that must handle it.
+// thread that must handle it, stamped with the time it happened.
 
 #include <cstdint>
 #include <map>
@@ -18,6 +18,7 @@
 #include "platform/hooks/input_source.h"
 #include "platform/hooks/key_trap.h"
 #include "platform/hooks/thread_mailbox.h"
+#include "platform/ui/x11/x11_event_time.h"
 
 namespace tavrik::hooks {
 
@@ -69,6 +70,10 @@ private:
 
     std::mutex mutex_;
     std::unique_ptr<InputSource> source_;
+    // Puts the events' server times on the tick count. It lives as long as
+    // the process: the distance of the two clocks learnt while one source
+    // ran holds for the next.
+    x11::ServerTimeClock clock_;
     bool grabbed_ = false;
     std::vector<KeyboardHook> keyboard_;  // oldest first
     std::vector<MouseReport> mouse_;

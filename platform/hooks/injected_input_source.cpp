@@ -1,6 +1,7 @@
 #include "platform/hooks/injected_input_source.h"
 
 #include "platform/hooks/input_vocabulary.h"
+#include "platform/os/clock.h"
 
 namespace tavrik::hooks {
 
@@ -55,6 +56,14 @@ public:
     void ReleaseKeyboard() override {
         std::lock_guard lock(state_->mutex);
         state_->grabbed = false;
+    }
+
+    // The injected desktop's clock is the tick count, as a local X server's
+    // is: an injected time is when the event happened, however late it is
+    // injected.
+    std::optional<ServerClockReading> StartReading() const override {
+        const std::uint32_t now = win::GetTickCount();
+        return ServerClockReading{now, now};
     }
 
 private:

@@ -41,7 +41,10 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Events as a key or button would give them; `time` is the X server time.
+// Events as a key or button would give them; `time` is the X server time, on
+// the injected desktop the tick count (GetTickCount) when the event happened.
+// A time later than its injection (an event from the future) would make the
+// hooks place the events after it too early.
 InputEvent KeyEvent(bool press, unsigned keycode, unsigned long keysym, std::uint32_t time = 0, unsigned state = 0);
 InputEvent ButtonEvent(bool press, unsigned button, int rootX, int rootY, std::uint32_t time = 0);
 

@@ -4,8 +4,10 @@
 // desktop, or events that tests inject. One source at a time serves every
 // hook of the process; it exists only while a hook is installed.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/hooks/input_event.h"
@@ -13,6 +15,12 @@
 namespace tavrik::hooks {
 
 using InputSink = std::function<void(const InputEvent&)>;
+
+// The server's clock (InputEvent::serverTime) read at tick count `tick`.
+struct ServerClockReading {
+    std::uint32_t serverTime = 0;
+    std::uint32_t tick = 0;
+};
 
 class InputSource {
 public:
@@ -30,6 +38,11 @@ public:
     // client holds it. Called on the thread that installs the keyboard hook.
     virtual bool GrabKeyboard(std::string& error) = 0;
     virtual void ReleaseKeyboard() = 0;
+
+    // The server's clock as the source read it while starting, so that the
+    // first events, however late they are read, fall on the tick count where
+    // they happened. Nothing when the source had no such reading.
+    virtual std::optional<ServerClockReading> StartReading() const { return std::nullopt; }
 };
 
 using InputSourceFactory = std::function<std::unique_ptr<InputSource>()>;

@@ -50,10 +50,11 @@ KeyHookEvent ToKeyHookEvent(const InputEvent& event, std::uint32_t tick) {
     return out;
 }
 
-std::optional<MouseHookEvent> ToMouseHookEvent(const InputEvent& event) {
+std::optional<MouseHookEvent> ToMouseHookEvent(const InputEvent& event, std::uint32_t tick) {
     MouseHookEvent out;
     out.record.x = event.rootX;
     out.record.y = event.rootY;
+    out.record.time = tick;
     const bool down = event.kind == InputKind::ButtonDown;
     switch (event.detail) {
         case 1:

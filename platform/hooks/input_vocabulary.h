@@ -23,14 +23,14 @@ struct MouseHookEvent {
     MouseHookRecord record;
 };
 
-// A key event seen at `tick` (GetTickCount). The scan code and
+// A key event that happened at `tick` (GetTickCount). The scan code and
 // extended flag follow the low-level hook's conventions: Num Lock and Right
 // Shift carry the extended flag, Pause is 0x45 without it.
 KeyHookEvent ToKeyHookEvent(const InputEvent& event, std::uint32_t tick);
 
-// A button event; nothing for the release of a wheel "button" (4..7) and for
-// buttons without a Windows message.
-std::optional<MouseHookEvent> ToMouseHookEvent(const InputEvent& event);
+// A button event that happened at `tick`; nothing for the release of a wheel
+// "button" (4..7) and for buttons without a Windows message.
+std::optional<MouseHookEvent> ToMouseHookEvent(const InputEvent& event, std::uint32_t tick);
 
 // An X server without detectable auto-repeat reports a held key as a release
 // and a press with equal times. The folder holds a key release back until the

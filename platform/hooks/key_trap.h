@@ -30,9 +30,12 @@ struct MouseHookRecord {
     // High word: 1 back (XBUTTON1), 2 forward (XBUTTON2) for 0x20B/0x20C; the
     // signed wheel distance (+/-120 per notch) for 0x20A/0x20E.
     std::uint32_t mouseData = 0;
+    // When the button was pressed or released (GetTickCount's clock), however
+    // late the report is handled.
+    std::uint32_t time = 0;
 };
 
 int InstallHook(win::HWND window, int mode);
 int UnInstallHook(win::HWND window);
 
-static_assert(sizeof(MouseHookRecord) == 24, "x, y, three unread words, mouse data");
+static_assert(sizeof(MouseHookRecord) == 28, "x, y, three unread words, mouse data, time");

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/os/clock.h"
 #include "platform/screen/x_error_trap.h"
 
 namespace tavrik::hooks {
@@ -32,6 +33,8 @@ struct XRecordInputSource::Connection {
     XRecordContext context = 0;
     bool enabled = false;
     bool recording = false;  // the server has answered the enable request
+    // The server's time in that answer, and the tick count when it was read.
+    std::optional<ServerClockReading> startReading;
     // The key symbol of each key code (group 0, level 0), read at start: the
     // data connection cannot make requests while it records.
     std::array<KeySym, 256> keysyms{};
@@ -107,7 +110,11 @@ bool XRecordInputSource::Start(InputSink sink, std::string& error) {
     }
     auto onRecord = [](XPointer closure, XRecordInterceptData* data) {
         auto* self = reinterpret_cast<XRecordInputSource*>(closure);
-        if (data->category == XRecordStartOfData) self->x_->recording = true;
+        if (data->category == XRecordStartOfData) {
+            self->x_->recording = true;
+            self->x_->startReading =
+                ServerClockReading{static_cast<std::uint32_t>(data->server_time), win::GetTickCount()};
+        }
         if (data->category == XRecordFromServer && data->data_len * 4 >= sizeof(xEvent)) {
             const auto* raw = reinterpret_cast<const xEvent*>(data->data);
             const int type = raw->u.u.type & 0x7F;
@@ -162,6 +169,10 @@ bool XRecordInputSource::WaitForRecording() {
         if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
     }
     return true;
+}
+
+std::optional<ServerClockReading> XRecordInputSource::StartReading() const {
+    return x_ ? x_->startReading : std::nullopt;
 }
 
 void XRecordInputSource::Deliver(const InputEvent& event) {

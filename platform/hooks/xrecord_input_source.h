@@ -29,6 +29,8 @@ public:
     void Stop() override;
     bool GrabKeyboard(std::string& error) override;
     void ReleaseKeyboard() override;
+    // The server time of the server's answer to the start.
+    std::optional<ServerClockReading> StartReading() const override;
 
     struct Connection;  // X types stay in the source file
 

@@ -57,8 +57,11 @@ TEST_F(MacroRecordingTest, TwoKeysWithAPauseBecomeFourTimedSteps) {
     ASSERT_TRUE(Poll([] { return MacroListed(); }, 30s)) << Log("tavrik.log");
 
     // 2. Record: A, a pause, B.
+    // The stop button shows once the page has taken the click, which
+    // installs the hooks in the same turn.
     ASSERT_TRUE(Click("macro_btn_starredio"));
-    std::this_thread::sleep_for(500ms);  // the hook is installed on the click
+    ASSERT_TRUE(WaitForControl("macro_btn_stopredio", [](const ProbeControl& c) { return c.right > c.left; }))
+        << Log("tavrik.log");
     driver_->Key(XK_a);
     std::this_thread::sleep_for(600ms);
     driver_->Key(XK_b);
@@ -101,9 +104,12 @@ TEST_F(MacroRecordingTest, TwoKeysWithAPauseBecomeFourTimedSteps) {
         EXPECT_EQ(events[i]["Button"].asInt(), expected[i].button);
         EXPECT_EQ(events[i]["Action"].asString(), expected[i].action);
     }
-    // The pause between A's release and B's press is kept (XTest types each
-    // key at once, so only the pause is long).
-    EXPECT_GE(std::max(DelayOf(events[1]), DelayOf(events[2])), 300) << events.toStyledString();
+    // The pause between A's release and B's press is kept, however late the
+    // program reads and handles the keys: the server stamped A's release
+    // before the driver's sync returned and B's press after the sleep. The
+    // margin is what moving the server's times onto the program's clock may
+    // lose when its first reading of the server's clock came late.
+    EXPECT_GE(DelayOf(events[1]), 550) << events.toStyledString();
     Screenshot("macro_recording");
 }
 

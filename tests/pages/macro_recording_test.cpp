@@ -2,6 +2,8 @@
 // and the keyboard hook procedure's answers.
 #include "tests/pages/macro_page_fixture.h"
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,6 +45,7 @@ protected:
         win::KBDLLHOOKSTRUCT record;
         record.scanCode = scan;
         record.flags = flags;
+        record.time = Happened();
         const WPARAM w = down ? 0x100 : 0x101;
         const LPARAM l = reinterpret_cast<LPARAM>(&record);
         switch (place) {
@@ -65,6 +68,7 @@ protected:
         record.x = x;
         record.y = y;
         record.mouseData = data;
+        record.time = Happened();
         const LPARAM l = reinterpret_cast<LPARAM>(&record);
         switch (place) {
             case End:
@@ -91,7 +95,12 @@ protected:
     }
     static std::string WideToUtf8(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-    uint32_t now_ = 100000;
+    // The records' time: when the event happened, by default when the page
+    // handles it.
+    uint32_t Happened() const { return happened_.value_or(now_); }
+
+    uint32_t now_ = 100000;  // the page's clock
+    std::optional<uint32_t> happened_;
 };
 
 // Three steps 3 ms and then 70 s apart, by key or by button, in each delay mode.
@@ -146,6 +155,54 @@ TEST_P(DelayCases, StepsGetTheTimeUntilTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, DelayCases, ::testing::ValuesIn(kDelayCases),
                          [](const ::testing::TestParamInfo<DelayCase>& info) { return std::string(info.param.name); });
+
+// On a busy machine the page handles the hooks' events late and bunched: the
+// delays come from when the steps happened (their records' times), the first
+// step's from the time the recording began.
+struct LateCase {
+    const char* name;
+    bool mouse;
+    int oldSteps;
+    bool afterFirst;            // inserted after the first old step, else appended
+    std::vector<int> happened;  // ms after the recording began
+    std::vector<std::string> delays;
+};
+
+const LateCase kLateCases[] = {
+    {"KeysPressedApart", false, 0, false, {100, 700, 1900}, {"600", "1200", "10"}},
+    {"ButtonsPressedApart", true, 0, false, {100, 700, 1900}, {"600", "1200", "10"}},
+    {"AppendedAfterOldSteps", false, 2, false, {1234}, {"20", "1234", "10"}},
+    {"InsertedAfterTheSelectedStep", true, 2, true, {300, 450}, {"300", "150", "10", "20"}},
+    // A key pressed just before the recording began, handed over after it.
+    {"BeforeTheStart", false, 2, false, {-50, 40}, {"20", "10", "90", "10"}},
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
+
+class LateCases : public RecordTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateCases, DelaysComeFromTheTimesTheStepsHappened) {
+    const LateCase& c = GetParam();
+    CMacroControlUI* page = OpenRecording(c.oldSteps);
+    if (c.afterFirst) Actions()->SelectItem(0);
+    page->BeginRecording(kDelayRecorded);
+    const uint32_t start = now_;
+    now_ += 5000;  // every step is handled at once, long after the last happened
+    const uint32_t scans[] = {kScanA, kScanA, kScanB};
+    const WPARAM buttons[] = {0x201, 0x202, 0x204};
+    const Place place = c.afterFirst ? After : End;
+    for (size_t i = 0; i < c.happened.size(); ++i) {
+        happened_ = start + uint32_t(c.happened[i]);
+        if (c.mouse)
+            Mouse(place, buttons[i]);
+        else
+            Key(place, i != 1, scans[i]);
+    }
+    EXPECT_EQ(Delays(), c.delays);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandledLate, LateCases, ::testing::ValuesIn(kLateCases),
+                         [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordTest, AppendingGivesTheLastOldStepTheTimeFromTheStart) {
     CMacroControlUI* page = OpenRecording(2);

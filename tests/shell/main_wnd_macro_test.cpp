@@ -24,6 +24,7 @@
 #include "platform/hooks/key_trap.h"
 #include "platform/hooks/hook_api.h"
 #include "platform/files/folders.h"
+#include "platform/os/clock.h"
 #include "platform/os/message_queue.h"
 #include "platform/files/utf8.h"
 #include "platform/ui/combo.h"
@@ -414,10 +415,12 @@ TEST_F(MacroCommandsTest, ARecordingThroughTheMainWindowAddsTheHooksEvents) {
     ASSERT_EQ(macros_->GetSelectedMacroIndex(), 0);
     wnd_->OnStartRecordClick();
     ASSERT_TRUE(input.KeyboardGrabbed());
-    // "a" pressed and released, then a left click away from the page.
-    ASSERT_TRUE(input.Inject({tavrik::hooks::KeyEvent(true, 38, 0x61, 10)}));
-    ASSERT_TRUE(input.Inject({tavrik::hooks::KeyEvent(false, 38, 0x61, 20)}));
-    ASSERT_TRUE(input.Inject({tavrik::hooks::ButtonEvent(true, 1, 3000, 3000, 30)}));
+    // "a" pressed and released, then a left click away from the page, 250
+    // and 650 ms apart, all of it handed over late and together.
+    const uint32_t pressed = win::GetTickCount() - 1000;
+    ASSERT_TRUE(input.Inject({tavrik::hooks::KeyEvent(true, 38, 0x61, pressed),
+                              tavrik::hooks::KeyEvent(false, 38, 0x61, pressed + 250),
+                              tavrik::hooks::ButtonEvent(true, 1, 3000, 3000, pressed + 900)}));
     auto* actions = static_cast<CListUI*>(macros_->FindSubControl(L"macro_action_list"));
     EXPECT_TRUE(ServeUntil([&] { return actions->GetCount() == 3; }));
     wnd_->OnStopRecordClick();
@@ -429,6 +432,8 @@ TEST_F(MacroCommandsTest, ARecordingThroughTheMainWindowAddsTheHooksEvents) {
     EXPECT_EQ(events[0]["Button"].asInt(), 0x04);
     EXPECT_EQ(events[1]["Action"].asString(), "up");
     EXPECT_EQ(events[2]["Type"].asInt(), 1);
+    EXPECT_EQ(events[0]["Delay"].asString(), "250");
+    EXPECT_EQ(events[1]["Delay"].asString(), "650");
 }
 
 // The hooks report from their own thread: a click or key that they saw just

@@ -32,7 +32,10 @@ win::LRESULT MouseWindowProc(win::HWND hwnd, win::UINT message, win::WPARAM wPar
         HookedMouse m;
         m.message = message;
         m.mouseMessage = wParam;
-        m.record = *reinterpret_cast<const MouseHookRecord*>(lParam);
+        // Keyboard messages (the macro page's key reports) carry a
+        // KBDLLHOOKSTRUCT, which is no MouseHookRecord.
+        const bool mouse = wParam >= 0x200 && wParam <= 0x20E;
+        if (mouse) m.record = *reinterpret_cast<const MouseHookRecord*>(lParam);
         Hooked().mouse.push_back(m);
         Hooked().sequence.push_back(wParam);
         return 0;

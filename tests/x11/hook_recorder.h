@@ -46,7 +46,7 @@ win::LRESULT RecordingKeyProc(int code, win::WPARAM wParam, win::LPARAM lParam);
 win::LRESULT OtherKeyProc(int code, win::WPARAM wParam, win::LPARAM lParam);
 
 // A window of the calling thread recording every registered message into
-// Hooked().mouse.
+// Hooked().mouse (with its record when wParam is a mouse message).
 win::HWND CreateMouseReportWindow();
 
 // Serves the calling thread's message waits without blocking.

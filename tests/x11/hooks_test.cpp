@@ -7,13 +7,16 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "platform/hooks/hook_api.h"
 #include "platform/hooks/hook_hub.h"
 #include "platform/hooks/injected_input_source.h"
 #include "platform/hooks/input_vocabulary.h"
 #include "platform/hooks/key_trap.h"
+#include "platform/os/clock.h"
 #include "platform/os/registered_message.h"
 #include "platform/os/window.h"
 #include "tests/x11/hook_recorder.h"
@@ -102,7 +105,7 @@ TEST(HookVocabulary, ButtonsGiveMouseMessagesAndMouseData) {
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "button " << c.button << (c.press ? " press" : " release"));
-        const auto m = ToMouseHookEvent(ButtonEvent(c.press, c.button, -5, 700));
+        const auto m = ToMouseHookEvent(ButtonEvent(c.press, c.button, -5, 700), 1234);
         if (!c.message) {
             EXPECT_FALSE(m.has_value());
             continue;
@@ -112,6 +115,7 @@ TEST(HookVocabulary, ButtonsGiveMouseMessagesAndMouseData) {
         EXPECT_EQ(m->record.mouseData, c.mouseData);
         EXPECT_EQ(m->record.x, -5);
         EXPECT_EQ(m->record.y, 700);
+        EXPECT_EQ(m->record.time, 1234u);
     }
 }
 
@@ -367,6 +371,23 @@ TEST_F(InjectedHooks, KeysAndButtonsArriveInTheOrderTheyHappened) {
                        ButtonEvent(false, 1, 0, 0, 4), ButtonEvent(true, 3, 0, 0, 5), KeyEvent(true, kKeyB, XK_b, 6)}));
     PumpMessages();
     EXPECT_EQ(Hooked().sequence, (std::vector<win::WPARAM>{0x100, 0x201, 0x101, 0x202, 0x204, 0x100}));
+}
+
+// A key, a pause of 600 ms and a click, all read a second late and together:
+// each record carries the time its event happened (the injected desktop's
+// clock is the tick count), not the time it was read.
+TEST_F(InjectedHooks, RecordsCarryTheTimesTheEventsHappenedHoweverLateTheyAreRead) {
+    win::HWND w = Window();
+    ASSERT_NE(Hook(), nullptr);
+    ASSERT_EQ(InstallHook(w, 4), 1);
+    const std::uint32_t typed = win::GetTickCount() - 1000;
+    ASSERT_TRUE(input_.Inject({KeyEvent(true, kKeyA, XK_a, typed), KeyEvent(false, kKeyA, XK_a, typed + 80),
+                               ButtonEvent(true, 1, 0, 0, typed + 680), ButtonEvent(false, 1, 0, 0, typed + 750)}));
+    PumpMessages();
+    std::vector<std::uint32_t> times;
+    for (const auto& k : Hooked().keys) times.push_back(k.record.time);
+    for (const auto& m : Hooked().mouse) times.push_back(m.record.time);
+    EXPECT_EQ(times, (std::vector<std::uint32_t>{typed, typed + 80, typed + 680, typed + 750}));
 }
 
 TEST_F(InjectedHooks, KeyboardAndMouseShareOneSourceUntilTheLastLeaves) {
