@@ -77,6 +77,14 @@ protected:
     // and bring its entry into view. True when the page is shown.
     bool ShowDevicePage(const std::string& page);
 
+    // What a click on the device strip did, by the program's trace: it
+    // selected another device, whose page is then shown; it found no entry
+    // in its direction (an arrow at the strip's end); or no answer came.
+    enum class StripAnswer { kSelected, kAtEnd, kNone };
+    StripAnswer ClickStrip(int x, int y);
+    // The same for a control of the strip (an arrow) by its name.
+    StripAnswer ClickStrip(const std::string& name);
+
     // Polls `done` every few milliseconds, running `pump` (the test's own
     // message queue, for instance) before each look.
     static bool Poll(
@@ -97,6 +105,7 @@ protected:
     std::unique_ptr<ChildProcess> tavrik_;
 
 private:
+    std::string tavrikLog_ = "tavrik.log";
     std::string commands_;
     std::string answers_;
     std::ofstream input_;
