@@ -58,7 +58,11 @@ TEST_F(MacroRecordingTest, TwoKeysWithAPauseBecomeFourTimedSteps) {
 
     // 2. Record: A, a pause, B.
     ASSERT_TRUE(Click("macro_btn_starredio"));
-    std::this_thread::sleep_for(500ms);  // the hook is installed on the click
+    // The page shows its stop button once the click was taken, and the
+    // click installs the hook (recording from the server's answer on)
+    // before that.
+    ASSERT_TRUE(WaitForControl("macro_btn_stopredio", [](const ProbeControl& c) { return c.right > c.left; }))
+        << Log("tavrik.log");
     driver_->Key(XK_a);
     std::this_thread::sleep_for(600ms);
     driver_->Key(XK_b);
