@@ -188,6 +188,8 @@ TavrikSession::StripAnswer TavrikSession::ClickStrip(const std::string& name) {
 }
 
 bool TavrikSession::ShowDevicePage(const std::string& page) {
+    // A device's page first: the strip is clicked once it shows one.
+    if (!Poll([&] { return !ShownDevicePage().empty(); }, kWindowBound)) return false;
     if (ShownDevicePage() == page) return true;
     // The entries the strip shows whole first; a click on another device's
     // entry shows its page.

@@ -74,7 +74,9 @@ protected:
     // Reaches the device page through the selector strip, as a user does:
     // clicks the entries the strip shows and, when none of them is the
     // page's, the strip's arrows, which select the next or previous device
-    // and bring its entry into view. True when the page is shown.
+    // and bring its entry into view. True when the page is shown. The
+    // devices are to be listed before: an entry that arrives while the
+    // strip is clicked moves the others.
     bool ShowDevicePage(const std::string& page);
 
     // What a click on the device strip did, by the program's trace: it
