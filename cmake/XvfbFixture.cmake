@@ -39,7 +39,7 @@ function(tavrik_xvfb_fixture name)
   math(EXPR start_timeout "30 * ${TAVRIK_TEST_TIME_SCALE}")
   set_tests_properties(${name}_start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT ${start_timeout}
     ENVIRONMENT "TAVRIK_TEST_TIME_SCALE=${TAVRIK_TEST_TIME_SCALE}")
-  set_tests_properties(${name}_stop PROPERTIES FIXTURES_CLEANUP ${name} TIMEOUT 30)
+  set_tests_properties(${name}_stop PROPERTIES FIXTURES_CLEANUP ${name} TIMEOUT ${start_timeout})
   set_property(GLOBAL PROPERTY TAVRIK_XVFB_STATE_${name} ${state})
 endfunction()
 
@@ -69,8 +69,9 @@ function(tavrik_xvfb_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavrik_test_support GTest::gtest GTest::gmock)
   tavrik_test_precompiled_headers(${name})
+  math(EXPR discovery_timeout "60 * ${TAVRIK_TEST_TIME_SCALE}")
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT ${discovery_timeout}
     PROPERTIES
       LABELS "${ARG_LABEL}"
       TIMEOUT ${ARG_TIMEOUT}

@@ -272,29 +272,41 @@ void CMainWnd::UnselectDevice(int index) {
     if (current && next >= 0) ShowDevice(next, 1, 1);
 }
 
+// An arrow that finds no entry to select says so in the trace, as a
+// selection does: every click on the strip leaves one "strip:" line.
 void CMainWnd::SelectPrevDevice() {
     int previous = -1;
     for (int i = 0, n = DeviceEntryCount(); i < n; ++i) {
         CDeviceOptionUI* entry = DeviceEntry(i);
         if (!entry) continue;
         if (entry->IsSelected()) {
-            if (previous >= 0) ShowDevice(previous, 1, 1);
+            if (previous >= 0) {
+                ShowDevice(previous, 1, 1);
+            } else {
+                DeviceTrace(L"strip: no entry before entry %d", i);
+            }
             return;
         }
         if (entry->IsShown()) previous = i;
     }
+    DeviceTrace(L"strip: no entry selected");
 }
 
 void CMainWnd::SelectNextDevice() {
-    bool seenSelected = false;
+    int selected = -1;
     for (int i = 0, n = DeviceEntryCount(); i < n; ++i) {
         CDeviceOptionUI* entry = DeviceEntry(i);
         if (!entry) continue;
-        if (seenSelected && entry->IsShown()) {
+        if (selected >= 0 && entry->IsShown()) {
             ShowDevice(i, 1, 1);
             return;
         }
-        if (entry->IsSelected()) seenSelected = true;
+        if (entry->IsSelected()) selected = i;
+    }
+    if (selected >= 0) {
+        DeviceTrace(L"strip: no entry after entry %d", selected);
+    } else {
+        DeviceTrace(L"strip: no entry selected");
     }
 }
 
@@ -302,6 +314,8 @@ void CMainWnd::OnDeviceSelected() {
     for (int i = 0, n = DeviceEntryCount(); i < n; ++i) {
         CDeviceOptionUI* entry = DeviceEntry(i);
         if (!entry || !entry->IsSelected()) continue;
+        DeviceTrace(L"strip: entry %d (%ls) selected", i,
+                    entry->GetDevice() ? entry->GetDevice()->GetDeviceName().GetData() : L"");
         m_nSelectedEntry = i;
         m_nSelectedMouse = i - static_cast<int>(m_mice.size());
         m_nSelectedKeyboard = i - static_cast<int>(m_keyboards.size());

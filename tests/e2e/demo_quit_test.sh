@@ -3,10 +3,14 @@
 # window is up, "quit" typed to the demo ends the demo, the emulator and
 # Tavrik; no process the demo started is left running.
 #
-#   demo_quit_test.sh <source folder> <build folder>
+#   demo_quit_test.sh <source folder> <build folder> [time factor]
+#
+# Every bound is multiplied by the suite's time factor: TAVRIK_TEST_TIME_SCALE
+# from the environment, else the build's (the third argument).
 set -euo pipefail
 root=$1
 build=$2
+scale=${TAVRIK_TEST_TIME_SCALE:-${3:-1}}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrik-demo-test-XXXXXX")
 socket=$work/demo.sock
 
@@ -32,9 +36,11 @@ fail() {
   cat "$work/out" 2>/dev/null || true
   exit 1
 }
-# Polls `condition` every 0.1 s until it holds; the bound only ends a hung run.
+# Polls `condition` every 0.1 s until it holds; the bound (seconds, scaled)
+# only ends a hung run.
 await() {
-  local seconds=$1
+  local seconds
+  seconds=$(awk -v s="$1" -v f="$scale" 'BEGIN { printf "%d", s * f + 0.999 }')
   shift
   local end=$((SECONDS + seconds))
   until "$@"; do

@@ -108,15 +108,15 @@ TEST_P(DeviceStripOrderTest, TheSameEntriesEachReachable) {
     // and the previous arrow walks back.
     ASSERT_TRUE(ShowDevicePage(PageOfTrace(entries.front())));
     for (size_t i = 1; i < entries.size(); ++i) {
-        ASSERT_TRUE(Click("device_select_next"));
-        EXPECT_TRUE(Poll([&] { return ShownDevicePage() == PageOfTrace(entries[i]); }, 10s))
-            << "next to entry " << i << " (" << entries[i] << ") shows " << ShownDevicePage();
+        ASSERT_EQ(ClickStrip("device_select_next"), StripAnswer::kSelected) << "next to entry " << i;
+        EXPECT_EQ(ShownDevicePage(), PageOfTrace(entries[i])) << "next to entry " << i << " (" << entries[i] << ")";
     }
+    EXPECT_EQ(ClickStrip("device_select_next"), StripAnswer::kAtEnd) << "next from the last entry";
     for (size_t i = entries.size() - 1; i-- > 0;) {
-        ASSERT_TRUE(Click("device_select_prev"));
-        EXPECT_TRUE(Poll([&] { return ShownDevicePage() == PageOfTrace(entries[i]); }, 10s))
-            << "back to entry " << i << " (" << entries[i] << ") shows " << ShownDevicePage();
+        ASSERT_EQ(ClickStrip("device_select_prev"), StripAnswer::kSelected) << "back to entry " << i;
+        EXPECT_EQ(ShownDevicePage(), PageOfTrace(entries[i])) << "back to entry " << i << " (" << entries[i] << ")";
     }
+    EXPECT_EQ(ClickStrip("device_select_prev"), StripAnswer::kAtEnd) << "back from the first entry";
     if (HasFailure()) Screenshot("strip_order_walk");
 }
 

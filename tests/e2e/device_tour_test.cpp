@@ -346,9 +346,14 @@ TEST_F(DeviceTourTest, EveryPageAndTab) {
     ASSERT_TRUE(
         Poll([&] { return driver_->Geometry(main, x, y, width, height) && width == 1500 && height == 960; }, 10s))
         << "main window " << width << " x " << height;
-    // Wait for the four devices: a page for each, reachable from the strip.
+    // Wait for the four devices' entries: then a page for each, reachable
+    // from the strip.
+    for (const char* device : {"keyboard", "mouse", "MousePad", "HD"})
+        ASSERT_TRUE(WaitForLogMatch("tavrik.log", std::string("show: entry \\d+ \\(") + device + "\\)"))
+            << device << " is not listed\n"
+            << Log("tavrik.log");
     for (const DevicePage& p : Pages()) {
-        const bool reached = Poll([&] { return ShowDevicePage(p.page); }, 60s);
+        const bool reached = ShowDevicePage(p.page);
         if (!reached) Screenshot("tour_reach_" + p.page);
         ASSERT_TRUE(reached) << p.page << " is not reachable from the device strip\n" << Log("tavrik.log");
     }
@@ -415,7 +420,7 @@ TEST_F(DeviceTourTest, TextsShowWholeOnChosenPagesInThePickerAndInTips) {
     tavrik_ = StartTavrik("tavrik.log");
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-    ASSERT_TRUE(Poll([&] { return ShowDevicePage("keyboard_device_page"); }, 60s)) << Log("tavrik.log");
+    ASSERT_TRUE(ShowDevicePage("keyboard_device_page")) << Log("tavrik.log");
 
     const std::vector<std::string> tips = CutTooltips();
     EXPECT_TRUE(tips.empty()) << "tooltips:" << Join(tips);

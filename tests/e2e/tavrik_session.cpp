@@ -14,11 +14,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long a click on the strip may take to show another page: the first
-// showing of a page decodes its pictures and paints the whole window, which
-// takes seconds on a loaded machine (scaled). Only a click that shows no
-// other page waits it out, at the strip's ends.
-constexpr std::chrono::milliseconds kPageSwitchBound = 10s;
+// Bounds a wait for what the window's thread shows after a click or a
+// device's arrival. It only ends a run whose window hangs: the first showing
+// of a page decodes its pictures and paints the whole window, which takes
+// up to a minute on a loaded machine under the sanitizers (scaled).
+constexpr std::chrono::milliseconds kWindowBound = 60s;
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 }  // namespace
 
@@ -72,6 +78,7 @@ std::unique_ptr<ChildProcess> TavrikSession::StartTavrik(const std::string& logN
                                                  {"TAVRIK_DEBUG", "1"},
                                                  {"TAVRIK_UI_PROBE", "1"}};
     for (const auto& [name, value] : environment) variables[name] = value;
+    tavrikLog_ = logName;
     return std::make_unique<ChildProcess>(program, std::vector<std::string>{}, variables, (folder_ / logName).string(),
                                           "/dev/null", "/dev/null", workingFolder);
 }
@@ -144,32 +151,67 @@ std::string TavrikSession::ShownDevicePage() {
     return {};
 }
 
+TavrikSession::StripAnswer TavrikSession::ClickStrip(int x, int y) {
+    const std::string before = ShownDevicePage();
+    const size_t answers = Occurrences(Log(tavrikLog_), "strip: ");
+    driver_->Click(x, y);
+    // Every click on an entry or an arrow ends in one "strip:" line of the
+    // trace: the entry it selected, or none in that direction.
+    std::string answer;
+    const bool answered = Poll(
+        [&] {
+            const std::string log = Log(tavrikLog_);
+            if (Occurrences(log, "strip: ") <= answers) return false;
+            const size_t at = log.rfind("strip: ");
+            answer = log.substr(at, log.find('\n', at) - at);
+            return true;
+        },
+        kWindowBound);
+    if (!answered) return StripAnswer::kNone;
+    if (answer.find(" selected") == std::string::npos || answer.find("no entry") != std::string::npos)
+        return StripAnswer::kAtEnd;
+    // Another device is selected: its page shows with the next paint.
+    return Poll(
+               [&] {
+                   const std::string now = ShownDevicePage();
+                   return !now.empty() && now != before;
+               },
+               kWindowBound)
+               ? StripAnswer::kSelected
+               : StripAnswer::kNone;
+}
+
+TavrikSession::StripAnswer TavrikSession::ClickStrip(const std::string& name) {
+    const std::optional<ProbeControl> c = WaitForControl(
+        name, [](const ProbeControl& p) { return p.right > p.left && p.bottom > p.top; }, kWindowBound);
+    return c ? ClickStrip(c->CenterX(), c->CenterY()) : StripAnswer::kNone;
+}
+
 bool TavrikSession::ShowDevicePage(const std::string& page) {
+    // A device's page first: the strip is clicked once it shows one.
+    if (!Poll([&] { return !ShownDevicePage().empty(); }, kWindowBound)) return false;
     if (ShownDevicePage() == page) return true;
-    // The entries the strip shows first; a click on another device's entry
-    // shows its page.
+    // The entries the strip shows whole first; a click on another device's
+    // entry shows its page.
+    const std::vector<ProbeControl> controls = Probe();
     std::vector<ProbeControl> entries;
-    for (const ProbeControl& c : Probe())
-        if (c.name == "device_select" && c.right - c.left >= 8) entries.push_back(c);
+    for (const ProbeControl& c : controls) {
+        const bool chosen = std::any_of(controls.begin(), controls.end(), [&](const ProbeControl& o) {
+            return o.name == "device_select#chosen" && o.left == c.left && o.top == c.top;
+        });
+        if (c.name == "device_select" && c.right - c.left >= 8 && !chosen) entries.push_back(c);
+    }
     for (const ProbeControl& entry : entries) {
-        const std::string before = ShownDevicePage();
-        driver_->Click(entry.CenterX(), entry.CenterY());
-        Poll(
-            [&] {
-                const std::string now = ShownDevicePage();
-                return now == page || now != before;
-            },
-            kPageSwitchBound);
+        if (ClickStrip(entry.CenterX(), entry.CenterY()) == StripAnswer::kNone) return false;
         if (ShownDevicePage() == page) return true;
     }
     // Then through the devices with the strip's arrows, the strip following:
     // forwards to the last device, then back to the first.
     for (const char* arrow : {"device_select_next", "device_select_prev"}) {
         for (int step = 0; step < 8; ++step) {
-            const std::string before = ShownDevicePage();
-            if (!Click(arrow)) return false;
-            // No other page: the arrow stands at the end of the strip.
-            if (!Poll([&] { return ShownDevicePage() != before; }, kPageSwitchBound)) break;
+            const StripAnswer answer = ClickStrip(arrow);
+            if (answer == StripAnswer::kNone) return false;
+            if (answer == StripAnswer::kAtEnd) break;
             if (ShownDevicePage() == page) return true;
         }
     }

@@ -74,8 +74,18 @@ protected:
     // Reaches the device page through the selector strip, as a user does:
     // clicks the entries the strip shows and, when none of them is the
     // page's, the strip's arrows, which select the next or previous device
-    // and bring its entry into view. True when the page is shown.
+    // and bring its entry into view. True when the page is shown. The
+    // devices are to be listed before: an entry that arrives while the
+    // strip is clicked moves the others.
     bool ShowDevicePage(const std::string& page);
+
+    // What a click on the device strip did, by the program's trace: it
+    // selected another device, whose page is then shown; it found no entry
+    // in its direction (an arrow at the strip's end); or no answer came.
+    enum class StripAnswer { kSelected, kAtEnd, kNone };
+    StripAnswer ClickStrip(int x, int y);
+    // The same for a control of the strip (an arrow) by its name.
+    StripAnswer ClickStrip(const std::string& name);
 
     // Polls `done` every few milliseconds, running `pump` (the test's own
     // message queue, for instance) before each look.
@@ -97,6 +107,7 @@ protected:
     std::unique_ptr<ChildProcess> tavrik_;
 
 private:
+    std::string tavrikLog_ = "tavrik.log";
     std::string commands_;
     std::string answers_;
     std::ofstream input_;
