@@ -407,7 +407,8 @@ private:
     bool StartWorkerThread(WorkerRecord& record, win::LPTHREAD_START_ROUTINE routine, std::atomic<int>& running);
     static void StopWorkerThread(WorkerRecord& record, win::DWORD boundMs, const char* name);
     void RunLightThread(win::HANDLE stopEvent);
-    void DispatchLightStep(uint32_t& ticks);
+    // Runs the mode's step once its ticks are due; true when a step ran.
+    bool DispatchLightStep(uint32_t& ticks);
     // Whether the per-key effect list holds an effect, which the light thread
     // then draws on every pass.
     bool KeyOverlaysPresent();

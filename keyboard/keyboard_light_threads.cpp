@@ -2,6 +2,7 @@
 // thread's dispatch of the lighting modes, and the reset and entry of a mode.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "keyboard/stream_schedule.h"
@@ -29,8 +30,14 @@ constexpr uint8_t kLastTableMode = 30;
 constexpr uint8_t kMusicMode = 21;
 constexpr uint8_t kScreenSyncMode = 22;
 
+constexpr uint8_t kStaticMode = 1;
+constexpr uint8_t kLightsOffMode = 20;
+
 // The modes whose frames the stream thread sends to the keyboard.
 bool IsStreamedMode(uint8_t mode) { return mode == kMusicMode || mode == kScreenSyncMode; }
+// The modes whose step paints the LEDs from the current lighting alone, the
+// same way every time: after one step the next ones change nothing.
+bool IsSteadyMode(uint8_t mode) { return mode == kStaticMode || mode == kLightsOffMode; }
 constexpr uint32_t kMusicTicks = 2;
 
 // Modes 0..30; every mode above 30 runs the playlist.
@@ -140,9 +147,26 @@ void CCorvaneKeyboardDevice::RunLightThread(win::HANDLE stopEvent) {
     // inactive. The thread then sleeps until the change that gives it work
     // wakes it: the channel's open or sync change, a mode change, the page
     // shown again, the window's activation.
-    const auto idle = [this] {
-        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) return true;
-        return !IsStreamedMode(m_runningMode.load()) && !IsPageSeen();
+    //
+    // In a steady mode without per-key effects the LEDs hold the step's
+    // colours once it ran: the thread sleeps until the mode, the lighting or
+    // the per-key effects change (each wakes it) or the sync paints the LEDs
+    // over. The version of what the step reads is taken before the step, so
+    // a change made meanwhile keeps the thread going.
+    struct SteadyStep {
+        uint8_t mode;
+        uint32_t lightVersion;
+    };
+    std::optional<SteadyStep> steady;
+    const auto idle = [this, &steady] {
+        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) {
+            // The sync or a reopened channel paints the LEDs over: they need the step again.
+            steady.reset();
+            return true;
+        }
+        const uint8_t mode = m_runningMode.load();
+        if (!IsStreamedMode(mode) && !IsPageSeen()) return true;
+        return steady && steady->mode == mode && steady->lightVersion == LightInputVersion() && !KeyOverlaysPresent();
     };
     uint32_t last = clock.Now();
     uint32_t ticks = 0;
@@ -170,7 +194,12 @@ void CCorvaneKeyboardDevice::RunLightThread(win::HANDLE stopEvent) {
         countTick(now);
         win::CriticalSectionGuard lock(m_effectLock);
         const PassTimeScope at(*this, now);
-        DispatchLightStep(ticks);
+        const uint8_t mode = m_runningMode.load();
+        const uint32_t lightVersion = LightInputVersion();
+        if (DispatchLightStep(ticks)) {
+            steady.reset();
+            if (IsSteadyMode(mode) && !KeyOverlaysPresent()) steady = SteadyStep{mode, lightVersion};
+        }
         ApplyKeyOverlays();
     };
     // Outside the streamed modes the passes only animate the preview: they
@@ -198,16 +227,17 @@ bool CCorvaneKeyboardDevice::KeyOverlaysPresent() {
     return std::any_of(m_keyEffects.begin(), m_keyEffects.end(), [](const LightSetting& e) { return e.present; });
 }
 
-void CCorvaneKeyboardDevice::DispatchLightStep(uint32_t& ticks) {
+bool CCorvaneKeyboardDevice::DispatchLightStep(uint32_t& ticks) {
     const uint8_t mode = m_runningMode.load();
     const uint8_t speed = m_runningSpeed.load();
     if (mode > kLastTableMode || kLightModes[mode].pacing == Pacing::Playlist) {
         RunEffectPlaylist();
-        return;
+        return true;
     }
-    if (ticks < TicksPerStep(mode, speed)) return;
+    if (ticks < TicksPerStep(mode, speed)) return false;
     ticks = 0;
     (this->*kLightModes[mode].step)();
+    return true;
 }
 
 // --- Stream thread -----------------------------------------------------------------

@@ -306,7 +306,10 @@ int CCorvaneUSBDevice::SendLedFrame() {
 
 void CCorvaneUSBDevice::StreamLedFrame() {}
 
-void CCorvaneUSBDevice::SetLedColor(int index, uint32_t packed) { m_leds.SetLedColor(index, packed); }
+void CCorvaneUSBDevice::SetLedColor(int index, uint32_t packed) {
+    m_leds.SetLedColor(index, packed);
+    m_lightInputVersion.fetch_add(1);
+}
 
 uint32_t CCorvaneUSBDevice::GetLedColor(int index) { return m_leds.GetLedColor(index); }
 
@@ -316,8 +319,14 @@ void CCorvaneUSBDevice::RotateRing(int flag) { m_leds.RotateRing(flag != 0); }
 void CCorvaneUSBDevice::ClearFadeState() { m_leds.ClearFadeState(); }
 
 void CCorvaneUSBDevice::SetLightSetting(LightSetting setting) {
-    std::lock_guard<std::mutex> guard(m_lightSettingLock);
-    m_lightSetting = setting;
+    {
+        std::lock_guard<std::mutex> guard(m_lightSettingLock);
+        if (setting == m_lightSetting) return;
+        m_lightSetting = setting;
+        m_lightInputVersion.fetch_add(1);
+    }
+    // A thread asleep over steps that changed nothing has work again.
+    WakeLightThreads();
 }
 
 void CCorvaneUSBDevice::SetAudioLightInfo(AudioLightSetting setting) {

@@ -158,6 +158,11 @@ public:
 
     // A copy of the current lighting, safe on any thread.
     LightSetting CurrentLightSetting() const;
+    // Counts the changes of what the light threads' steps start from: the
+    // current lighting, and LEDs painted over from outside (SetLedColor, the
+    // lighting sync). A light thread whose steps change nothing sleeps until
+    // this moves on; read before the step, a change meanwhile is not missed.
+    uint32_t LightInputVersion() const { return m_lightInputVersion.load(); }
     AudioLightSetting CurrentAudioLightSetting() const;
 
     // --- Committing a change ---------------------------------------------
@@ -340,6 +345,7 @@ private:
     // read by the light threads.
     mutable std::mutex m_lightSettingLock;
     LightSetting m_lightSetting{};
+    std::atomic<uint32_t> m_lightInputVersion{0};
     AudioLightSetting m_audioLightSetting{};
     std::optional<uint32_t> m_passTime;
 };

@@ -2,9 +2,14 @@
 // then, while a slot is free, the enumeration of the HID interfaces and the
 // claim of every supported one. The main window binds or drops each slot on
 // its own thread while this thread waits for the reply.
+//
+// While a slot is free the interfaces are listed on every pass anyway: a
+// bound path is then present when the list holds it, without opening it.
+// Only with every slot bound does the presence check open the bound paths.
 
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "link/debug_log.h"
@@ -37,11 +42,27 @@ win::HWND Target(CMainWnd& window) {
     return hwnd != nullptr ? hwnd : window.GetHWND();
 }
 
-void CheckPresence(CMainWnd& window) {
+// The paths of the pass's enumeration; empty when the pass listed nothing.
+// Only the scan thread uses it, and it keeps its room from pass to pass.
+std::vector<std::wstring_view>& ListedPaths() {
+    static std::vector<std::wstring_view> paths;
+    return paths;
+}
+
+bool IsListed(const std::vector<std::wstring_view>& listed, const std::wstring& path) {
+    for (std::wstring_view p : listed)
+        if (p == path) return true;
+    return false;
+}
+
+// With `listed` null the bound paths are opened to tell whether they are there.
+void CheckPresence(CMainWnd& window, const std::vector<std::wstring_view>* listed) {
     std::vector<HidDeviceSlot>& slots = window.Slots();
     std::vector<int> lost;
     for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].connected != 0 && !IsPresent(slots[i].devicePath)) lost.push_back(static_cast<int>(i));
+        if (slots[i].connected == 0) continue;
+        const bool present = listed ? IsListed(*listed, slots[i].devicePath) : IsPresent(slots[i].devicePath);
+        if (!present) lost.push_back(static_cast<int>(i));
     }
     for (int index : lost) {
         slots[static_cast<size_t>(index)].connected = 0;
@@ -79,21 +100,41 @@ void ClaimPath(CMainWnd& window, CHidDevice& device, const wchar_t* path) {
     }
 }
 
-}  // namespace
-
-void DeviceScanPass(CMainWnd& window) {
-    CheckPresence(window);
-    if (window.AllSlotsConnected()) return;
-    CHidDevice& device = EnumerationDevice();
+// Lists the HID interfaces into ListedPaths(); false when they cannot be listed.
+bool ListInterfaces(CHidDevice& device) {
     // Logged once per run of failures; the scan keeps trying every pass.
     static bool failing = false;
     if (!device.BeginEnumeration()) {
         DeviceTrace(L"scan: the HID interfaces cannot be listed; trying again next pass");
         if (!failing) WriteLog("device scan: the HID interfaces cannot be listed");
         failing = true;
-        return;
+        return false;
     }
     failing = false;
-    while (const wchar_t* path = device.NextPath()) ClaimPath(window, device, path);
+    std::vector<std::wstring_view>& listed = ListedPaths();
+    while (const wchar_t* path = device.NextPath()) listed.emplace_back(path);
+    return true;
+}
+
+void EndListing(CHidDevice& device) {
+    ListedPaths().clear();
     device.FreePathList();
+}
+
+}  // namespace
+
+void DeviceScanPass(CMainWnd& window) {
+    CHidDevice& device = EnumerationDevice();
+    const bool listFirst = !window.AllSlotsConnected();
+    bool listed = listFirst && ListInterfaces(device);
+    CheckPresence(window, listed ? &ListedPaths() : nullptr);
+    if (window.AllSlotsConnected()) {
+        if (listed) EndListing(device);
+        return;
+    }
+    // A slot lost just now is claimed again in this pass; a listing that
+    // failed in this pass is not tried twice.
+    if (!listed && (listFirst || !(listed = ListInterfaces(device)))) return;
+    for (std::wstring_view path : ListedPaths()) ClaimPath(window, device, path.data());
+    EndListing(device);
 }

@@ -131,8 +131,9 @@ TEST_F(LightThreads, EachModeStepsWhenItsThresholdOfTicksHasPassed) {
         {23, 3, 2, 6, "Flash", 6},              // threshold 1
         {26, 1, 2, 10, "BreathingPalette", 2},  // row 2: 5 ticks
         {27, 2, 2, 9, "FlashPalette", 3},       // row 23: 3 ticks
-        {20, 4, 0, 4, "LightsOff", 4},
-        {1, 4, 0, 3, "Static", 3},
+        // The steady modes step once and then sleep (SteadyModes... below).
+        {20, 4, 0, 1, "LightsOff", 1},
+        {1, 4, 0, 1, "Static", 1},
         {15, 4, 2, 4, "KeyColorCycle", 4},   // row 15: 1 tick at speed 4
         {16, 0, 2, 8, "RippleFromLeft", 2},  // row 16: 4 ticks
         {25, 2, 2, 6, "KeyPressFade", 2},
@@ -197,6 +198,59 @@ TEST_F(LightThreads, SyncFlagStopsAllRenderingAndTheThreadSleepsUntilItIsCleared
     const auto calls = page.TakeCalls();
     EXPECT_EQ(calls.at("Spectrum"), 1);
     EXPECT_EQ(calls.at("Overlays"), 1);
+}
+
+// In the steady modes without per-key effects one step paints the LEDs for
+// good: the thread sleeps until the lighting changes, the LEDs are painted
+// over (the lighting sync) or a per-key effect needs its passes.
+TEST_F(LightThreads, SteadyModesStepOnceAndSleepUntilWhatTheStepPaintsFromChanges) {
+    const struct {
+        uint8_t mode;
+        const char* step;
+    } cases[] = {{1, "Static"}, {20, "LightsOff"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        SetMode(c.mode, 4);
+        page.StartLightThreads();
+        page.TakeCalls();
+        // The step, then the look that finds nothing to do.
+        lightTicks.RunPasses(2);
+        EXPECT_TRUE(lightTicks.Asleep());
+        EXPECT_EQ(page.TakeCalls()[c.step], 1);
+
+        // The same lighting stored again changes nothing the step reads.
+        const uint32_t version = page.LightInputVersion();
+        page.SetLightSetting(page.CurrentLightSetting());
+        EXPECT_EQ(page.LightInputVersion(), version);
+
+        // Another colour wakes it for one step.
+        LightSetting other = page.CurrentLightSetting();
+        other.red = uint8_t(other.red + 1);
+        page.SetLightSetting(other);
+        lightTicks.RunPasses(2);
+        EXPECT_TRUE(lightTicks.Asleep());
+        EXPECT_EQ(page.TakeCalls()[c.step], 1);
+
+        // The sync paints the LEDs over; once it ends the step paints them again.
+        page.CommandChannel().SetSyncFlag(1);
+        page.SetLedColor(0, 0x00FFFFFF);
+        page.CommandChannel().SetSyncFlag(0);
+        lightTicks.RunPasses(2);
+        EXPECT_TRUE(lightTicks.Asleep());
+        EXPECT_EQ(page.TakeCalls()[c.step], 1);
+
+        // A per-key effect is drawn on every pass: the thread keeps passing.
+        LightSetting effect;
+        effect.present = true;
+        page.SetKeyEffect(5, effect);
+        other.green = uint8_t(other.green + 1);
+        page.SetLightSetting(other);
+        lightTicks.RunPasses(3);
+        EXPECT_FALSE(lightTicks.AsleepNow());
+        EXPECT_EQ(page.TakeCalls()["Overlays"], 3);
+        page.SetKeyEffect(5, LightSetting{});
+        page.StopLightThreads();
+    }
 }
 
 struct UnseenCase {

@@ -117,26 +117,46 @@ TEST_F(DeviceScanTest, OnePassBindsBothCollectionsOfKeyboardAndMouseAndShowsBoth
     EXPECT_TRUE(BoundAndLost(*window_).empty());
 }
 
+// While a slot is free a pass tells the bound paths present from its listing
+// of the interfaces; with every slot bound it opens them. Either way the
+// second keyboard is bound in the pass that finds the first one gone.
 TEST_F(DeviceScanTest, ASecondIdenticalKeyboardWaitsUntilTheFirstGoes) {
-    Emulator& first = sim_.Plug(ProductKind::KeyboardCable);
-    Emulator& second = sim_.Plug(ProductKind::KeyboardCable);
+    Emulator* first = &sim_.Plug(ProductKind::KeyboardCable);
     Open();
-    ScanPass();
-    EXPECT_EQ(window_->Slots()[0].devicePath, first.InterfacePath(4));
-    window_->calls.clear();
-    ScanPass();
-    EXPECT_TRUE(BoundAndLost(*window_).empty());
+    const struct {
+        const char* name;
+        std::vector<ProductKind> plugged;  // before the stage's first pass
+        bool allBound;
+    } stages[] = {
+        {"slots free", {}, false},
+        {"every slot bound",
+         {ProductKind::KeyboardReceiver, ProductKind::MouseCable, ProductKind::MouseReceiver, ProductKind::MousePad},
+         true},
+    };
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        for (ProductKind kind : stage.plugged) sim_.Plug(kind);
+        Emulator& second = sim_.Plug(ProductKind::KeyboardCable);
+        ScanPass();
+        EXPECT_EQ(window_->Slots()[0].devicePath, first->InterfacePath(4));
+        ASSERT_EQ(window_->AllSlotsConnected(), stage.allBound);
+        window_->calls.clear();
+        ScanPass();
+        EXPECT_TRUE(BoundAndLost(*window_).empty());
 
-    first.Unplug();
-    window_->calls.clear();
-    ScanPass();
-    std::vector<std::string> order = BoundAndLost(*window_);
-    ASSERT_EQ(order.size(), 4u);
-    std::sort(order.begin() + 2, order.end());
-    EXPECT_EQ(order, (std::vector<std::string>{"lost 0", "lost 1", "bound 0", "bound 1"}));
-    EXPECT_EQ(window_->Slots()[0].devicePath, second.InterfacePath(4));
-    EXPECT_TRUE(Entry(kKeyboardEntry)->IsShown());
-    EXPECT_TRUE(PageOf(kKeyboardEntry)->CommandChannel().IsOpen());
+        first->Unplug();
+        window_->calls.clear();
+        ScanPass();
+        std::vector<std::string> order = BoundAndLost(*window_);
+        ASSERT_EQ(order.size(), 4u);
+        std::sort(order.begin() + 2, order.end());
+        EXPECT_EQ(order, (std::vector<std::string>{"lost 0", "lost 1", "bound 0", "bound 1"}));
+        EXPECT_EQ(window_->Slots()[0].devicePath, second.InterfacePath(4));
+        EXPECT_EQ(window_->AllSlotsConnected(), stage.allBound);
+        EXPECT_TRUE(Entry(kKeyboardEntry)->IsShown());
+        EXPECT_TRUE(PageOf(kKeyboardEntry)->CommandChannel().IsOpen());
+        first = &second;
+    }
 }
 
 TEST_F(DeviceScanTest, AnUnplugIsReportedBeforeAnythingElseOfItsPass) {
