@@ -237,7 +237,10 @@ private:
     void AskWindowManagerToMoveResize(int rootX, int rootY, long direction);
     void EnsureBackBuffer();
     void UseBackBufferAsBackground();
+    // The rounded corners' shape for the window's size; a hidden window's
+    // waits for its mapping (Map applies it first).
     void ApplyShape();
+    void ApplyShapeNow();
     void SetNetState(Atom state, bool on);
     void Map(bool activate);
     void ActivateFor(bool byUser);
@@ -273,6 +276,13 @@ private:
     Pixmap background_ = 0;  // the window's background: the back buffer once it holds a picture
     GC gc_ = nullptr;
     int round_x_ = 0, round_y_ = 0;
+    // The shape the server has: size and corners (all 0: none, the window's rectangle).
+    struct ShapeMade {
+        int width = 0, height = 0, round_x = 0, round_y = 0;
+        bool operator==(const ShapeMade&) const = default;
+    };
+    ShapeMade shape_made_;
+    bool shape_pending_ = false;
     DuiLib::BackendSize min_size_, max_size_;
     bool capture_ = false;
     bool moving_ = false;

@@ -127,6 +127,7 @@ void X11Window::Map(bool activate) {
     focus_loss_told_ = false;
     if (owner_) XSetTransientForHint(d_, xid_, owner_->xid());
     focus_on_map_ = activate;
+    if (shape_pending_) ApplyShapeNow();
     if (!mapped_) {
         XMapRaised(d_, xid_);
     } else {
@@ -191,6 +192,7 @@ void X11Window::Show(BackendShowCommand command) {
             }
             break;
         case BackendShowCommand::Minimize:
+            if (shape_pending_) ApplyShapeNow();  // the window manager may show it again without Map
             if (backend_->WindowManagerRunning())
                 XIconifyWindow(d_, xid_, backend_->screen());
             else
