@@ -80,18 +80,25 @@ X11Window::X11Window(X11Backend* backend, const DuiLib::BackendWindowParams& par
     wm.initial_state = NormalState;
     XSetWMHints(d_, xid_, &wm);
 
-    if (backend_->input_method())
-        ic_ = XCreateIC(backend_->input_method(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                        xid_, XNFocusWindow, xid_, nullptr);
+    SetTitle(params.title);
+    if (params.owner) SetOwner(params.owner);
+    XFlush(d_);
+}
+
+XIC X11Window::input_context() {
+    if (ic_made_) return ic_;
+    ic_made_ = true;
+    if (XIM im = backend_->input_method())
+        ic_ = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xid_, XNFocusWindow,
+                        xid_, nullptr);
     if (ic_) {
         long filter = 0;
         XGetICValues(ic_, XNFilterEvents, &filter, nullptr);
         XSelectInput(d_, xid_, kEventMask | filter);
+        // Made for a key the window received: it has the focus.
+        XSetICFocus(ic_);
     }
-
-    SetTitle(params.title);
-    if (params.owner) SetOwner(params.owner);
-    XFlush(d_);
+    return ic_;
 }
 
 X11Window::~X11Window() {
