@@ -4,6 +4,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/resource_manager.h"
+#include "platform/ui/skin_document_cache.h"
 #include "platform/ui/ui_log.h"
 #include "platform/ui/window.h"
 #include "platform/ui/xml_document.h"
@@ -82,21 +83,24 @@ CControlUI* CDialogBuilder::CreateByName(const CDuiString& name) {
 CControlUI* CDialogBuilder::Create(LPCTSTR xml, LPCTSTR, IDialogBuilderCallback* pCallback, CPaintManagerUI* pManager,
                                    CControlUI* pParent) {
     m_sError.Empty();
-    m_doc = std::make_unique<XmlDocument>();
+    m_doc.reset();
     CDuiString src(xml);
     CDuiString trimmed = src;
     trimmed.TrimLeft();
-    bool ok = false;
+    std::wstring error;
     if (trimmed.GetAt(0) == L'<') {
-        ok = m_doc->LoadFromString(trimmed.str());
+        auto text = std::make_shared<XmlDocument>();
+        if (text->LoadFromString(trimmed.str()))
+            m_doc = text;
+        else
+            error = text->Error();
     } else if (!src.IsEmpty()) {
         LPCTSTR mapped = CResourceManager::GetInstance()->GetXmlPath(src);
-        ok = m_doc->LoadFromFile(ResolveSkinPathUI(mapped ? mapped : src.GetData()).str());
+        m_doc = LoadSkinDocument(ResolveSkinPathUI(mapped ? mapped : src.GetData()).str(), error);
     }
-    if (!ok) {
-        m_sError = CDuiString(L"skin ") + src.Left(80) + L": " + m_doc->Error();
+    if (!m_doc) {
+        m_sError = CDuiString(L"skin ") + src.Left(80) + L": " + error.c_str();
         ReportUIProblem(m_sError);
-        m_doc.reset();
         return nullptr;
     }
     return Create(pCallback, pManager, pParent);

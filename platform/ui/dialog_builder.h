@@ -55,7 +55,7 @@ private:
     CControlUI* CreateByName(const CDuiString& name);
     void ApplyWindow(const XmlNode* node, CPaintManagerUI* pManager);
 
-    std::unique_ptr<XmlDocument> m_doc;
+    std::shared_ptr<const XmlDocument> m_doc;  // shared with the skin cache when read from a file
     IDialogBuilderCallback* m_pCallback = nullptr;
     CDuiString m_sError;
 };

@@ -53,16 +53,27 @@ std::wstring ToLibraryFormat(const wchar_t* fmt) {
     return out;
 }
 
+// The skins' names and attributes are ASCII and compared by the thousand:
+// ASCII lowers alike in every locale but for 'I' (the Turkish dotless i), so
+// only that and the rest of the characters ask the locale.
+wint_t LowerForCompare(wchar_t c) {
+    if (c >= 0 && c < 0x80 && c != L'I') return static_cast<wint_t>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
+    return std::towlower(static_cast<wint_t>(c));
+}
+
 }  // namespace
 
 int DuiCompareNoCase(const wchar_t* a, const wchar_t* b) {
     if (!a) a = L"";
     if (!b) b = L"";
     for (;; ++a, ++b) {
-        wint_t ca = std::towlower(static_cast<wint_t>(*a));
-        wint_t cb = std::towlower(static_cast<wint_t>(*b));
+        if (*a == *b) {
+            if (!*a) return 0;
+            continue;
+        }
+        const wint_t ca = LowerForCompare(*a);
+        const wint_t cb = LowerForCompare(*b);
         if (ca != cb) return ca < cb ? -1 : 1;
-        if (!*a) return 0;
     }
 }
 

@@ -1,5 +1,8 @@
 #include "tests/ui/ui_fixture.h"
 
+#include <filesystem>
+#include <memory>
+
 #include "platform/files/folders.h"
 
 namespace uitest {
@@ -106,6 +109,31 @@ TEST_F(BuilderTest, SnippetTable) {
         EXPECT_EQ(r.bottom, s.pos.bottom);
         EXPECT_EQ(!TakeUIProblems().empty(), s.problem);
     }
+}
+
+// A skin file is parsed once and shared while its bytes stay the same; one
+// rewritten (even at the same size) is read again, and a removed one fails.
+TEST_F(BuilderTest, ASkinFileIsBuiltFromWhatItHoldsNow) {
+    const struct {
+        const char* xml;
+        const wchar_t* name;
+    } versions[] = {
+        {R"(<HorizontalLayout name="first" height="20"/>)", L"first"},
+        {R"(<HorizontalLayout name="first" height="20"/>)", L"first"},
+        {R"(<HorizontalLayout name="other" height="20"/>)", L"other"},
+        {R"(<HorizontalLayout name="longer_name" height="20"/>)", L"longer_name"},
+    };
+    for (const auto& v : versions) {
+        Skin("shared.xml", v.xml);
+        CDialogBuilder builder;
+        std::unique_ptr<CControlUI> built(builder.Create(L"shared.xml"));
+        ASSERT_NE(built, nullptr) << v.xml;
+        EXPECT_EQ(built->GetName(), v.name);
+    }
+    std::filesystem::remove(dir_.Path() / "shared.xml");
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(L"shared.xml"), nullptr);
+    EXPECT_FALSE(builder.GetLastError().IsEmpty());
 }
 
 TEST_F(BuilderTest, FontsByIdAndDefault) {

@@ -32,6 +32,26 @@ TEST(DuiString, CompareAndCase) {
     EXPECT_EQ(b.MakeUpper(), L"KEYBOARD_KEY_3");
 }
 
+// The comparison orders by the lowered characters, as the locale lowers
+// them, ASCII or not, and the quick paths do not change that order.
+TEST(DuiString, CompareNoCaseOrdersByTheLoweredCharacters) {
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+        int order;
+    } cases[] = {
+        {L"bkimage", L"BkImage", 0}, {L"Z", L"[", 1},  // 'z' after '[' once lowered, though 'Z' comes before it
+        {L"_x", L"Ax", -1},                            // '_' before 'a'
+        {L"\u00c4", L"b", 1},                          // beyond ASCII
+        {L"Inset", L"iNSET", 0},     {L"abc", L"abcd", -1}, {L"", L"", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sign(DuiLib::DuiCompareNoCase(c.a, c.b)), c.order) << CDuiString(c.a).str() << L" " << c.b;
+        EXPECT_EQ(sign(DuiLib::DuiCompareNoCase(c.b, c.a)), -c.order) << CDuiString(c.b).str() << L" " << c.a;
+    }
+}
+
 TEST(DuiString, PartsAndSearchClipOutOfRange) {
     CDuiString s(L"DPI_slider_12");
     EXPECT_EQ(s.Find(L'_'), 3);

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -18,6 +19,7 @@
 #include "platform/screen/screen_source.h"
 #include "platform/screen/x11_screen_source.h"
 #include "platform/ui/x11/x11_backend.h"
+#include "platform/ui/x11/x11_put_image.h"
 #include "platform/screen/x_error_trap.h"
 #include "tests/x11/tray_manager.h"
 #include "tests/x11/x_display.h"
@@ -524,6 +526,59 @@ TEST_F(X11BackendTest, RoundCornersCutTheWindowShape) {
     EXPECT_TRUE(Until([&] { return screen->Capture(200, 175, 1, 1, px) && px[0] == 0xFFFFFF; }));
     w->SetRoundCorner(0, 0);
     EXPECT_TRUE(Until([&] { return screen->Capture(100, 100, 1, 1, px) && px[0] == 0xFFFFFF; }));
+}
+
+// The shape follows the size the window has when it is mapped: a hidden
+// window resized after its corners were set is shaped at its last size.
+TEST_F(X11BackendTest, AHiddenWindowIsShapedAtTheSizeItIsMappedWith) {
+    RecordingSink sink;
+    X11Window* w = Open({100, 100, 300, 250}, sink);
+    w->SetRoundCorner(40, 40);
+    w->SetRect({100, 100, 420, 320});
+    Display* d = backend_->display();
+    auto shape = [&] {
+        int count = 0, ordering = 0;
+        XRectangle* rects = XShapeGetRectangles(d, w->xid(), ShapeBounding, &count, &ordering);
+        std::vector<XRectangle> out(rects, rects + count);
+        if (rects) XFree(rects);
+        return out;
+    };
+    auto inside = [](const std::vector<XRectangle>& rects, int x, int y) {
+        return std::any_of(rects.begin(), rects.end(), [&](const XRectangle& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+    };
+    ShowAndWait(w);
+    const std::vector<XRectangle> rects = shape();
+    const struct {
+        int x, y;
+        bool in;
+    } points[] = {{0, 0, false},  {319, 0, false},  {0, 219, false}, {319, 219, false},
+                  {160, 0, true}, {160, 219, true}, {0, 110, true},  {319, 110, true}};
+    for (const auto& p : points) EXPECT_EQ(inside(rects, p.x, p.y), p.in) << p.x << "," << p.y;
+}
+
+// The mask's bits are those of the alpha at least half, whatever the bit
+// order of the server, across the byte boundaries of a row.
+TEST_F(X11BackendTest, MaskFromAlphaSetsTheBitsOfTheHalfOpaquePixels) {
+    Display* d = backend_->display();
+    constexpr int kWidth = 19, kHeight = 3;
+    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+    unsigned char* data = cairo_image_surface_get_data(alpha);
+    const int stride = cairo_image_surface_get_stride(alpha);
+    const unsigned char values[] = {0, 127, 128, 255, 1, 200, 64};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) data[y * stride + x] = values[(x + 2 * y) % std::size(values)];
+    cairo_surface_mark_dirty(alpha);
+    const Pixmap mask = MaskFromAlpha(d, backend_->root(), alpha);
+    XImage* read = XGetImage(d, mask, 0, 0, kWidth, kHeight, 1, XYPixmap);
+    ASSERT_NE(read, nullptr);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            EXPECT_EQ(XGetPixel(read, x, y), data[y * stride + x] >= 128 ? 1u : 0u) << x << "," << y;
+    XDestroyImage(read);
+    XFreePixmap(d, mask);
+    cairo_surface_destroy(alpha);
 }
 
 TEST_F(X11BackendTest, TopMostAndIconAreAnnouncedToTheWindowManager) {

@@ -80,12 +80,6 @@ X11Backend::X11Backend(Display* display) : display_(display) {
         if (!setlocale(LC_CTYPE, "") || !std::strstr(setlocale(LC_CTYPE, nullptr), "UTF-8"))
             setlocale(LC_CTYPE, "C.UTF-8");
     }
-    XSetLocaleModifiers("");
-    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-    if (!im_) {
-        XSetLocaleModifiers("@im=none");
-        im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-    }
 
     helper_ = XCreateSimpleWindow(display_, root_, -10, -10, 1, 1, 0, 0, 0);
     // Root: tray managers announce themselves with a client message there;
@@ -109,6 +103,19 @@ X11Backend::X11Backend(Display* display) : display_(display) {
     ev.data.fd = wake_fd_;
     epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &ev);
     XFlush(display_);
+}
+
+XIM X11Backend::input_method() {
+    if (!im_opened_) {
+        im_opened_ = true;
+        XSetLocaleModifiers("");
+        im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        if (!im_) {
+            XSetLocaleModifiers("@im=none");
+            im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        }
+    }
+    return im_;
 }
 
 X11Backend::~X11Backend() {

@@ -75,7 +75,9 @@ public:
     Window root() const { return root_; }
     int screen() const { return screen_; }
     const X11Atoms& atoms() const { return atoms_; }
-    XIM input_method() const { return im_; }
+    // Opened at the first call: reading the locale's compose table is a
+    // good part of a start-up, and no text is typed before a window is shown.
+    XIM input_method();
     bool WindowManagerRunning() const;
     Cursor CursorFor(DuiLib::BackendCursor cursor);
     // The tray manager window of the screen, None when there is no tray.
@@ -141,6 +143,7 @@ private:
     Window helper_;  // owns the clipboard
     X11Atoms atoms_{};
     XIM im_ = nullptr;
+    bool im_opened_ = false;
     int epoll_fd_ = -1;
     int wake_fd_ = -1;
     int randr_event_base_ = -1;
@@ -207,7 +210,10 @@ public:
     // elsewhere (once per showing).
     void TellFocusMovedAway();
     X11Window* owner() const { return owner_; }
-    XIC input_context() const { return ic_; }
+    // The input context, made at the first key the window receives (null
+    // without an input method); input_context_made() never makes one.
+    XIC input_context();
+    XIC input_context_made() const { return ic_; }
     DuiLib::IBackendWindowSink* sink() const { return sink_; }
     // A move or resize drag that the window follows itself (no window manager).
     bool moving() const { return moving_; }
@@ -237,7 +243,10 @@ private:
     void AskWindowManagerToMoveResize(int rootX, int rootY, long direction);
     void EnsureBackBuffer();
     void UseBackBufferAsBackground();
+    // The rounded corners' shape for the window's size; a hidden window's
+    // waits for its mapping (Map applies it first).
     void ApplyShape();
+    void ApplyShapeNow();
     void SetNetState(Atom state, bool on);
     void Map(bool activate);
     void ActivateFor(bool byUser);
@@ -256,6 +265,7 @@ private:
     Display* d_;
     Window xid_ = 0;
     XIC ic_ = nullptr;
+    bool ic_made_ = false;
     X11Window* owner_ = nullptr;
     bool popup_;
     bool no_activate_;
@@ -273,6 +283,13 @@ private:
     Pixmap background_ = 0;  // the window's background: the back buffer once it holds a picture
     GC gc_ = nullptr;
     int round_x_ = 0, round_y_ = 0;
+    // The shape the server has: size and corners (all 0: none, the window's rectangle).
+    struct ShapeMade {
+        int width = 0, height = 0, round_x = 0, round_y = 0;
+        bool operator==(const ShapeMade&) const = default;
+    };
+    ShapeMade shape_made_;
+    bool shape_pending_ = false;
     DuiLib::BackendSize min_size_, max_size_;
     bool capture_ = false;
     bool moving_ = false;

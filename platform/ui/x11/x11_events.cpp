@@ -224,11 +224,11 @@ void X11Backend::Dispatch(XEvent& event) {
             if (f.detail == NotifyPointer || f.detail == NotifyInferior || f.mode == NotifyGrab ||
                 f.mode == NotifyUngrab)
                 return;
-            if (window->input_context()) {
+            if (XIC ic = window->input_context_made()) {
                 if (event.type == FocusIn)
-                    XSetICFocus(window->input_context());
+                    XSetICFocus(ic);
                 else
-                    XUnsetICFocus(window->input_context());
+                    XUnsetICFocus(ic);
             }
             if (event.type == FocusIn)
                 focused_ = target;

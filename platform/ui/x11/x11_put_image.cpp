@@ -122,12 +122,23 @@ Pixmap MaskFromAlpha(Display* d, Drawable any, cairo_surface_t* alpha) {
     const int stride = cairo_image_surface_get_stride(alpha);
     const unsigned char* data = cairo_image_surface_get_data(alpha);
     Pixmap mask = XCreatePixmap(d, any, static_cast<unsigned>(w), static_cast<unsigned>(h), 1);
-    XImage* xi =
-        XCreateImage(d, nullptr, 1, XYBitmap, 0, nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 8, 0);
-    std::vector<char> buffer(static_cast<std::size_t>(xi->bytes_per_line) * h);
-    xi->data = buffer.data();
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) XPutPixel(xi, col, row, data[row * stride + col] >= 128 ? 1 : 0);
+    // The bits are packed here a byte at a time, the first pixel in the
+    // lowest bit, and the image says so: Xlib reorders them for the server
+    // when it wants another order. A window-sized mask is a million pixels,
+    // too many to set one call at a time.
+    const int bytesPerLine = (w + 7) / 8;
+    std::vector<char> buffer(static_cast<std::size_t>(bytesPerLine) * h);
+    XImage* xi = XCreateImage(d, nullptr, 1, XYBitmap, 0, buffer.data(), static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), 8, bytesPerLine);
+    xi->bitmap_unit = 8;
+    xi->bitmap_bit_order = LSBFirst;
+    xi->byte_order = LSBFirst;
+    for (int row = 0; row < h; ++row) {
+        const unsigned char* src = data + static_cast<std::ptrdiff_t>(row) * stride;
+        auto* dst = reinterpret_cast<unsigned char*>(buffer.data()) + static_cast<std::ptrdiff_t>(row) * bytesPerLine;
+        // At least half is the alpha's top bit.
+        for (int col = 0; col < w; ++col) dst[col >> 3] |= static_cast<unsigned char>((src[col] >> 7) << (col & 7));
+    }
     GC gc = XCreateGC(d, mask, 0, nullptr);
     XSetForeground(d, gc, 1);
     XSetBackground(d, gc, 0);

@@ -80,18 +80,25 @@ X11Window::X11Window(X11Backend* backend, const DuiLib::BackendWindowParams& par
     wm.initial_state = NormalState;
     XSetWMHints(d_, xid_, &wm);
 
-    if (backend_->input_method())
-        ic_ = XCreateIC(backend_->input_method(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                        xid_, XNFocusWindow, xid_, nullptr);
+    SetTitle(params.title);
+    if (params.owner) SetOwner(params.owner);
+    XFlush(d_);
+}
+
+XIC X11Window::input_context() {
+    if (ic_made_) return ic_;
+    ic_made_ = true;
+    if (XIM im = backend_->input_method())
+        ic_ = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xid_, XNFocusWindow,
+                        xid_, nullptr);
     if (ic_) {
         long filter = 0;
         XGetICValues(ic_, XNFilterEvents, &filter, nullptr);
         XSelectInput(d_, xid_, kEventMask | filter);
+        // Made for a key the window received: it has the focus.
+        XSetICFocus(ic_);
     }
-
-    SetTitle(params.title);
-    if (params.owner) SetOwner(params.owner);
-    XFlush(d_);
+    return ic_;
 }
 
 X11Window::~X11Window() {
@@ -127,6 +134,7 @@ void X11Window::Map(bool activate) {
     focus_loss_told_ = false;
     if (owner_) XSetTransientForHint(d_, xid_, owner_->xid());
     focus_on_map_ = activate;
+    if (shape_pending_) ApplyShapeNow();
     if (!mapped_) {
         XMapRaised(d_, xid_);
     } else {
@@ -191,6 +199,7 @@ void X11Window::Show(BackendShowCommand command) {
             }
             break;
         case BackendShowCommand::Minimize:
+            if (shape_pending_) ApplyShapeNow();  // the window manager may show it again without Map
             if (backend_->WindowManagerRunning())
                 XIconifyWindow(d_, xid_, backend_->screen());
             else

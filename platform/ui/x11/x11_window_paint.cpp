@@ -161,14 +161,31 @@ void X11Window::SetRoundCorner(int cx, int cy) {
     XFlush(d_);
 }
 
+// The shape is only seen on the screen: a hidden window gets the one of the
+// size it has when it is mapped, not one for every size it passes through
+// on its way there, and a shape is never made twice for the same size and
+// corners (a resize asks for it, and the WM_SIZE that follows once more).
 void X11Window::ApplyShape() {
+    if (!shown()) {
+        shape_pending_ = true;
+        return;
+    }
+    ApplyShapeNow();
+}
+
+void X11Window::ApplyShapeNow() {
+    shape_pending_ = false;
+    const bool round = round_x_ > 0 && round_y_ > 0;
+    const int w = ClampSize(rect_.Width()), h = ClampSize(rect_.Height());
+    const ShapeMade wanted = round ? ShapeMade{w, h, round_x_, round_y_} : ShapeMade{};
+    if (wanted == shape_made_) return;
     int event_base = 0, error_base = 0;
     if (!XShapeQueryExtension(d_, &event_base, &error_base)) return;
-    if (round_x_ <= 0 || round_y_ <= 0) {
+    shape_made_ = wanted;
+    if (!round) {
         XShapeCombineMask(d_, xid_, ShapeBounding, 0, 0, None, ShapeSet);
         return;
     }
-    const int w = ClampSize(rect_.Width()), h = ClampSize(rect_.Height());
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(s);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
