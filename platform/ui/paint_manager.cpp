@@ -209,7 +209,6 @@ void CPaintManagerUI::Paint() {
     for (int pass = 0; pass < 4 && (m_bUpdateNeeded || m_bFirstLayout); ++pass) {
         m_bUpdateNeeded = false;
         m_pRoot->SetPos(client, false);
-        m_szLaidOut = size;
         m_rcDirty = client;
         if (m_bFirstLayout) {
             m_bFirstLayout = false;

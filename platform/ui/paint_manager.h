@@ -260,7 +260,6 @@ private:
     bool m_bInPaint = false;
     RECT m_rcDirty{};
     cairo_surface_t* m_picture = nullptr;
-    SIZE m_szLaidOut{};  // the client size the tree was last laid out at
 
     SIZE m_szInitWindowSize{};
     SIZE m_szMinWindow{};

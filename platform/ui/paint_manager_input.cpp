@@ -219,11 +219,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 DispatchEvent(m_pFocus, e);
             }
             if (m_pRoot) {
-                // Only a new size is laid out and drawn again: the size a
-                // window is shown, restored or minimised at is usually the
-                // one its tree and picture already have.
-                const SIZE size = GetClientSize();
-                if (size.cx != m_szLaidOut.cx || size.cy != m_szLaidOut.cy) NeedUpdate();
+                NeedUpdate();
                 SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWSIZE, wParam, lParam, true);
             }
             break;

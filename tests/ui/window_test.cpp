@@ -198,50 +198,6 @@ TEST_F(WindowTest, DpiScalesWindowAndLayout) {
     EXPECT_EQ(w->GetClientSize().cx, 100);
 }
 
-// A window shown again or restored at the size its tree was laid out for
-// keeps its picture: the WM_SIZE of the state change lays out and paints
-// nothing. A new size is laid out and painted.
-TEST_F(WindowTest, OnlyANewSizeIsLaidOutAndPaintedAgain) {
-    TestWindow* w = Open(L"<Window size='60,40'><VerticalLayout name='v' bkcolor='#FF00FF00'/></Window>");
-    // A mark in the window's own picture stays until the picture is painted again.
-    auto mark = [w] {
-        cairo_surface_t* picture = w->pm().GetPicture();
-        cairo_t* cr = cairo_create(picture);
-        cairo_set_source_rgba(cr, 1, 0, 0, 1);
-        cairo_rectangle(cr, 5, 5, 1, 1);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(picture);
-    };
-    const struct {
-        const char* name;
-        std::function<void()> change;
-    } sameSize[] = {
-        {"hidden and shown",
-         [w] {
-             w->ShowWindow(false);
-             w->ShowWindow(true);
-         }},
-        {"minimised and restored",
-         [w] {
-             w->SendMessage(win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
-             w->SendMessage(win::WM_SYSCOMMAND, win::SC_RESTORE, 0);
-         }},
-    };
-    for (const auto& c : sameSize) {
-        mark();
-        c.change();
-        Pump();
-        EXPECT_EQ(Surface(w)->PixelAt(5, 5), 0xFFFF0000u) << c.name;
-    }
-    mark();
-    w->ResizeClient(80, 40);
-    Pump();
-    EXPECT_EQ(w->pm().FindControl(L"v")->GetWidth(), 80);
-    EXPECT_EQ(Surface(w)->PixelAt(5, 5), 0xFF00FF00u);
-    EXPECT_EQ(Surface(w)->PixelAt(70, 5), 0xFF00FF00u);
-}
-
 TEST_F(WindowTest, ScreenUpdatePausedWhileOff) {
     TestWindow* w = Open(L"<Window size='40,40'><VerticalLayout name='v' bkcolor='#FF00FF00'/></Window>");
     EXPECT_EQ(Surface(w)->PixelAt(5, 5), 0xFF00FF00u);
