@@ -151,6 +151,7 @@ public:
     void StartLightThreads();
     void StopLightThreads();
     void WakeLightThreads() override;
+    void LightSettingChanged() override;
 
     // --- Lighting engine (keyboard_light_threads.cpp) ------------------------
     // The clock and waits of the light and stream threads, for threads started

@@ -275,6 +275,14 @@ void CCorvaneKeyboardDevice::WakeLightThreads() {
     m_streamThread.Wake();
 }
 
+void CCorvaneKeyboardDevice::LightSettingChanged() {
+    // Only a thread asleep in a steady mode waits for this; in the other
+    // modes the next pass reads the setting anyway, and a wake would cut the
+    // frame it waits short. A change of mode wakes it through the running
+    // state.
+    if (IsSteadyMode(m_runningMode.load())) m_lightThread.Wake();
+}
+
 bool CCorvaneKeyboardDevice::PauseStream(uint32_t ms) {
     return m_streamTicks.load()->Pause(m_streamThread.stopEvent, ms);
 }

@@ -325,8 +325,7 @@ void CCorvaneUSBDevice::SetLightSetting(LightSetting setting) {
         m_lightSetting = setting;
         m_lightInputVersion.fetch_add(1);
     }
-    // A thread asleep over steps that changed nothing has work again.
-    WakeLightThreads();
+    LightSettingChanged();
 }
 
 void CCorvaneUSBDevice::SetAudioLightInfo(AudioLightSetting setting) {

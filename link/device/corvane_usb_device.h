@@ -126,6 +126,10 @@ public:
     bool IsPageSeen() const { return IsWindowActive() && IsPageShown(); }
     // Wakes the page's light threads from a sleep on their events.
     virtual void WakeLightThreads() {}
+    // The stored lighting changed: a light thread asleep over a step that
+    // paints from it alone has work again. Nothing by default: the other
+    // families' threads never sleep over such a step.
+    virtual void LightSettingChanged() {}
 
     DuiLib::CDuiString GetDefaultDataFolder() const;
     DuiLib::CDuiString GetDefaultProfilePath() const;
