@@ -18,12 +18,15 @@ namespace {
 
 void AddRect(cairo_t* cr, const RECT& r) { cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// Whether user space lies on the target's pixels (no scale, no turn, whole
-// pixel shifts): only then does a stretched copy land on the same pixels.
-bool PixelAligned(cairo_t* cr) {
+// Whether user space is the target's pixel grid itself (no scale, turn or
+// shift, nor a group's offset): the filter samples by device position, so
+// only there does a stretched copy made at the origin land on the same pixels.
+bool OnDeviceGrid(cairo_t* cr) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::trunc(m.x0) && m.y0 == std::trunc(m.y0);
+    double x = 0, y = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &x, &y);
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0 && x == 0 && y == 0;
 }
 
 void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry) {
@@ -408,7 +411,7 @@ void CRenderEngine::DrawImage(HDC cr, cairo_surface_t* bmp, const RECT& rc, cons
         AddRect(cr, d);
         cairo_clip(cr);
         if (!tx && !ty && (dw != sw || dh != sh) && d.left == 0 && d.top == 0 &&
-            long(dw) * dh >= kScaledCopyMinPixels && PixelAligned(cr)) {
+            long(dw) * dh >= kScaledCopyMinPixels && OnDeviceGrid(cr)) {
             // A large stretch from the window's corner (its background) is
             // filtered once and kept; later repaints copy it pixel for pixel.
             // Elsewhere the filter's sampling depends on where the part lies,

@@ -87,8 +87,7 @@ std::vector<uint32_t> DirectDraw(cairo_surface_t* picture, RECT rc, RECT src, RE
     const win::LONG sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            DirectPart(t.cr, picture, {dx[i], dy[j], dx[i + 1], dy[j + 1]}, {sx[i], sy[j], sx[i + 1], sy[j + 1]},
-                       fade);
+            DirectPart(t.cr, picture, {dx[i], dy[j], dx[i + 1], dy[j + 1]}, {sx[i], sy[j], sx[i + 1], sy[j + 1]}, fade);
     return t.Pixels();
 }
 
