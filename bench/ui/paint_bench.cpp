@@ -1,11 +1,17 @@
 // How long a device picture takes to repaint and to find its keys by name:
-// the device pages recolour about a hundred key overlays every frame.
+// the device pages recolour about a hundred key overlays every frame. And what
+// a full repaint's background costs: the skin's 800 x 800 picture stretched
+// over the window at scale 1.5.
 
+#include "platform/files/utf8.h"
 #include "platform/ui/UIlib.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/render_engine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -74,5 +80,35 @@ void BM_FindControlByName(benchmark::State& state) {
     SetDisplayBackend(nullptr);
 }
 BENCHMARK(BM_FindControlByName);
+
+void BM_PaintWindowBackground(benchmark::State& state) {
+    char folder[] = "/tmp/tavrik-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800, 800);
+    cairo_t* pc = cairo_create(picture);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 800, 800);
+    cairo_pattern_add_color_stop_rgb(fade, 0, 0.1, 0.1, 0.2);
+    cairo_pattern_add_color_stop_rgb(fade, 1, 0.3, 0.1, 0.1);
+    cairo_set_source(pc, fade);
+    cairo_paint(pc);
+    cairo_pattern_destroy(fade);
+    cairo_destroy(pc);
+    const std::string file = std::string(folder) + "/bk.png";
+    cairo_surface_write_to_png(picture, file.c_str());
+    cairo_surface_destroy(picture);
+    CPaintManagerUI::SetResourcePath(win::FromUtf8(folder).c_str());
+    CPaintManagerUI pm;
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1500, 960);
+    cairo_t* cr = cairo_create(target);
+    const RECT window{0, 0, 1500, 960};
+    for (auto _ : state) CRenderEngine::DrawImageString(cr, &pm, window, window, L"file='bk.png'");
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_PaintWindowBackground)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/files/folders.h"
 #include "platform/ui/image_loader.h"
 #include "platform/ui/resource_manager.h"
+#include "platform/ui/scaled_image_cache.h"
 #include "platform/ui/xml_document.h"
 
 #include <pango/pangocairo.h>
@@ -16,6 +17,17 @@ namespace DuiLib {
 namespace {
 
 void AddRect(cairo_t* cr, const RECT& r) { cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// Whether user space is the target's pixel grid itself (no scale, turn or
+// shift, nor a group's offset): the filter samples by device position, so
+// only there does a stretched copy made at the origin land on the same pixels.
+bool OnDeviceGrid(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double x = 0, y = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &x, &y);
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0 && x == 0 && y == 0;
+}
 
 void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry) {
     rx = std::min(rx, w / 2);
@@ -398,6 +410,20 @@ void CRenderEngine::DrawImage(HDC cr, cairo_surface_t* bmp, const RECT& rc, cons
         cairo_save(cr);
         AddRect(cr, d);
         cairo_clip(cr);
+        if (!tx && !ty && (dw != sw || dh != sh) && d.left == 0 && d.top == 0 &&
+            long(dw) * dh >= kScaledCopyMinPixels && OnDeviceGrid(cr)) {
+            // A large stretch from the window's corner (its background) is
+            // filtered once and kept; later repaints copy it pixel for pixel.
+            // Elsewhere the filter's sampling depends on where the part lies,
+            // so a copy made at the origin would not match to the last bit.
+            if (cairo_surface_t* copy = ScaledPartUI(bmp, s, d)) {
+                cairo_set_source_surface(cr, copy, 0, 0);
+                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+                cairo_paint_with_alpha(cr, uFade / 255.0);
+                cairo_restore(cr);
+                return;
+            }
+        }
         cairo_pattern_t* pat = cairo_pattern_create_for_surface(bmp);
         cairo_matrix_t m;
         double scx = tx ? 1.0 : double(sw) / dw, scy = ty ? 1.0 : double(sh) / dh;

@@ -1,0 +1,91 @@
+#include "platform/ui/scaled_image_cache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace DuiLib {
+
+namespace {
+
+struct ScaledCopy {
+    RECT src;
+    RECT dest;
+    cairo_surface_t* surface;
+};
+
+// Every copy of one picture: at most one per source part.
+struct ScaledCopies {
+    std::vector<ScaledCopy> copies;
+    ~ScaledCopies() {
+        for (ScaledCopy& c : copies) cairo_surface_destroy(c.surface);
+    }
+};
+
+const cairo_user_data_key_t kCopiesKey{};
+std::atomic<unsigned long> g_made{0};
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void DropCopies(void* data) { delete static_cast<ScaledCopies*>(data); }
+
+cairo_surface_t* Stretch(cairo_surface_t* picture, const RECT& s, const RECT& d) {
+    const int dw = d.right, dh = d.bottom, sw = s.right - s.left, sh = s.bottom - s.top;
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    // The pattern is the very one a direct stretch at the origin sets, so
+    // every pixel samples the same place.
+    cairo_t* cr = cairo_create(copy);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(picture);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, s.left, s.top);
+    cairo_matrix_scale(&m, double(sw) / dw, double(sh) / dh);
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(cr, pat);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pat);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    ++g_made;
+    return copy;
+}
+
+}  // namespace
+
+cairo_surface_t* ScaledPartUI(cairo_surface_t* picture, const RECT& src, const RECT& dest) {
+    if (!picture || IsRectEmptyUI(src) || IsRectEmptyUI(dest)) return nullptr;
+    auto* copies = static_cast<ScaledCopies*>(cairo_surface_get_user_data(picture, &kCopiesKey));
+    if (!copies) {
+        copies = new ScaledCopies;
+        if (cairo_surface_set_user_data(picture, &kCopiesKey, copies, DropCopies) != CAIRO_STATUS_SUCCESS) {
+            delete copies;
+            return nullptr;
+        }
+    }
+    auto it = std::find_if(copies->copies.begin(), copies->copies.end(),
+                           [&src](const ScaledCopy& c) { return SameRect(c.src, src); });
+    if (it != copies->copies.end() && SameRect(it->dest, dest)) return it->surface;
+    cairo_surface_t* made = Stretch(picture, src, dest);
+    if (!made) return nullptr;
+    if (it != copies->copies.end()) {
+        // The part moved or the window changed size: the old copy is not drawn again.
+        cairo_surface_destroy(it->surface);
+        it->dest = dest;
+        it->surface = made;
+    } else {
+        copies->copies.push_back({src, dest, made});
+    }
+    return made;
+}
+
+unsigned long ScaledPartsMadeUI() { return g_made.load(); }
+
+}  // namespace DuiLib
