@@ -125,16 +125,16 @@ void EndListing(CHidDevice& device) {
 
 void DeviceScanPass(CMainWnd& window) {
     CHidDevice& device = EnumerationDevice();
-    const bool listFirst = !window.AllSlotsConnected();
-    bool listed = listFirst && ListInterfaces(device);
+    const bool slotFree = !window.AllSlotsConnected();
+    bool listed = slotFree && ListInterfaces(device);
     CheckPresence(window, listed ? &ListedPaths() : nullptr);
-    if (window.AllSlotsConnected()) {
-        if (listed) EndListing(device);
-        return;
+    if (!window.AllSlotsConnected()) {
+        // A slot lost just now, when every slot was bound and nothing was
+        // listed, is claimed again in this pass; a listing that failed in
+        // this pass is not tried twice.
+        if (!slotFree) listed = ListInterfaces(device);
+        if (listed)
+            for (std::wstring_view path : ListedPaths()) ClaimPath(window, device, path.data());
     }
-    // A slot lost just now is claimed again in this pass; a listing that
-    // failed in this pass is not tried twice.
-    if (!listed && (listFirst || !(listed = ListInterfaces(device)))) return;
-    for (std::wstring_view path : ListedPaths()) ClaimPath(window, device, path.data());
-    EndListing(device);
+    if (listed) EndListing(device);
 }
