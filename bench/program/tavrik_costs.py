@@ -358,7 +358,10 @@ def main():
         print(f"{'idle shown: CPU':44} {shown_cpu:>20.1f} %   <= 2 %")
         print(f"{'idle shown: wake-ups':44} {shown_wakes:>18.0f} /s")
         print(f"{'idle hidden: CPU':44} {hidden_cpu:>20.1f} %   <= {1 if 'headset' in devices else 0.5} %")
-        print(f"{'idle hidden: wake-ups':44} {hidden_wakes:>18.0f} /s   <= 50 /s")
+        # The floor: the device scan's pass every 40 ms, and with the headset
+        # its LED frame every 20 ms; each is a wake-up the program must take.
+        floor = 25 + (50 if "headset" in devices else 0)
+        print(f"{'idle hidden: wake-ups':44} {hidden_wakes:>18.0f} /s   <= {floor} /s")
         for name, span in zip(("shown", "hidden"), spans if "headset" in devices else []):
             rate, led_gaps = headset_led_rate(lines, span, devsim_started)
             print(f"{'headset LED reports, ' + name:44} {rate:>18.0f} /s   <= 600 /s")
