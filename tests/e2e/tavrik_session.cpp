@@ -145,6 +145,10 @@ std::vector<ProbeControl> TavrikSession::Probe() {
 
 std::string TavrikSession::ShownDevicePage() {
     const std::vector<ProbeControl> controls = Probe();
+    // With no device shown the no-device panel covers the device pages: the
+    // page selected beneath it (the first one built) is not what is seen.
+    for (const ProbeControl& c : controls)
+        if (c.name == "No_device_Link") return {};
     for (const std::string& page : kDevicePages)
         for (const ProbeControl& c : controls)
             if (c.name == page) return page;
@@ -211,8 +215,8 @@ bool TavrikSession::ShowDevicePage(const std::string& page) {
         for (int step = 0; step < 8; ++step) {
             const StripAnswer answer = ClickStrip(arrow);
             if (answer == StripAnswer::kNone) return false;
-            if (answer == StripAnswer::kAtEnd) break;
             if (ShownDevicePage() == page) return true;
+            if (answer == StripAnswer::kAtEnd) break;
         }
     }
     return false;
