@@ -424,16 +424,9 @@ void CRenderEngine::DrawImage(HDC cr, cairo_surface_t* bmp, const RECT& rc, cons
                 return;
             }
         }
-        cairo_pattern_t* pat = cairo_pattern_create_for_surface(bmp);
-        cairo_matrix_t m;
-        double scx = tx ? 1.0 : double(sw) / dw, scy = ty ? 1.0 : double(sh) / dh;
-        cairo_matrix_init_translate(&m, s.left, s.top);
-        cairo_matrix_scale(&m, scx, scy);
-        cairo_matrix_translate(&m, -d.left, -d.top);
-        cairo_pattern_set_matrix(pat, &m);
+        cairo_pattern_t* pat;
         if (tx || ty) {
             // Tile only the source part: copy it to its own surface.
-            cairo_pattern_destroy(pat);
             cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
             cairo_t* tc = cairo_create(tile);
             cairo_set_source_surface(tc, bmp, -s.left, -s.top);
@@ -441,14 +434,15 @@ void CRenderEngine::DrawImage(HDC cr, cairo_surface_t* bmp, const RECT& rc, cons
             cairo_destroy(tc);
             pat = cairo_pattern_create_for_surface(tile);
             cairo_surface_destroy(tile);
+            cairo_matrix_t m;
             cairo_matrix_init_scale(&m, tx ? 1.0 : double(sw) / dw, ty ? 1.0 : double(sh) / dh);
             cairo_matrix_translate(&m, -d.left, -d.top);
             cairo_pattern_set_matrix(pat, &m);
             cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+            cairo_pattern_set_filter(pat, (dw == sw && dh == sh) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
         } else {
-            cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+            pat = StretchPatternUI(bmp, s, d);
         }
-        cairo_pattern_set_filter(pat, (dw == sw && dh == sh) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
         cairo_set_source(cr, pat);
         cairo_paint_with_alpha(cr, uFade / 255.0);
         cairo_pattern_destroy(pat);

@@ -32,22 +32,13 @@ bool SameRect(const RECT& a, const RECT& b) {
 void DropCopies(void* data) { delete static_cast<ScaledCopies*>(data); }
 
 cairo_surface_t* Stretch(cairo_surface_t* picture, const RECT& s, const RECT& d) {
-    const int dw = d.right, dh = d.bottom, sw = s.right - s.left, sh = s.bottom - s.top;
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, d.right, d.bottom);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);
         return nullptr;
     }
-    // The pattern is the very one a direct stretch at the origin sets, so
-    // every pixel samples the same place.
     cairo_t* cr = cairo_create(copy);
-    cairo_pattern_t* pat = cairo_pattern_create_for_surface(picture);
-    cairo_matrix_t m;
-    cairo_matrix_init_translate(&m, s.left, s.top);
-    cairo_matrix_scale(&m, double(sw) / dw, double(sh) / dh);
-    cairo_pattern_set_matrix(pat, &m);
-    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pat, CAIRO_FILTER_GOOD);
+    cairo_pattern_t* pat = StretchPatternUI(picture, s, d);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source(cr, pat);
     cairo_paint(cr);
@@ -59,6 +50,19 @@ cairo_surface_t* Stretch(cairo_surface_t* picture, const RECT& s, const RECT& d)
 }
 
 }  // namespace
+
+cairo_pattern_t* StretchPatternUI(cairo_surface_t* picture, const RECT& s, const RECT& d) {
+    const int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(picture);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, s.left, s.top);
+    cairo_matrix_scale(&m, double(sw) / dw, double(sh) / dh);
+    cairo_matrix_translate(&m, -d.left, -d.top);
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, (dw == sw && dh == sh) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    return pat;
+}
 
 cairo_surface_t* ScaledPartUI(cairo_surface_t* picture, const RECT& src, const RECT& dest) {
     if (!picture || IsRectEmptyUI(src) || IsRectEmptyUI(dest)) return nullptr;

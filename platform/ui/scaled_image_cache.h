@@ -14,6 +14,11 @@ namespace DuiLib {
 // many sizes would otherwise only churn copies.
 inline constexpr long kScaledCopyMinPixels = 128L * 128L;
 
+// The pattern that stretches the part `src` of `picture` onto `dest`, with
+// the edge handling and filter of every stretched draw: a kept copy and a
+// direct draw made from it match pixel for pixel. The caller destroys it.
+cairo_pattern_t* StretchPatternUI(cairo_surface_t* picture, const RECT& src, const RECT& dest);
+
 // The part `src` of `picture` stretched onto `dest`, a rectangle whose
 // top-left corner is the target's origin, with the filter and edge handling a
 // direct stretch uses. The copy belongs to the picture: it is replaced when
