@@ -7,6 +7,7 @@
 // bound path is then present when the list holds it, without opening it.
 // Only with every slot bound does the presence check open the bound paths.
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -49,19 +50,14 @@ std::vector<std::wstring_view>& ListedPaths() {
     return paths;
 }
 
-bool IsListed(const std::vector<std::wstring_view>& listed, const std::wstring& path) {
-    for (std::wstring_view p : listed)
-        if (p == path) return true;
-    return false;
-}
-
 // With `listed` null the bound paths are opened to tell whether they are there.
 void CheckPresence(CMainWnd& window, const std::vector<std::wstring_view>* listed) {
     std::vector<HidDeviceSlot>& slots = window.Slots();
     std::vector<int> lost;
     for (size_t i = 0; i < slots.size(); ++i) {
         if (slots[i].connected == 0) continue;
-        const bool present = listed ? IsListed(*listed, slots[i].devicePath) : IsPresent(slots[i].devicePath);
+        const bool present =
+            listed ? std::ranges::find(*listed, slots[i].devicePath) != listed->end() : IsPresent(slots[i].devicePath);
         if (!present) lost.push_back(static_cast<int>(i));
     }
     for (int index : lost) {
