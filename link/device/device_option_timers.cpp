@@ -103,6 +103,8 @@ void CDeviceOptionUI::OnConnectTimer() {
         SendOnline(1);
     }
     m_pDevice->OnConnected();
+    // What the page shows from here on is the device's own state.
+    DeviceTrace(L"device %ls: read, page shows its data", m_pDevice->GetDeviceName().GetData());
     ArmTimer(TIMER_OPTION_FRAME, kFirstFrameMs);
     if (m_pDevice->GetShowPower() && channel.IsOpen()) ArmTimer(TIMER_OPTION_STATUS, kFirstStatusMs);
     if (channel.IsReceiverMode()) StartOnlineCheck(kFirstOnlineCheckMs);

@@ -227,6 +227,11 @@ bool TavrikSession::Poll(const std::function<bool()>& done, std::chrono::millise
     return PumpUntil(pump, done, timeout);
 }
 
+bool TavrikSession::WaitForDeviceRead(const std::string& device, int times, std::chrono::milliseconds timeout) {
+    const std::string line = "device " + device + ": read, page shows its data";
+    return Poll([&] { return Occurrences(Log(tavrikLog_), line) >= size_t(times); }, timeout);
+}
+
 bool TavrikSession::WaitForLogMatch(const std::string& name, const std::string& pattern,
                                     std::chrono::milliseconds timeout) {
     const std::regex wanted(pattern);
