@@ -352,6 +352,10 @@ TEST_F(DeviceTourTest, EveryPageAndTab) {
         ASSERT_TRUE(WaitForLogMatch("tavrik.log", std::string("show: entry \\d+ \\(") + device + "\\)"))
             << device << " is not listed\n"
             << Log("tavrik.log");
+    // A page is listed before its device has been read: until then it shows
+    // no mode, no level and no choice, which is not what the tour checks.
+    for (const char* device : {"keyboard", "mouse", "MousePad", "HD"})
+        ASSERT_TRUE(WaitForDeviceRead(device)) << device << " is not read\n" << Log("tavrik.log");
     for (const DevicePage& p : Pages()) {
         const bool reached = ShowDevicePage(p.page);
         if (!reached) Screenshot("tour_reach_" + p.page);
@@ -421,6 +425,7 @@ TEST_F(DeviceTourTest, TextsShowWholeOnChosenPagesInThePickerAndInTips) {
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
     ASSERT_TRUE(ShowDevicePage("keyboard_device_page")) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
 
     const std::vector<std::string> tips = CutTooltips();
     EXPECT_TRUE(tips.empty()) << "tooltips:" << Join(tips);

@@ -121,6 +121,8 @@ TEST_F(HeadsetAndPadTest, BothPagesShowAndTheHeadsetTakesLightingEqualiserAndSur
     // 1. Both devices are listed; the headset's page comes first.
     ASSERT_TRUE(Poll([&] { return DeviceEntries().size() == 2; }, 60s)) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl("hs6533_device_page")) << Log("tavrik.log");
+    // Its first read writes the profile's block: the record starts after it.
+    ASSERT_TRUE(WaitForDeviceRead("HD")) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl(kModeCombo, [](const ProbeControl& c) { return !c.text.empty(); })) << Log("tavrik.log");
 
     // 2. "Static": begin, the headset's 21-byte block of profile 0 with the
@@ -193,6 +195,7 @@ TEST_F(HeadsetAndPadTest, BothPagesShowAndTheHeadsetTakesLightingEqualiserAndSur
     ASSERT_EQ(entries.size(), 2u);
     driver_->Click(entries[1].CenterX(), entries[1].CenterY());
     EXPECT_TRUE(WaitForControl("mousepad_device_page")) << Log("tavrik.log");
+    EXPECT_TRUE(WaitForDeviceRead("MousePad")) << Log("tavrik.log");
     EXPECT_TRUE(WaitForControl(kModeCombo, [](const ProbeControl& c) { return !c.text.empty(); })) << Log("tavrik.log");
     Screenshot("headset_and_pad");
 }

@@ -31,6 +31,7 @@ protected:
         ASSERT_TRUE(tavrik_->Started());
         ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
         ASSERT_TRUE(WaitForLogMatch("tavrik.log", "attach: slot \\d+ keyboard wired")) << Log("tavrik.log");
+        ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
         ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
             << Log("tavrik.log");
         driver_->MoveTo(1, 1);

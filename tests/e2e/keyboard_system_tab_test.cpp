@@ -70,6 +70,9 @@ TEST_F(KeyboardSystemTabTest, TheWinLockGoesOutInTheNextBlockAndStaysAfterAResta
     ASSERT_TRUE(tavrik_->Started());
     const Window main = WaitForShownWindow();
     ASSERT_NE(main, 0u) << Log("first.log");
+    // The option shows the keyboard's flag once the keyboard has been read;
+    // the read also writes the profile's block, which the record leaves out.
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("first.log");
     ASSERT_TRUE(ShowsWinLock(false)) << Log("first.log");
 
     EmulatorCommand("clear keyboard");
@@ -104,6 +107,7 @@ TEST_F(KeyboardSystemTabTest, TheMusicStylesWindowOpensFromTheLightingPage) {
     tavrik_ = StartTavrik("tavrik.log");
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
         << Log("tavrik.log");
 

@@ -47,6 +47,7 @@ TEST_F(MacroRecordingTest, TwoKeysWithAPauseBecomeFourTimedSteps) {
     tavrik_ = StartTavrik("tavrik.log");
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
         << Log("tavrik.log");
 

@@ -96,6 +96,7 @@ TEST_F(MousePageTest, ADpiSliderDragLandsInTheMousesBlock) {
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
     ASSERT_TRUE(Poll([&] { return Commands(EmulatorCommand("record mouse")).size() >= 4; }, 30s)) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("mouse")) << Log("tavrik.log");
     const size_t before = Commands(EmulatorCommand("record mouse")).size();
 
     // The System tab shows the DPI stages.
@@ -176,6 +177,7 @@ TEST_F(MousePageTest, TheRecoilSaveButtonSendsTheDefaultGuns) {
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
     ASSERT_TRUE(Poll([&] { return Commands(EmulatorCommand("record mouse")).size() >= 4; }, 30s)) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("mouse")) << Log("tavrik.log");
     const size_t before = Commands(EmulatorCommand("record mouse")).size();
 
     ASSERT_TRUE(Click("cursor_Op_tab")) << Log("tavrik.log");

@@ -77,6 +77,7 @@ TEST_F(MusicLightingTest, EachBurstOfSoundPlayedOnThePcLightsKeysInTheLiveFrames
     tavrik_ = StartTavrik("tavrik.log", {{"PULSE_SERVER", server_->Address()}});
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
         << Log("tavrik.log");
 

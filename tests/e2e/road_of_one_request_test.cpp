@@ -44,6 +44,7 @@ TEST_F(RoadOfOneRequestTest, road_of_one_request) {
     tavrik_ = StartTavrik("tavrik.log");
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
 
     // 1. The lighting page, filled by the keyboard's connect sequence (which
     //    the probe shows only once it has finished and the page is painted).

@@ -115,6 +115,7 @@ TEST_F(ScreenUploadTest, ADrawnStrokeReachesTheKeyboardsScreenAndIsSaved) {
     tavrik_ = StartTavrik("tavrik.log");
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
         << Log("tavrik.log");
     // No frames from an earlier run: the screen tab starts from one blank frame.

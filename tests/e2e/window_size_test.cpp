@@ -73,6 +73,7 @@ TEST_F(WindowSizeTest, TheContentIsLaidOutAtTheFittedSize) {
                        << Log("tavrik.log");
     // Devices arriving and their pages connecting leave it so.
     ASSERT_TRUE(WaitForControl("keyboard_device_page")) << Log("tavrik.log");
+    for (const char* device : {"keyboard", "mouse"}) ASSERT_TRUE(WaitForDeviceRead(device)) << Log("tavrik.log");
     const std::optional<ProbeControl> page = WaitForControl("device_switch");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->right - x, kFittedWidth) << "the device pages end short of the window's right edge";
