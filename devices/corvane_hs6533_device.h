@@ -77,6 +77,9 @@ public:
     void ToggleVirtualSurround();
     // The virtual 7.1 surround as the chip last took it (1 on).
     int SurroundOn() const { return m_surround; }
+    // Whether the page's equaliser state names a preset (1..13); none until the
+    // user chooses one when the profile names none or the chip plays another.
+    bool HasEqPreset() const { return m_settings.eqType >= 1 && m_settings.eqType <= kCustomEqPreset; }
 
     // Where InitAudio loads the library from (default AudioChipLibrary::DefaultPath).
     void SetAudioLibraryPath(const std::wstring& path) { m_audioPath = path; }
@@ -108,13 +111,20 @@ private:
     bool WriteInt(Flow flow, const char16_t* name, int32_t value, std::optional<int32_t> channel = std::nullopt);
     bool WriteRecord(Flow flow, const char16_t* name, int32_t value, Channels channels);
     bool WriteScalar(Flow flow, const char16_t* name, float value, int32_t channel);
-    // Read; when the read fails, write 0 (the start-up defaults).
-    void ReadElseZero(Flow flow, const char16_t* name, std::optional<int32_t> channel = std::nullopt);
+    // Read; when the read fails, write 0 (the start-up defaults). The value read, else 0.
+    double ReadElseZero(Flow flow, const char16_t* name, std::optional<int32_t> channel = std::nullopt);
     void FindAudioDevices();
     void ReadFeatures(AudioDeviceRecord& record);
     void ReadControlsOnce();
+    // Enable_EQ_GFX and the ten bands at start-up, into m_chipEq.
+    void ReadChipEqualiser();
     // Enable_EQ_GFX 1 and the ten bands: true when every write succeeded.
     bool WriteEqualiser(const std::vector<int32_t>& bands);
+    // One band to the chip; true when it took it.
+    bool WriteBand(int band, int32_t value);
+    // The equaliser's state on the panel: the preset option (none outside
+    // 1..13) and the custom list's switch; the trace says which it is.
+    void ShowEqState();
     // The selected custom equaliser to the chip and the profile; false when the chip refused it
     // (nothing selected is no failure).
     bool ApplySelectedCustomEq();
@@ -136,6 +146,13 @@ private:
     int m_monitorMute = 0;
     int m_surround = 0;
     std::vector<int32_t> m_bands;
+    // What the chip's equaliser plays, as read at start-up and changed by every
+    // write it took since: off, or on with these bands. Nothing without a chip.
+    struct ChipEqualiser {
+        bool on = false;
+        std::vector<int32_t> bands = std::vector<int32_t>(size_t(kBands), 0);
+    };
+    std::optional<ChipEqualiser> m_chipEq;
     std::vector<DuiLib::CDuiString> m_customNames;
     // Write value, write channel, read value, read channel.
     std::array<std::vector<uint8_t>, 4> m_buffers;

@@ -12,6 +12,7 @@
 #include "devices/corvane_hs6533_device.h"
 #include "devices/magic_control_ui.h"
 #include "devices/voice6533_control_ui.h"
+#include "link/device/device_trace.h"
 #include "platform/ui/button.h"
 #include "shell/controls/message_boxes.h"
 
@@ -138,13 +139,16 @@ bool CCorvaneHS6533Device::WriteScalar(Flow flow, const char16_t* name, float v,
     return m_audio.Property(device.desc, name, value.data(), ch.data(), 1) == 0;
 }
 
-void CCorvaneHS6533Device::ReadElseZero(Flow flow, const char16_t* name, std::optional<int32_t> channel) {
-    if (!ReadProperty(flow, name, channel)) WriteInt(flow, name, 0, channel);
+double CCorvaneHS6533Device::ReadElseZero(Flow flow, const char16_t* name, std::optional<int32_t> channel) {
+    if (const auto value = ReadProperty(flow, name, channel)) return *value;
+    WriteInt(flow, name, 0, channel);
+    return 0;
 }
 
 // --- Start-up ---------------------------------------------------------------------------
 
 void CCorvaneHS6533Device::InitAudio() {
+    m_chipEq.reset();
     if (!m_audio.Load(m_audioPath)) return;
     if (m_audio.Init() != 0) ShowMessage(L"ConfLibInit called failed!");
     m_audio.CreateDeviceList();
@@ -204,8 +208,7 @@ void CCorvaneHS6533Device::ReadControlsOnce() {
         m_surround = 0;
     if (!ReadProperty(Flow::Capture, u"Enable_ENC_LFX", 0)) WriteInt(Flow::Capture, u"Enable_ENC_LFX", 0);
     ReadElseZero(Flow::Capture, u"VolumeControl", kAllChannels);
-    ReadElseZero(Flow::Render, u"Enable_EQ_GFX");
-    for (const char16_t* band : kEqBandNames) ReadElseZero(Flow::Render, band);
+    ReadChipEqualiser();
     for (const char16_t* room : {u"Enable_RFX_GFX", u"RFX_ENVIRONMENT", u"RFX_ROOMSIZE"})
         ReadElseZero(Flow::Render, room);
     ReadElseZero(Flow::Capture, u"MuteControl");
@@ -215,6 +218,14 @@ void CCorvaneHS6533Device::ReadControlsOnce() {
     ReadElseZero(Flow::Capture, u"AAVolumeScalarControl", kMonitorReadChannel);
     ReadElseZero(Flow::Capture, u"Enable_MAGICVOICE");
     ReadElseZero(Flow::Capture, u"MagicVoice_Selection");
+}
+
+void CCorvaneHS6533Device::ReadChipEqualiser() {
+    ChipEqualiser eq;
+    eq.on = ReadElseZero(Flow::Render, u"Enable_EQ_GFX") != 0;
+    for (size_t k = 0; k < size_t(kBands); ++k)
+        eq.bands[k] = int32_t(std::lround(ReadElseZero(Flow::Render, kEqBandNames[k])));
+    m_chipEq = eq;
 }
 
 void CCorvaneHS6533Device::ReadVolumeState() {
@@ -252,12 +263,22 @@ void CCorvaneHS6533Device::ReadVolumeState() {
 
 void CCorvaneHS6533Device::LoadOwnSettings() {
     m_settings = m_profile.GetSystemSetStages();
-    // A stored preset that names none of the list plays preset 1's bands:
-    // preset 1 is the one shown as chosen.
-    if (m_settings.eqType < 1 || m_settings.eqType > kCustomEqPreset) m_settings.eqType = 1;
-    m_bands = m_settings.eqType == kCustomEqPreset ? m_profile.GetCustomEq(m_settings.customEqSelectIndex)
-                                                   : m_profile.GetEqPreset(m_settings.eqType);
+    // Taken for a preset outside 1..13 too: a missing band entry is so created.
+    std::vector<int32_t> stored = m_settings.eqType == kCustomEqPreset
+                                      ? m_profile.GetCustomEq(m_settings.customEqSelectIndex)
+                                      : m_profile.GetEqPreset(m_settings.eqType);
     m_customNames = m_profile.GetCustomEqNames();
+    // Loading a profile tells the chip nothing: the page shows what the chip
+    // plays. The stored preset is shown when the chip plays its bands; any
+    // other way (no preset stored, the equaliser off, other bands) no preset
+    // is chosen and the sliders show the chip's bands, flat while it is off.
+    // Without a chip the page can only show the profile.
+    if (!m_chipEq || (HasEqPreset() && m_chipEq->on && m_chipEq->bands == stored)) {
+        m_bands = std::move(stored);
+        return;
+    }
+    if (HasEqPreset()) m_settings.eqType = 0;
+    m_bands = m_chipEq->on ? m_chipEq->bands : std::vector<int32_t>(size_t(kBands), 0);
 }
 
 void CCorvaneHS6533Device::RefreshOwnPanels() {
@@ -271,12 +292,22 @@ void CCorvaneHS6533Device::RefreshOwnPanels() {
     m_pVoicePanel->SetMicInValue(m_settings.micInValue);
     m_pVoicePanel->SetMicMonitorOption(m_settings.micMonitorSelect != 0);
     m_pVoicePanel->SetMicMonitorValue(m_settings.micMonitorValue);
-    m_pVoicePanel->SelectEqOption(m_settings.eqType);
     m_pVoicePanel->RemoveAllCustomEqItems();
     for (const CDuiString& name : m_customNames) m_pVoicePanel->AddCustomEqItem(name);
     m_pVoicePanel->SelectCustomEqItem(m_settings.customEqSelectIndex);
-    m_pVoicePanel->EnableCustomEqLayout(m_settings.eqType == kCustomEqPreset);
+    ShowEqState();
     ShowBands(m_bands);
+}
+
+void CCorvaneHS6533Device::ShowEqState() {
+    if (m_pVoicePanel) {
+        m_pVoicePanel->SelectEqOption(m_settings.eqType);
+        m_pVoicePanel->EnableCustomEqLayout(m_settings.eqType == kCustomEqPreset);
+    }
+    if (HasEqPreset())
+        DeviceTrace(L"device %ls: equaliser state: preset %d", GetDeviceName().GetData(), int(m_settings.eqType));
+    else
+        DeviceTrace(L"device %ls: equaliser state: no preset", GetDeviceName().GetData());
 }
 
 void CCorvaneHS6533Device::ShowBands(const std::vector<int32_t>& bands) {
@@ -293,9 +324,15 @@ void CCorvaneHS6533Device::Commit() {
 
 bool CCorvaneHS6533Device::WriteEqualiser(const std::vector<int32_t>& bands) {
     bool ok = WriteInt(Flow::Render, u"Enable_EQ_GFX", 1);
-    for (size_t k = 0; k < bands.size() && k < size_t(kBands); ++k)
-        ok = WriteInt(Flow::Render, kEqBandNames[k], bands[k]) && ok;
+    if (ok && m_chipEq) m_chipEq->on = true;
+    for (size_t k = 0; k < bands.size() && k < size_t(kBands); ++k) ok = WriteBand(int(k), bands[k]) && ok;
     return ok;
+}
+
+bool CCorvaneHS6533Device::WriteBand(int band, int32_t value) {
+    if (!WriteInt(Flow::Render, kEqBandNames[band], value)) return false;
+    if (m_chipEq) m_chipEq->bands[size_t(band)] = value;
+    return true;
 }
 
 void CCorvaneHS6533Device::SelectEqPreset(int n) {
@@ -303,10 +340,7 @@ void CCorvaneHS6533Device::SelectEqPreset(int n) {
     if (n == kCustomEqPreset) {
         const HeadsetSystemSetStages before = m_settings;
         m_settings.eqType = kCustomEqPreset;
-        if (m_pVoicePanel) {
-            m_pVoicePanel->SelectEqOption(kCustomEqPreset);
-            m_pVoicePanel->EnableCustomEqLayout(true);
-        }
+        ShowEqState();
         if (!ApplySelectedCustomEq()) {
             m_settings = before;
             RefreshOwnPanels();
@@ -324,10 +358,7 @@ void CCorvaneHS6533Device::SelectEqPreset(int n) {
     }
     m_bands = bands;
     m_settings.eqType = n;
-    if (m_pVoicePanel) {
-        m_pVoicePanel->SelectEqOption(n);
-        m_pVoicePanel->EnableCustomEqLayout(false);
-    }
+    ShowEqState();
     m_profile.SetSystemSetStages(m_settings);
     m_profile.SetEqPreset(n, m_bands);
     SaveProfile();
@@ -337,11 +368,17 @@ int CCorvaneHS6533Device::SetCustomEqBand(int band) {
     if (band < 0 || band >= kBands || !m_pVoicePanel) return 0;
     if (m_settings.eqType != kCustomEqPreset) {
         m_settings.eqType = kCustomEqPreset;
-        m_pVoicePanel->SelectEqOption(kCustomEqPreset);
         m_pVoicePanel->SelectCustomEqItem(-1);
-        m_pVoicePanel->EnableCustomEqLayout(true);
+        ShowEqState();
     }
-    return WriteInt(Flow::Render, kEqBandNames[band], m_pVoicePanel->GetEqBandValue(band)) ? 1 : 0;
+    // With the chip's equaliser off (no preset chosen yet) one band alone
+    // would not be heard: the equaliser goes on with every band the sliders show.
+    if (m_chipEq && !m_chipEq->on) {
+        std::vector<int32_t> bands;
+        for (int k = 0; k < kBands; ++k) bands.push_back(m_pVoicePanel->GetEqBandValue(k));
+        return WriteEqualiser(bands) ? 1 : 0;
+    }
+    return WriteBand(band, m_pVoicePanel->GetEqBandValue(band)) ? 1 : 0;
 }
 
 void CCorvaneHS6533Device::ApplyCustomEq() {
@@ -410,11 +447,10 @@ void CCorvaneHS6533Device::DeleteCustomEq() {
         m_profile.SetSystemSetStages(m_settings);
         m_bands = m_profile.GetCustomEq(0);
     } else {
-        m_pVoicePanel->SelectEqOption(1);
         m_settings.eqType = 1;
+        ShowEqState();
         m_profile.SetSystemSetStages(m_settings);
         m_bands = m_profile.GetEqPreset(1);
-        m_pVoicePanel->EnableCustomEqLayout(false);
     }
     ShowBands(m_bands);
     m_profile.SetCustomEqNames(m_customNames);

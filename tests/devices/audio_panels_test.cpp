@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "tests/devices/headset_panels.h"
 
@@ -21,6 +22,26 @@ TEST(VoicePanel, OptionOutsideTheRangeDeselectsAllAndRemembersNone) {
         auto* o =
             static_cast<DuiLib::COptionUI*>(panel->FindSubControl((L"6533_eq_option_" + std::to_wstring(i)).c_str()));
         EXPECT_FALSE(o->IsSelected()) << i;
+    }
+}
+
+// What a page shows first: option n alone for a preset 1..13, none at all
+// for a state without one, whatever was chosen before.
+TEST(VoicePanel, ShowsTheOptionOfItsPresetAloneOrNone) {
+    std::unique_ptr<CVoice6533ControlUI> panel(MakeVoicePanel());
+    for (const int previous : {0, 1, 13}) {
+        for (const int n : {-1, 0, 1, 2, 7, 12, 13, 14}) {
+            SCOPED_TRACE("option " + std::to_string(n) + " after " + std::to_string(previous));
+            panel->SelectEqOption(previous);
+            panel->SelectEqOption(n);
+            const int shown = n >= 1 && n <= 13 ? n : 0;
+            EXPECT_EQ(panel->GetSelectedEqOption(), shown);
+            for (int i = 1; i <= 13; ++i) {
+                auto* o = static_cast<DuiLib::COptionUI*>(
+                    panel->FindSubControl((L"6533_eq_option_" + std::to_wstring(i)).c_str()));
+                EXPECT_EQ(o->IsSelected(), i == shown) << i;
+            }
+        }
     }
 }
 

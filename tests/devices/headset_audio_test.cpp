@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
-#include <ostream>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <ostream>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,13 +221,173 @@ TEST_P(HeadsetAudioEdge, Holds) {
     GetParam().run(*this);
 }
 
-// The default profile names no preset; the bands it plays are preset 1's,
-// and preset 1 is shown as chosen.
-TEST_F(HeadsetAudio, AProfileWithoutAPresetShowsPresetOneChosen) {
-    ASSERT_EQ(StoredSettings().eqType, 0);
+using Bands = std::array<int, 10>;
+
+Bands Preset(int n) {
+    Bands bands{};
+    std::copy_n(CCorvaneHS6533Device::kEqPresets[size_t(n - 1)].begin(), 10, bands.begin());
+    return bands;
+}
+
+struct FirstShowCase {
+    const char* name;
+    // What the profile and the chip hold before the page is shown (afresh) again.
+    std::function<void(HeadsetAudio&)> before;
+    int option;  // the preset option shown chosen, 0: none
+    Bands sliders;
+    int storedPreset;  // the profile's EqType after the show: loading rewrites nothing
+};
+
+void SetChip(HeadsetAudio& t, bool on, const Bands& bands) {
+    t.chip.Set("Enable_EQ_GFX", on ? 1 : 0);
+    for (int k = 0; k < 10; ++k) t.chip.Set("EQ_Slider" + std::to_string(k + 1), bands[size_t(k)]);
+}
+
+const FirstShowCase kFirstShows[] = {
+    {"NoPresetStoredAndTheChipsEqualiserOff", [](HeadsetAudio&) {}, 0, Bands{}, 0},
+    // The profile keeps preset 1's bands, but EqType 0 names no preset.
+    {"NoPresetStoredWithPresetOnesBandsKept",
+     [](HeadsetAudio& t) {
+         t.Connect();
+         t.page.SelectEqPreset(1);
+         HeadsetSystemSetStages none = t.page.Settings();
+         none.eqType = 0;
+         t.page.Profile().SetSystemSetStages(none);
+         t.page.SaveProfile();
+         SetChip(t, false, Preset(1));
+     },
+     0, Bands{}, 0},
+    {"NoPresetStoredWhileTheChipPlaysBands",
+     [](HeadsetAudio& t) {
+         SetChip(t, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+     },
+     0,
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+     0},
+    {"StoredPresetTheChipPlays",
+     [](HeadsetAudio& t) {
+         t.Connect();
+         t.page.SelectEqPreset(3);
+     },
+     3, Preset(3), 3},
+    // A chip that was never told (a fresh one, or one reset since) plays no
+    // preset: the page claims none.
+    {"StoredPresetTheChipWasNeverTold",
+     [](HeadsetAudio& t) {
+         t.Connect();
+         t.page.SelectEqPreset(3);
+         SetChip(t, false, Bands{});
+     },
+     0, Bands{}, 3},
+    {"StoredPresetWhileTheChipPlaysOtherBands",
+     [](HeadsetAudio& t) {
+         t.Connect();
+         t.page.SelectEqPreset(12);
+         SetChip(t, true, Preset(2));
+     },
+     0, Preset(2), 12},
+    {"StoredCustomEqualiserTheChipPlays",
+     [](HeadsetAudio& t) {
+         t.Connect();
+         t.SaveCustom(L"Mine", -4);
+         t.page.SelectEqPreset(13);
+     },
+     13,
+     {-4, -3, -2, -1, 0, 1, 2, 3, 4, 5},
+     13},
+};
+
+void PrintTo(const FirstShowCase& c, std::ostream* out) { *out << c.name; }
+
+class HeadsetFirstShow : public HeadsetAudio, public ::testing::WithParamInterface<FirstShowCase> {
+public:
+    // As on connection, without clearing the chip's write record.
+    void Show() {
+        page.InitPage();
+        ASSERT_TRUE(page.IsAudioLoaded());
+        page.LoadProfile(1);
+        page.ReadVolumeState();
+        page.RefreshPage(1);
+    }
+    std::optional<Bands> ChipBands() {
+        Bands bands{};
+        for (int k = 0; k < 10; ++k) {
+            const auto v = chip.Get("EQ_Slider" + std::to_string(k + 1));
+            if (!v) return std::nullopt;
+            bands[size_t(k)] = int(*v);
+        }
+        return bands;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadsetFirstShow, ::testing::ValuesIn(kFirstShows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The preset shown, the ten sliders and what the chip plays agree from the
+// first show, and showing tells the chip nothing.
+TEST_P(HeadsetFirstShow, ShowsWhatTheChipPlays) {
+    const FirstShowCase& c = GetParam();
+    c.before(*this);
+    const std::optional<double> chipOn = chip.Get("Enable_EQ_GFX");
+    const std::optional<Bands> chipBands = ChipBands();
+    ASSERT_TRUE(chipOn && chipBands);
+    chip.ClearWriteLog();
+    Show();
+
+    EXPECT_EQ(WrittenNames(), std::vector<std::string>{});
+    EXPECT_EQ(chip.Get("Enable_EQ_GFX"), chipOn);
+    EXPECT_EQ(ChipBands(), chipBands);
+    EXPECT_EQ(Voice().GetSelectedEqOption(), c.option);
+    for (int i = 1; i <= 13; ++i) {
+        auto* option =
+            static_cast<DuiLib::COptionUI*>(Voice().FindSubControl((L"6533_eq_option_" + std::to_wstring(i)).c_str()));
+        EXPECT_EQ(option->IsSelected(), i == c.option) << i;
+    }
+    EXPECT_EQ(page.HasEqPreset(), c.option != 0);
+    EXPECT_EQ(page.Settings().eqType, c.option);
+    Bands sliders{};
+    for (int k = 0; k < 10; ++k) sliders[size_t(k)] = Voice().GetEqBandValue(k);
+    EXPECT_EQ(sliders, c.sliders);
+    // What the chip plays: its bands while its equaliser is on, flat while off.
+    EXPECT_EQ(sliders, *chipOn != 0 ? *chipBands : Bands{});
+    if (c.option >= 1 && c.option <= 12) {
+        EXPECT_EQ(sliders, Preset(c.option));
+    }
+    EXPECT_EQ(StoredSettings().eqType, c.storedPreset);
+}
+
+// From no preset, choosing one switches the chip's equaliser on with its
+// bands, shows them and stores it.
+TEST_F(HeadsetAudio, ChoosingAPresetFromNoneMakesAllThreeAgree) {
     Connect();
-    EXPECT_EQ(page.Settings().eqType, 1);
-    EXPECT_EQ(Voice().GetSelectedEqOption(), 1);
+    ASSERT_FALSE(page.HasEqPreset());
+    page.SelectEqPreset(2);
+    EXPECT_EQ(Voice().GetSelectedEqOption(), 2);
+    EXPECT_EQ(chip.Get("Enable_EQ_GFX"), 1);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(Voice().GetEqBandValue(k), Preset(2)[size_t(k)]) << k;
+        EXPECT_EQ(chip.Get("EQ_Slider" + std::to_string(k + 1)), Preset(2)[size_t(k)]) << k;
+    }
+    EXPECT_EQ(StoredSettings().eqType, 2);
+}
+
+// A band moved while the chip's equaliser is off (no preset chosen yet)
+// switches it on with every band the sliders show: the one band alone would
+// not be heard.
+TEST_F(HeadsetAudio, BandMovedWithoutAPresetSwitchesTheEqualiserOnWithEveryBand) {
+    Connect();
+    ASSERT_EQ(chip.Get("Enable_EQ_GFX"), 0);
+    chip.Set("EQ_Slider2", 6);  // kept by the chip while its equaliser is off
+    Voice().SetEqBandValue(4, 9);
+    EXPECT_EQ(page.SetCustomEqBand(4), 1);
+    EXPECT_EQ(Voice().GetSelectedEqOption(), 13);
+    EXPECT_EQ(chip.Get("Enable_EQ_GFX"), 1);
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(chip.Get("EQ_Slider" + std::to_string(k + 1)), k == 4 ? 9 : 0) << k;
+    // Further bands go alone.
+    chip.ClearWriteLog();
+    Voice().SetEqBandValue(7, -5);
+    EXPECT_EQ(page.SetCustomEqBand(7), 1);
+    EXPECT_EQ(WrittenNames(), std::vector<std::string>{"EQ_Slider8"});
 }
 
 TEST_F(HeadsetAudio, DeletionWritesTheBandsTheSlidersNowShow) {

@@ -3,8 +3,9 @@
 // its entry in the selector strip; every device page shows the function tabs
 // of its kind, each opening its own page; on every page every slider paints
 // a fill that matches its value and every named control lies inside its
-// page, and the screen editor shows only on the keyboard's Screen tab and goes
-// with it. No text on any page is cut short or ended by an ellipsis, nor on
+// page, every option group shows one chosen option (the headset's equaliser
+// presets none while its page has no preset), and the screen editor shows
+// only on the keyboard's Screen tab and goes with it. No text on any page is cut short or ended by an ellipsis, nor on
 // the pages that a mode or a function shows, in the colour picker or in a
 // caption button's tooltip. It runs on a 1920 x 1080 screen, where the
 // program draws its 1000 x 640 layout at 1.5 times.
@@ -16,8 +17,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
 
 namespace tavrik::test {
 namespace {
@@ -70,6 +73,9 @@ std::string Box(const ProbeControl& c) {
     return std::to_string(c.left) + "," + std::to_string(c.top) + "-" + std::to_string(c.right) + "," +
            std::to_string(c.bottom);
 }
+
+// The option group of the headset's equaliser presets.
+constexpr char kEqPresetGroup[] = "hs_eq_preset";
 
 bool Listed(const std::vector<ProbeControl>& controls, const std::string& name) {
     return std::any_of(controls.begin(), controls.end(), [&](const ProbeControl& c) { return c.name == name; });
@@ -140,9 +146,28 @@ protected:
         return wrong;
     }
 
+    // The headset page's equaliser state by its last trace line: the preset
+    // it has, 0 for none; nothing before the page said.
+    std::optional<int> HeadsetEqState() {
+        const std::string log = Log("tavrik.log");
+        const std::string mark = "device HD: equaliser state: ";
+        const size_t at = log.rfind(mark);
+        if (at == std::string::npos) return std::nullopt;
+        std::istringstream words(log.substr(at + mark.size()));
+        std::string word;
+        int preset = 0;
+        if (!(words >> word)) return std::nullopt;
+        if (word == "no") return 0;
+        if (word == "preset" && words >> preset) return preset;
+        return std::nullopt;
+    }
+
     // Option groups of the page that do not show exactly one chosen option
-    // among the options it shows.
+    // among the options it shows. The headset's equaliser presets may show
+    // none, and only while the page's state has no preset: until the user
+    // chooses one, none plays.
     std::vector<std::string> GroupsWithoutOneChoice() {
+        const std::optional<int> eq = HeadsetEqState();
         const std::vector<ProbeControl> controls = Probe();
         // Options are told apart by name and place: entries built from one
         // skin share their names.
@@ -159,8 +184,11 @@ protected:
             chosenCount += isChosen ? 1 : 0;
         }
         std::vector<std::string> wrong;
-        for (const auto& [group, shown] : groups)
-            if (shown.second != 1) wrong.push_back(group + ":" + shown.first);
+        for (const auto& [group, shown] : groups) {
+            const bool noneAllowed = group == kEqPresetGroup && eq == 0;
+            if (shown.second != 1 && !(shown.second == 0 && noneAllowed))
+                wrong.push_back(group + ":" + shown.first + (group == kEqPresetGroup ? EqStateText(eq) : ""));
+        }
         return wrong;
     }
 
@@ -319,8 +347,14 @@ protected:
 
     bool ScreenEditorShown() { return !driver_->ViewableTopLevel("ScreenWnd").empty(); }
 
-    // Every option group of the page shows one chosen option, and every drop
-    // list opens at its current row.
+    static std::string EqStateText(const std::optional<int>& eq) {
+        if (!eq) return " (the page has not said its equaliser state)";
+        return *eq == 0 ? " (the page has no preset)" : " (the page has preset " + std::to_string(*eq) + ")";
+    }
+
+    // Every option group of the page shows one chosen option (but the
+    // equaliser's, see GroupsWithoutOneChoice), and every drop list opens at
+    // its current row.
     void CheckChoices() {
         const std::vector<std::string> groups = GroupsWithoutOneChoice();
         EXPECT_TRUE(groups.empty()) << "groups without one chosen option:" << Join(groups);

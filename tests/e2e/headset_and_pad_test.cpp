@@ -2,7 +2,8 @@
 // real Tavrik, a lighting mode picked on the headset's page reaches the
 // emulated headset as its light block and as the LED frames the program
 // streams to it, an equaliser preset and the virtual 7.1 switch reach its
-// audio chip, and the pad's page fills its own mode list.
+// audio chip, and the pad's page fills its own mode list. The Sound tab shows
+// the equaliser its chip plays, from its first show on.
 
 #include "tests/e2e/tavrik_session.h"
 #include "tests/e2e/emulator_record.h"
@@ -12,8 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace tavrik::test {
 namespace {
@@ -45,6 +49,15 @@ struct LedFrame {
         return leds.size() == 13 && std::all_of(leds.begin(), leds.end(), [&](const auto& l) { return l == leds[0]; });
     }
 };
+
+// The headset page's equaliser state as its trace last said it ("" before).
+std::string LastEqState(const std::string& log) {
+    const std::string mark = "device HD: equaliser state: ";
+    const size_t at = log.rfind(mark);
+    if (at == std::string::npos) return "";
+    const size_t from = at + mark.size();
+    return log.substr(from, log.find('\n', from) - from);
+}
 
 class HeadsetAndPadTest : public TavrikSession {
 protected:
@@ -97,6 +110,82 @@ protected:
         const std::string prefix = "ok " + property + " ";
         if (answer.empty() || answer.back().rfind(prefix, 0) != 0) return std::nullopt;
         return std::stoi(answer.back().substr(prefix.size()));
+    }
+
+    // The equaliser as the Sound tab shows it and as the chip plays it.
+    struct Equaliser {
+        std::vector<int> chosen;  // the preset options shown chosen
+        std::array<int, 10> sliders{};
+        int slidersListed = 0;
+        int optionsListed = 0;
+        std::optional<int> chipOn;
+        std::array<int, 10> chipBands{};  // -99: the chip did not answer
+
+        // What the chip plays: its bands while its equaliser is on, flat while off.
+        std::array<int, 10> Playing() const { return chipOn == 1 ? chipBands : std::array<int, 10>{}; }
+        std::string Text() const {
+            std::ostringstream out;
+            out << "chosen:";
+            for (int n : chosen) out << " " << n;
+            out << "; sliders (" << slidersListed << " listed):";
+            for (int v : sliders) out << " " << v;
+            out << "; chip equaliser " << (chipOn ? std::to_string(*chipOn) : "?") << ", bands:";
+            for (int v : chipBands) out << " " << v;
+            return out.str();
+        }
+    };
+
+    Equaliser ReadEqualiser() {
+        Equaliser eq;
+        const std::string option = "6533_eq_option_", slider = "6533_eq_hz_slider_", chosen = "#chosen";
+        for (const ProbeControl& c : Probe()) {
+            if (c.name.rfind(option, 0) == 0) {
+                const std::string rest = c.name.substr(option.size());
+                if (rest.find('#') == std::string::npos) ++eq.optionsListed;
+                if (rest.size() > chosen.size() &&
+                    rest.compare(rest.size() - chosen.size(), chosen.size(), chosen) == 0)
+                    eq.chosen.push_back(std::stoi(rest.substr(0, rest.size() - chosen.size())));
+            } else if (c.name.rfind(slider, 0) == 0 && c.name.find('#') == std::string::npos) {
+                const int k = std::stoi(c.name.substr(slider.size()));
+                std::istringstream words(c.text);
+                int value = 0;
+                if (k >= 0 && k < 10 && words >> value) {
+                    eq.sliders[size_t(k)] = value;
+                    ++eq.slidersListed;
+                }
+            }
+        }
+        eq.chipOn = ChipValue("Enable_EQ_GFX");
+        for (size_t k = 0; k < eq.chipBands.size(); ++k)
+            eq.chipBands[k] = ChipValue("EQ_Slider" + std::to_string(k + 1)).value_or(-99);
+        return eq;
+    }
+
+    // Starts Tavrik, waits for the headset's first read and opens the Sound
+    // tab: the equaliser of its first show, once its options and sliders are
+    // all listed.
+    ::testing::AssertionResult ShowSoundTab(const std::string& log, Equaliser& eq) {
+        tavrik_ = StartTavrik(log, {{"TAVRIK_HEADSET_IDS", kHeadsetIds}});
+        if (!tavrik_->Started()) return ::testing::AssertionFailure() << "Tavrik did not start";
+        if (!WaitForShownWindow()) return ::testing::AssertionFailure() << "no window\n" << Log(log);
+        if (!WaitForDeviceRead("HD")) return ::testing::AssertionFailure() << "the headset was not read\n" << Log(log);
+        if (!ShowDevicePage("hs6533_device_page") || !Click("6533_voice_Op_tab"))
+            return ::testing::AssertionFailure() << "no Sound tab\n" << Log(log);
+        if (!Poll(
+                [&] {
+                    eq = ReadEqualiser();
+                    return eq.slidersListed == 10 && eq.optionsListed == 13;
+                },
+                30s))
+            return ::testing::AssertionFailure() << "the tab does not list its equaliser: " << eq.Text();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Ends Tavrik and waits for its window to go.
+    void StopTavrik() {
+        tavrik_->Stop();
+        tavrik_.reset();
+        ASSERT_TRUE(Poll([&] { return FindMainWindow() == 0; }, 30s));
     }
 
     // The main window's device entries, left to right.
@@ -198,6 +287,61 @@ TEST_F(HeadsetAndPadTest, BothPagesShowAndTheHeadsetTakesLightingEqualiserAndSur
     EXPECT_TRUE(WaitForDeviceRead("MousePad")) << Log("tavrik.log");
     EXPECT_TRUE(WaitForControl(kModeCombo, [](const ProbeControl& c) { return !c.text.empty(); })) << Log("tavrik.log");
     Screenshot("headset_and_pad");
+}
+
+// A new profile names no preset and a fresh chip's equaliser is off: the
+// Sound tab's first show chooses no preset and shows flat bands. Choosing
+// Rock brings the option, the sliders and the chip to it, and so does the
+// next start while the chip plays it. A chip that no longer plays it (reset
+// while the program was away) is shown as playing no preset, though the
+// profile still names Rock: the start tells the chip nothing.
+TEST_F(HeadsetAndPadTest, TheSoundTabShowsWhatTheChipPlays) {
+    constexpr std::array<int, 10> kFlat{};
+    constexpr std::array<int, 10> kRock{7, 11, 6, -3, -11, -1, 6, 13, 6, 13};
+    StartEmulator({"headset"});
+
+    // 1. First show.
+    Equaliser eq;
+    ASSERT_TRUE(ShowSoundTab("tavrik.log", eq));
+    Screenshot("sound_tab_first_show");
+    EXPECT_TRUE(eq.chosen.empty()) << eq.Text();
+    EXPECT_EQ(eq.sliders, kFlat) << eq.Text();
+    EXPECT_EQ(eq.chipOn, 0) << eq.Text();
+    EXPECT_EQ(eq.sliders, eq.Playing()) << eq.Text();
+
+    // 2. Rock chosen: all three on it.
+    ASSERT_TRUE(Click("6533_eq_option_2"));
+    EXPECT_TRUE(Poll(
+        [&] {
+            eq = ReadEqualiser();
+            return eq.chosen == std::vector<int>{2} && eq.sliders == kRock && eq.chipOn == 1 && eq.chipBands == kRock;
+        },
+        30s))
+        << eq.Text() << "\n"
+        << Log("tavrik.log");
+
+    // 3. The next start, the chip playing Rock still.
+    StopTavrik();
+    ASSERT_TRUE(ShowSoundTab("second.log", eq));
+    Screenshot("sound_tab_stored_preset");
+    EXPECT_EQ(eq.chosen, std::vector<int>{2}) << eq.Text();
+    EXPECT_EQ(eq.sliders, kRock) << eq.Text();
+    EXPECT_EQ(eq.chipOn, 1) << eq.Text();
+    EXPECT_EQ(eq.sliders, eq.Playing()) << eq.Text();
+
+    // 4. A start after the chip was reset.
+    StopTavrik();
+    ASSERT_EQ(EmulatorCommand("chip headset set Enable_EQ_GFX 0"), std::vector<std::string>{"ok"});
+    for (int k = 1; k <= 10; ++k)
+        ASSERT_EQ(EmulatorCommand("chip headset set EQ_Slider" + std::to_string(k) + " 0"),
+                  std::vector<std::string>{"ok"});
+    ASSERT_TRUE(ShowSoundTab("third.log", eq));
+    EXPECT_TRUE(eq.chosen.empty()) << eq.Text();
+    EXPECT_EQ(eq.sliders, kFlat) << eq.Text();
+    EXPECT_EQ(eq.chipOn, 0) << eq.Text();
+    EXPECT_EQ(eq.sliders, eq.Playing()) << eq.Text();
+    EXPECT_EQ(LastEqState(Log("third.log")), "no preset") << Log("third.log");
+    if (HasFailure()) Screenshot("sound_tab_after_a_chip_reset");
 }
 
 }  // namespace
