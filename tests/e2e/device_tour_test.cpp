@@ -5,9 +5,9 @@
 // a fill that matches its value and every named control lies inside its
 // page, every option group shows one chosen option (the headset's equaliser
 // presets none while its page has no preset), and the screen editor shows
-// only on the keyboard's Screen tab and goes with it. No text on any page is cut short or ended by an ellipsis, nor on
-// the pages that a mode or a function shows, in the colour picker or in a
-// caption button's tooltip. It runs on a 1920 x 1080 screen, where the
+// only on the keyboard's Screen tab and goes with it. No text on any page is
+// cut short or ended by an ellipsis, nor on the pages that a mode or a
+// function shows, in the colour picker or in a caption button's tooltip. It runs on a 1920 x 1080 screen, where the
 // program draws its 1000 x 640 layout at 1.5 times.
 
 #include "tests/e2e/tavrik_session.h"
