@@ -89,19 +89,30 @@ public:
 
     LPCTSTR GetWindowClassName() const override { return L"ComboWnd"; }
 
+    // Closes the list after the user chose or left it with a key: the
+    // keyboard goes back to the window of the combo, wherever the pointer
+    // is (a list that closes because another window took the focus leaves
+    // the focus there).
+    void CloseToOwner() {
+        m_bFocusOwner = true;
+        Close();
+    }
+
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
         if (uMsg == WM_ACTIVATE && wParam == WA_INACTIVE) {
             Close();
             return 0;
         }
-        if (uMsg == WM_KEYDOWN && (wParam == kVkEscape || wParam == kVkReturn)) {
-            Close();
+        if (uMsg == WM_KEYDOWN && wParam == kVkEscape) {
+            CloseToOwner();
+            return 0;
+        }
+        if (uMsg == WM_KEYDOWN && wParam == kVkReturn) {
+            m_pOwner->ChooseMarked();
             return 0;
         }
         if (uMsg == WM_KEYDOWN && (wParam == kVkUp || wParam == kVkDown)) {
-            // The arrows move the selection through the open list.
-            m_pOwner->SelectNeighbour(wParam == kVkUp ? -1 : 1);
-            ScrollIntoView(m_pOwner->GetCurSel());
+            m_pOwner->MoveMark(wParam == kVkUp ? -1 : 1);
             return 0;
         }
         if (uMsg == WM_DESTROY) {
@@ -119,8 +130,11 @@ public:
                 m_pLayout->RemoveAll();
             }
             m_pOwner->m_pWindow = nullptr;
+            m_pOwner->EndMark();
             m_pOwner->m_uButtonState &= ~UISTATE_PUSHED;
             m_pOwner->Invalidate();
+            CPaintManagerUI* ownerPm = m_pOwner->GetManager();
+            if (m_bFocusOwner && ownerPm && ownerPm->GetWindow()) ownerPm->GetWindow()->Activate();
         }
         LRESULT res = 0;
         if (m_pm.MessageHandler(uMsg, wParam, lParam, res)) return res;
@@ -139,6 +153,7 @@ private:
     }
 
     CComboUI* m_pOwner;
+    bool m_bFocusOwner = false;
     CPaintManagerUI m_pm;
     CVerticalLayoutUI* m_pLayout = nullptr;
 };
@@ -193,6 +208,7 @@ bool CComboUI::AddAt(CControlUI* c, int iIndex) {
     if (IListItemUI* it = AsItem(c)) it->SetOwner(this);
     Reindex();
     if (m_iCurSel >= iIndex) ++m_iCurSel;
+    if (m_iMarked >= iIndex) ++m_iMarked;
     return true;
 }
 
@@ -225,6 +241,7 @@ void CComboUI::CloseDropWindow() {
 bool CComboUI::Activate() {
     if (!CControlUI::Activate()) return false;
     if (m_pWindow) return true;
+    m_iMarked = m_iCurSel;
     m_pWindow = new CComboWnd(this);
     m_pWindow->Open();
     if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_DROPDOWN);
@@ -233,9 +250,15 @@ bool CComboUI::Activate() {
 }
 
 bool CComboUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent) {
-    if (m_pWindow && bTakeFocus) m_pWindow->Close();
-    if (iIndex == m_iCurSel) return true;
+    if (m_pWindow && bTakeFocus) m_pWindow->CloseToOwner();
     if (iIndex >= GetCount()) return false;  // no such row: nothing changes
+    if (m_pWindow) {
+        // A choice made while the list is open takes the mark with it.
+        if (m_iMarked != m_iCurSel) ShowMarked(m_iMarked, false);
+        m_iMarked = iIndex;
+        if (iIndex == m_iCurSel) ShowMarked(m_iCurSel, true);
+    }
+    if (iIndex == m_iCurSel) return true;
     int old = m_iCurSel;
     if (IListItemUI* prev = AsItem(GetItemAt(m_iCurSel))) prev->SelectMulti(false);
     if (iIndex < 0 || GetCount() == 0) {
@@ -258,18 +281,51 @@ bool CComboUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent) {
     return true;
 }
 
-void CComboUI::SelectNeighbour(int step) {
+int CComboUI::ChoosableFrom(int from, int step) const {
     const int count = GetCount();
-    if (count == 0 || step == 0) return;
-    // Rows that cannot be chosen (hidden, disabled) are passed over; an open
-    // list stays open.
-    const int first = m_iCurSel < 0 ? (step > 0 ? 0 : count - 1) : m_iCurSel + step;
+    if (count == 0 || step == 0) return -1;
+    // Rows that cannot be chosen (hidden, disabled) are passed over.
+    const int first = from < 0 ? (step > 0 ? 0 : count - 1) : from + step;
     for (int i = first; i >= 0 && i < count; i += step) {
         CControlUI* c = GetItemAt(i);
-        if (!c->IsVisible() || !c->IsEnabled() || !AsItem(c)) continue;
-        SelectItem(i);
-        return;
+        if (c->IsVisible() && c->IsEnabled() && AsItem(c)) return i;
     }
+    return -1;
+}
+
+void CComboUI::SelectNeighbour(int step) {
+    const int next = ChoosableFrom(m_iCurSel, step);
+    if (next >= 0) SelectItem(next);
+}
+
+void CComboUI::ShowMarked(int index, bool marked) {
+    if (index < 0 || index >= GetCount()) return;
+    if (IListItemUI* row = AsItem(GetItemAt(index))) row->SelectMulti(marked);
+}
+
+void CComboUI::MoveMark(int step) {
+    if (!m_pWindow) return;
+    const int next = ChoosableFrom(m_iMarked, step);
+    if (next < 0) return;
+    ShowMarked(m_iMarked, false);
+    m_iMarked = next;
+    ShowMarked(m_iMarked, true);
+    m_pWindow->ScrollIntoView(m_iMarked);
+}
+
+void CComboUI::ChooseMarked() {
+    if (!m_pWindow) return;
+    const int marked = m_iMarked;
+    if (marked >= 0)
+        SelectItem(marked, true, true);
+    else
+        m_pWindow->CloseToOwner();
+}
+
+void CComboUI::EndMark() {
+    if (m_iMarked != m_iCurSel) ShowMarked(m_iMarked, false);
+    ShowMarked(m_iCurSel, true);
+    m_iMarked = -1;
 }
 
 bool CComboUI::SelectItem1(int iIndex, bool bTakeFocus, bool bNotify) {
@@ -303,9 +359,21 @@ void CComboUI::DoEvent(TEventUI& event) {
             Invalidate();
             return;
         case UIEVENT_KEYDOWN:
+            // The keys reach the combo itself when its open list has not
+            // taken the keyboard; they act as in the list.
             if (event.wParam == kVkUp || event.wParam == kVkDown) {
-                SelectNeighbour(event.wParam == kVkUp ? -1 : 1);
-                if (m_pWindow) m_pWindow->ScrollIntoView(m_iCurSel);
+                if (m_pWindow)
+                    MoveMark(event.wParam == kVkUp ? -1 : 1);
+                else
+                    SelectNeighbour(event.wParam == kVkUp ? -1 : 1);
+                return;
+            }
+            if (m_pWindow && event.wParam == kVkReturn) {
+                ChooseMarked();
+                return;
+            }
+            if (m_pWindow && event.wParam == kVkEscape) {
+                CloseDropWindow();
                 return;
             }
             break;

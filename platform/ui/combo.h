@@ -3,7 +3,11 @@
 // CComboUI: shows the selected row's text; a click opens a drop-down window
 // with the rows (it closes when it loses the focus or a row is chosen).
 // Selecting sends "itemselect" (wParam new, lParam old index) unless told
-// not to.
+// not to. In the open list Up and Down move a mark over the rows and choose
+// nothing: Return or a click chooses (the marked or the clicked row), and
+// Escape or a close in any other way leaves the choice the list opened
+// with. With the list closed, Up and Down on the focused combo choose the
+// row above or below at once.
 
 #include "platform/ui/container.h"
 #include "platform/ui/list.h"
@@ -42,6 +46,14 @@ public:
     // Selects the next choosable row above (step < 0) or below the current
     // one, keeping an open list open.
     void SelectNeighbour(int step);
+    // The row the open list marks (shown as the chosen one while the list
+    // is open); the current row when the list opens, -1 while it is closed.
+    int GetMarkedRow() const { return m_iMarked; }
+    // Moves the open list's mark to the next choosable row above (step < 0)
+    // or below; nothing is chosen.
+    void MoveMark(int step);
+    // Chooses the marked row (as a click on it would) and closes the list.
+    void ChooseMarked();
     TListInfoUI* GetListInfo() override { return &m_ListInfo; }
     SIZE GetDropBoxSize() const { return m_szDropBox; }
     void SetDropBoxSize(SIZE sz) { m_szDropBox = sz; }
@@ -60,9 +72,15 @@ public:
 private:
     friend class CComboWnd;
     void Reindex();
+    // The next choosable row from `from` in the direction of `step`, or -1.
+    int ChoosableFrom(int from, int step) const;
+    void ShowMarked(int index, bool marked);
+    // The list closed: the rows show the choice again.
+    void EndMark();
 
     CComboWnd* m_pWindow = nullptr;
     int m_iCurSel = -1;
+    int m_iMarked = -1;
     RECT m_rcTextPadding{};
     SIZE m_szDropBox{0, 150};
     UINT m_uButtonState = 0;

@@ -133,6 +133,10 @@ void CDialogBuilder::ApplyWindow(const XmlNode* node, CPaintManagerUI* pm) {
             SIZE s = ParseSizeUI(v);
             pm->SetRoundCorner(s.cx, s.cy);
             if (pm->GetWindow()) pm->GetWindow()->SetRoundCorner(s.cx, s.cy);
+        } else if (Is(n, L"defaultbutton")) {
+            pm->SetDefaultButtonNames(v);
+        } else if (Is(n, L"cancelbutton")) {
+            pm->SetCancelButtonNames(v);
         } else if (Is(n, L"showdirty") || Is(n, L"bktrans") || Is(n, L"layered") || Is(n, L"opacity") ||
                    Is(n, L"alpha") || Is(n, L"disabledfontcolor") || Is(n, L"defaultfontcolor") ||
                    Is(n, L"selectedcolor") || Is(n, L"linkfontcolor") || Is(n, L"linkhoverfontcolor")) {

@@ -1,5 +1,6 @@
 #include "platform/ui/list.h"
 
+#include "platform/ui/combo.h"
 #include "platform/ui/input_state.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render_engine.h"
@@ -76,6 +77,10 @@ static void RowEvent(Row* row, TEventUI& event, CPaintManagerUI* pm, IListOwnerU
                         owner->UnSelectItem(row->GetIndex());
                     else
                         owner->SelectMultiItem(row->GetIndex(), true);
+                } else if (row->IsSelected() && dynamic_cast<CComboUI*>(owner) != nullptr) {
+                    // An open drop list shows its marked row as chosen
+                    // before it is: a click there chooses it (and closes).
+                    owner->SelectItem(row->GetIndex(), true, true);
                 } else {
                     row->Select(true, true);
                 }

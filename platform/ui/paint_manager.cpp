@@ -221,7 +221,7 @@ void CPaintManagerUI::Paint() {
     }
     if (m_bFocusNeeded) {
         m_bFocusNeeded = false;
-        SetNextTabControl();
+        SetFirstFocus();
     }
     if (!m_picture || cairo_image_surface_get_width(m_picture) != size.cx ||
         cairo_image_surface_get_height(m_picture) != size.cy) {

@@ -159,6 +159,27 @@ public:
     void SetFocus(CControlUI* pControl, bool bFocusWnd = true);
     void SetFocusNeeded(CControlUI* pControl);
     bool SetNextTabControl(bool bForward = true);
+
+    // The dialog keys. The skin's Window attributes "defaultbutton" and
+    // "cancelbutton" name the buttons that Return and Escape press, each a
+    // comma-separated list of control names of which the first one shown
+    // and enabled counts (a cancel button the window hides can give way to
+    // its caption's close button). Empty lists: the window has no such key.
+    void SetDefaultButtonNames(LPCTSTR pstrNames) { m_sDefaultButtons = pstrNames ? pstrNames : L""; }
+    void SetCancelButtonNames(LPCTSTR pstrNames) { m_sCancelButtons = pstrNames ? pstrNames : L""; }
+    bool HasDialogKeys() const { return !m_sDefaultButtons.IsEmpty() || !m_sCancelButtons.IsEmpty(); }
+    // The button Return or Escape presses now, or null.
+    CControlUI* GetDefaultButton() const { return FirstPressable(m_sDefaultButtons); }
+    CControlUI* GetCancelButton() const { return FirstPressable(m_sCancelButtons); }
+    // Return or Escape (a virtual key) as a dialog takes it: the default or
+    // the cancel button is pressed as a click would press it, with the focus
+    // moved to it first (an edit left that way keeps its text as it does on
+    // a click elsewhere). The focused control keeps a key it uses itself: an
+    // open drop list either key, and Return a push button the focus is on or
+    // an edit that takes Return. True when a button was pressed.
+    bool PressDialogButton(WPARAM vk);
+    // True when the focused control uses the key (as above) itself.
+    bool FocusKeepsKey(WPARAM vk) const;
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const { return m_bMouseCapture; }
@@ -221,6 +242,10 @@ public:
 
 private:
     void ApplySizeLimits();
+    CControlUI* FirstPressable(const CDuiString& names) const;
+    // The control the window focuses first: its default button, or else (in a
+    // window without dialog keys) the first tab stop.
+    void SetFirstFocus();
     struct TimerInfo {
         CControlUI* pSender;
         UINT nLocalID;
@@ -267,6 +292,8 @@ private:
     SIZE m_szRoundCorner{};
     RECT m_rcSizeBox{};
     RECT m_rcCaption{};
+    CDuiString m_sDefaultButtons;
+    CDuiString m_sCancelButtons;
 
     std::vector<INotifyUI*> m_aNotifiers;
     std::vector<IMessageFilterUI*> m_aPreMessageFilters;

@@ -10,6 +10,9 @@ namespace DuiLib {
 
 namespace {
 
+constexpr WPARAM kVkReturn = 0x0D;
+constexpr WPARAM kVkEscape = 0x1B;
+
 int ResizeCursorFor(BackendResizeEdge edge) {
     switch (edge) {
         case BackendResizeEdge::Left:
@@ -66,14 +69,15 @@ CControlUI* WindowImplBase::CreateControl(LPCTSTR) { return nullptr; }
 LPCTSTR WindowImplBase::QueryControlText(LPCTSTR, LPCTSTR) { return nullptr; }
 
 LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) {
-    // Enter goes on to the focused control; Escape is swallowed.
-    if (wParam == 0x0D) return FALSE;
-    if (wParam == 0x1B) return TRUE;
-    return FALSE;
+    // Return and Escape press the skin's default and cancel buttons. What
+    // they do not press goes on: to the other filters (a popup that never
+    // takes the focus listens to its owner's keys there) and then to the
+    // focused control, which sees Escape only when it uses it (RouteMessage).
+    return m_pm.PressDialogButton(wParam) ? TRUE : FALSE;
 }
 
 LRESULT WindowImplBase::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
-    if (uMsg == WM_KEYDOWN && (wParam == 0x0D || wParam == 0x1B)) {
+    if (uMsg == WM_KEYDOWN && (wParam == kVkReturn || wParam == kVkEscape)) {
         LRESULT r = ResponseDefaultKeyEvent(wParam);
         bHandled = r != FALSE;
         return r;
@@ -249,6 +253,9 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 LRESULT WindowImplBase::RouteMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     LRESULT lRes = 0;
     BOOL bHandled = TRUE;
+    // An Escape that pressed no cancel button ends here unless the focused
+    // control uses it (an open drop list).
+    if (uMsg == WM_KEYDOWN && wParam == kVkEscape && !m_pm.FocusKeepsKey(wParam)) return 0;
     switch (uMsg) {
         case WM_CREATE:
             lRes = OnCreate(uMsg, wParam, lParam, bHandled);

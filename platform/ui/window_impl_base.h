@@ -7,7 +7,10 @@
 // of the caption area moves the window; a press in the size box (the band
 // along the edges that the skin's "sizebox" gives) resizes it, and the
 // pointer shows the resize cursor there. "closebtn", "minbtn", "maxbtn" and
-// "restorebtn" work by default (OnClick).
+// "restorebtn" work by default (OnClick). Return and Escape press the
+// buttons the skin names as the window's default and cancel buttons
+// (CPaintManagerUI::PressDialogButton), so that each key ends a dialog as
+// that button's click does.
 
 #include "platform/ui/notify_pump.h"
 #include "platform/ui/paint_manager.h"

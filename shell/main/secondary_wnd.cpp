@@ -11,6 +11,7 @@ constexpr const wchar_t* kCaptionNames[] = {L"closebtn", L"maxbtn", L"restorebtn
 void CSecondaryWnd::InitWindow() {
     CMessageWindowBase::InitWindow();
     for (int i = 0; i < kCaptionCount; ++i) m_captionButtons[i] = m_pm.FindControl(kCaptionNames[i]);
+    if (CControlUI* minimise = m_captionButtons[kMin]) minimise->SetVisible(false);
 }
 
 bool CSecondaryWnd::OnCaptionClick(TNotifyUI& msg) {
@@ -31,6 +32,11 @@ bool CSecondaryWnd::OnCaptionClick(TNotifyUI& msg) {
 
 // A system close ends only this window (the program goes on running): the
 // base sends WM_CLOSE, so the close takes the same road as the close button's.
+// A minimise is ignored (see the header).
 LRESULT CSecondaryWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    if ((wParam & 0xFFF0) == win::SC_MINIMIZE) {
+        bHandled = TRUE;
+        return 0;
+    }
     return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
 }

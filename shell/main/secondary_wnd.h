@@ -6,6 +6,11 @@
 // changes, and a system close (Alt+F4, the window manager's close) that
 // closes only this window with 0. Both are modal and live for the call that
 // shows them: the caller owns the object.
+//
+// A modal window is never minimised: its owner stays disabled while it
+// runs, and a modal window out of sight (hidden without a window manager,
+// iconified with one) would leave the program looking frozen. So "minbtn"
+// stays hidden whatever the skin says, and a minimise command is ignored.
 
 #include "shell/controls/message_window_base.h"
 

@@ -44,8 +44,21 @@ CSkinFrame* CSkinFrame::Open(HWND owner, CControlUI* anchor) {
 std::wstring CSkinFrame::MainIniPath() { return std::wstring(GetUserDataPath().GetData()) + L"main.ini"; }
 
 void CSkinFrame::OnFinalMessage(HWND) {
+    if (CPaintManagerUI* owner = OwnerPaintManager()) owner->RemovePreMessageFilter(this);
     m_pm.RemoveNotifier(this);
     delete this;
+}
+
+CPaintManagerUI* CSkinFrame::OwnerPaintManager() const {
+    if (m_hOwner == nullptr) return nullptr;
+    for (CPaintManagerUI* pm : CPaintManagerUI::GetPaintManagers())
+        if (pm->GetPaintWindow() == m_hOwner) return pm;
+    return nullptr;
+}
+
+LRESULT CSkinFrame::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
+    bHandled = uMsg == win::WM_KEYDOWN && m_pm.PressDialogButton(wParam);
+    return 0;
 }
 
 LRESULT CSkinFrame::OnCreate() {
@@ -55,6 +68,7 @@ LRESULT CSkinFrame::OnCreate() {
     CControlUI* root = builder.Create(L"skin.xml", nullptr, nullptr, &m_pm);
     if (root != nullptr) m_pm.AttachDialog(root);
     m_pm.AddNotifier(this);
+    if (CPaintManagerUI* owner = OwnerPaintManager()) owner->AddPreMessageFilter(this);
     PlaceUnderButton();
     MarkOwnerBackground();
     return 0;
@@ -105,6 +119,9 @@ LRESULT CSkinFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             Close(0);
         return 0;
     }
+    // Keys reach the popup itself only where a window manager gave it the
+    // focus after all; they act as they do from the owner.
+    if (uMsg == win::WM_KEYDOWN && m_pm.GetPaintWindow() != nullptr && m_pm.PressDialogButton(wParam)) return 0;
     LRESULT result = 0;
     if (m_pm.GetPaintWindow() != nullptr && m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);

@@ -7,19 +7,24 @@
 // pictures and the reset in "main.ini"; nothing reads that file back.
 //
 // The popup never takes the focus and closes when the focus moves elsewhere.
-// It deletes itself when its window is destroyed.
+// The keys go on to its owner, whose key filters it joins while it is open:
+// Escape there presses its close button. It deletes itself when its window
+// is destroyed.
 
 #include <string>
 
 #include "platform/ui/UIlib.h"
 
-class CSkinFrame : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
+class CSkinFrame : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public DuiLib::IMessageFilterUI {
 public:
     // Creates and shows a popup at once, under `anchor` (a control of the
     // owner window) when one is given; null when its window cannot be made.
     static CSkinFrame* Open(DuiLib::HWND owner, DuiLib::CControlUI* anchor);
 
     void Notify(DuiLib::TNotifyUI& msg) override;
+    // The owner's keys: Escape presses the popup's cancel button.
+    DuiLib::LRESULT MessageHandler(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
+                                   bool& bHandled) override;
     DuiLib::CPaintManagerUI* GetPaintManager() { return &m_pm; }
 
     // "main.ini" in the per-user settings folder.
@@ -39,6 +44,8 @@ private:
     DuiLib::LRESULT OnCreate();
     void PlaceUnderButton();
     void OnSkinClick(DuiLib::CControlUI* sender);
+    // The owner's paint manager while it is there, or null.
+    DuiLib::CPaintManagerUI* OwnerPaintManager() const;
     void ChooseCustomPicture();
     void ShowTab(int page);
     void MarkOwnerBackground();

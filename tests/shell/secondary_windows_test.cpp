@@ -414,6 +414,43 @@ TEST_F(SecondaryWindows, ALanguageChoiceIsStoredWhenTheKeyIsMissing) {
     std::filesystem::remove_all(store);
 }
 
+// A modal window is never minimised, from its skin's button or by command:
+// out of sight it would leave its disabled owner looking frozen.
+TEST_F(SecondaryWindows, TheModalWindowsHaveNoMinimiseAndStayOnAMinimiseCommand) {
+    struct ModalWindow {
+        const char* name;
+        std::function<void()> show;
+        std::function<HWND()> handle;
+    };
+    const std::vector<ModalWindow> windows = {
+        {"settings", [&] { main_->ShowSettingsWindow(true); }, [&] { return main_->SettingsHandle(); }},
+        {"about", [&] { main_->ShowAboutWindow(); }, [&] { return main_->AboutHandle(); }},
+    };
+    for (const ModalWindow& modal : windows) {
+        SCOPED_TRACE(modal.name);
+        const auto& handle = modal.handle;
+        bool ran = false;
+        main_->action = [&] {
+            const HWND shown = handle();
+            auto* window = dynamic_cast<WindowImplBase*>(CWindowWnd::FromHandle(shown));
+            ASSERT_NE(window, nullptr);
+            CControlUI* minimise = window->GetPaintManager()->FindControl(L"minbtn");
+            ASSERT_NE(minimise, nullptr);
+            EXPECT_FALSE(minimise->IsVisible());
+            win::SendMessageW(shown, win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
+            EXPECT_TRUE(window->IsVisible());
+            EXPECT_FALSE(window->IsIconic());
+            EXPECT_FALSE(main_->IsEnabled()) << "the owner waits for the modal window";
+            ran = true;
+            win::PostMessageW(shown, win::WM_CLOSE, 0, 0);
+        };
+        win::PostMessageW(main_->GetHWND(), kRunAction, 0, 0);
+        modal.show();
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(main_->IsEnabled());
+    }
+}
+
 // --- The about window -------------------------------------------------------
 
 TEST_F(SecondaryWindows, TheAboutVersionLineIsTheTranslatedKeyAndTheVersion) {

@@ -160,8 +160,8 @@ TEST_F(ControlsTest, ComboSelectItemNotifiesOnlyWhenAsked) {
 
 // An open list: its height is scaled like the rest of the window, it is as
 // dark as its rows below the last one, the wheel scrolls it and the arrow
-// keys move the selection through it without closing it, keeping the
-// selected row in view.
+// keys move the mark through it without closing it or choosing a row,
+// keeping the marked row in view.
 TEST_F(ControlsTest, OpenComboListScalesScrollsAndTakesTheArrowKeys) {
     std::wstring rows;
     for (int i = 0; i < 30; ++i) rows += L"<ListLabelElement height='20' text='row" + std::to_wstring(i) + L"'/>";
@@ -200,7 +200,8 @@ TEST_F(ControlsTest, OpenComboListScalesScrollsAndTakesTheArrowKeys) {
     for (int i = 0; i < 20; ++i) display_->Inject(drop, down);
     Pump();
     ASSERT_TRUE(cb->IsDropped()) << "the arrows keep the list open";
-    EXPECT_EQ(cb->GetCurSel(), 20);
+    EXPECT_EQ(cb->GetMarkedRow(), 20);
+    EXPECT_EQ(cb->GetCurSel(), 0) << "the arrows choose nothing";
     const RECT selected = cb->GetItemAt(20)->GetPos();
     EXPECT_GE(selected.top, 0);
     EXPECT_LE(selected.bottom, drop->GetRect().Height());
