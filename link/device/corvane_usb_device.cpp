@@ -369,12 +369,10 @@ void CCorvaneUSBDevice::SelectKey(int key) {
 
 void CCorvaneUSBDevice::ShowSelectedKeyAgain(size_t keyCount, CKeySetControlUI* editor) {
     if (m_nSelectedKey < 0) return;
-    if (size_t(m_nSelectedKey) < keyCount) {
+    if (size_t(m_nSelectedKey) < keyCount)
         SelectKey(m_nSelectedKey);
-        return;
-    }
-    CCorvaneUSBDevice::SelectKey(-1);
-    if (editor) editor->ShowKeySetLayout(false);
+    else if (editor)
+        editor->ShowKeySetLayout(false);
 }
 
 void CCorvaneUSBDevice::SetDeviceIndex(int index) { m_nDeviceIndex = index; }

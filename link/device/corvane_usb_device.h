@@ -271,8 +271,9 @@ protected:
     // the list is replaced (a profile loaded or restored, its macros
     // repaired): the key being edited shows what the list now holds, as a
     // click on it would show it, so that nothing of the list left behind
-    // stays on the page to be applied; a key the list no longer has is
-    // edited no more and the page closes.
+    // stays on the page to be applied. When the list is too short for the
+    // key the page closes: the key stays selected, but nothing can be applied
+    // to it (the families take a selected record only for a key of the list).
     void ShowSelectedKeyAgain(size_t keyCount, CKeySetControlUI* editor);
     // Binds the "DeviceKeyButton" children of a device picture: name "key_<n>"
     // to key button n, user data "light_<n>" (or, with lightFromName, a name

@@ -247,8 +247,8 @@ TEST_F(KeyEditorAcrossProfiles, TheMouseButtonPageForgetsAnUnsavedButtonOfThePro
 }
 
 // A profile whose key list is shorter than the selected key's position: the
-// key is edited no more and the page closes, so nothing it showed can be
-// applied to another key.
+// page closes, and nothing it showed reaches the key list, the key map or the
+// file.
 TEST_F(KeyEditorAcrossProfiles, AProfileWithoutTheSelectedKeyClosesTheKeyPage) {
     Start(ProductKind::KeyboardCable);
     if (HasFatalFailure()) return;
@@ -257,18 +257,30 @@ TEST_F(KeyEditorAcrossProfiles, AProfileWithoutTheSelectedKeyClosesTheKeyPage) {
     SwitchTo(1);
     Json::Value document = profile_test::ReadJson(ProfileFile());
     Json::Value& list = document["Device"][0]["KeyList"];
-    Json::Value shorter(Json::arrayValue);
-    for (Json::ArrayIndex i = 0; i < Json::ArrayIndex(keyS); ++i) shorter.append(list[i]);
-    list = shorter;
+    Json::Value firstKeys(Json::arrayValue);
+    for (Json::ArrayIndex i = 0; i < Json::ArrayIndex(keyS); ++i) firstKeys.append(list[i]);
+    list = firstKeys;
     profile_test::WriteJson(ProfileFile(), document);
 
     SwitchTo(0);
     wnd_->OnDeviceKeyClick(keyS);
+    ChooseCategory(kCategoryKeyboardKey);
+    wnd_->SelectKeySetKey(page_, PickerKey(L"C"));
+    wnd_->ApplyKeyAssignment();
     ASSERT_TRUE(EditorOpen());
     SwitchTo(1);
     EXPECT_FALSE(EditorOpen());
-    EXPECT_EQ(page_->GetSelectedKey(), -1);
-    EXPECT_EQ(KeyList().size(), size_t(keyS));
+    EXPECT_FALSE(Enabled(L"key_butt_prosave"));
+    const std::vector<KeyListEntry> shorter = KeyList();
+    EXPECT_EQ(shorter.size(), size_t(keyS));
+    const Json::Value saved = profile_test::ReadJson(ProfileFile())["Device"][0]["KeyList"];
+    const std::vector<KeyFunction> map = KeyMap();
+
+    wnd_->ApplyKeyAssignment();
+    wnd_->SaveKeyAssignments();
+    EXPECT_EQ(KeyList(), shorter);
+    EXPECT_EQ(KeyMap(), map);
+    EXPECT_EQ(profile_test::ReadJson(ProfileFile())["Device"][0]["KeyList"], saved);
 }
 
 }  // namespace
