@@ -106,7 +106,8 @@ protected:
         std::optional<ProbeControl> row;
         std::vector<ProbeControl> drop;
         const auto findDrop = [&] {
-            drop = TopmostListingWith(*driver_, [&](const ProbeControl& c) { return c.name.rfind(combo + "/", 0) == 0; });
+            drop =
+                TopmostListingWith(*driver_, [&](const ProbeControl& c) { return c.name.rfind(combo + "/", 0) == 0; });
             return !drop.empty();
         };
         if (!Poll(findDrop, 10s)) return false;
@@ -120,7 +121,9 @@ protected:
         }
         if (!row) return false;
         driver_->Click(row->CenterX(), row->CenterY());
-        return WaitForControl(combo, [&](const ProbeControl& c) { return c.text == text; }, 10s).has_value();
+        return WaitForControl(
+                   combo, [&](const ProbeControl& c) { return c.text == text; }, 10s)
+            .has_value();
     }
 
     // Gives the selected key "Keyboard key / <name>" with the key picker.
@@ -175,9 +178,8 @@ TEST_F(KeyEditorProfileSwitchTest, TheKeyPageShowsTheNewProfilesKeyAndNoStaleEdi
 
     // The other profile: S shows what it has there.
     ASSERT_TRUE(ChooseProfile(1)) << Log("tavrik.log");
-    const bool shown = WaitForControl("keyset_function_combo", [](const ProbeControl& c) {
-                           return c.text == "Default";
-                       }).has_value();
+    const bool shown =
+        WaitForControl("keyset_function_combo", [](const ProbeControl& c) { return c.text == "Default"; }).has_value();
     driver_->MoveTo(1, 1);
     Screenshot("key_editor_after_profile_switch");
     EXPECT_TRUE(shown) << "the key page still shows the edit of the profile left behind";
