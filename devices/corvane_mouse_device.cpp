@@ -199,7 +199,7 @@ int CCorvaneMouseDevice::CheckDongleLink() {
 // --- Profile -------------------------------------------------------------------
 
 void CCorvaneMouseDevice::TakeProfileSettings() {
-    m_keyList = m_profile.GetKeyList();
+    TakeKeyList(m_profile.GetKeyList());
     ApplyLightProfile();
     m_dpiStages = m_profile.GetDpiStages();
     m_systemStages = m_profile.GetSystemStages();

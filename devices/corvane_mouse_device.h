@@ -196,6 +196,8 @@ public:
 
     // --- Button-assignment list (mouse_button_list.cpp) --------------------
     std::vector<KeyListEntry> GetKeyList() const { return m_keyList; }
+    // Replaces the key list (the button being edited shows its new entry)
+    // and stores it into the document.
     void SetKeyList(const std::vector<KeyListEntry>& keys);
     void SetSelectedKeyRecord(const KeyListEntry& entry);
     void SetSecondaryKeyList(const std::vector<KeyListEntry>& keys);
@@ -282,6 +284,9 @@ private:
     void BindShootControl();
     // Key list, lighting, DPI stages and system settings from the document.
     void TakeProfileSettings();
+    // The key list the page works on from now; the button being edited
+    // shows its entry in it.
+    void TakeKeyList(std::vector<KeyListEntry> keys);
     void RunLightThread(win::HANDLE stopEvent);
     static win::DWORD MouseLightThreadProc(void* parameter);
     // The key map written for a key list (the list's macros renumbered in

@@ -2,6 +2,9 @@
 // the selection of a button for editing, the check of macro assignments, and
 // the captions shown as the buttons' tooltips and the rows of
 // "device_setkeyinfo_list".
+#include <utility>
+#include <vector>
+
 #include "devices/corvane_mouse_device.h"
 #include "devices/mouse_button_captions.h"
 #include "pages/key_set_control_ui.h"
@@ -52,8 +55,13 @@ CListUI* FindInfoList(CContainerUI& page) {
 // --- The key list -----------------------------------------------------------------------
 
 void CCorvaneMouseDevice::SetKeyList(const std::vector<KeyListEntry>& keys) {
-    m_keyList = keys;
+    TakeKeyList(keys);
     m_profile.SetKeyList(keys);
+}
+
+void CCorvaneMouseDevice::TakeKeyList(std::vector<KeyListEntry> keys) {
+    m_keyList = std::move(keys);
+    ShowSelectedKeyAgain(m_keyList.size(), m_pKeySetControl);
 }
 
 void CCorvaneMouseDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {

@@ -318,6 +318,8 @@ public:
 
     // --- State for the main window and tests -------------------------------
     const std::vector<KeyListEntry>& GetKeyList() const { return m_keyList; }
+    // Replaces the key list (the key being edited shows its new entry) and
+    // stores it into the document.
     void SetKeyList(const std::vector<KeyListEntry>& keys);
     KeyboardSystemStages GetSystemStages() const { return m_systemStages; }
     // The interval the page keeps (GetFrameInterval reads the screen page's edit).
@@ -428,6 +430,11 @@ private:
     DuiLib::CDuiString TranslateName(size_t keyNameIndex);
     // Deselects the key-set page's options "keyboard_key_0" to "_125", without notification.
     void DeselectKeyOptions();
+    // Key list, lighting and system settings from the document.
+    void TakeProfileSettings();
+    // The key list the page works on from now; the key being edited shows
+    // its entry in it.
+    void TakeKeyList(std::vector<KeyListEntry> keys);
     // The label of a function; false when the key keeps its label.
     bool KeyLabelText(const KeyFunction& function, DuiLib::CDuiString* text);
     bool KeyboardKeyText(const KeyFunction& function, DuiLib::CDuiString* text);

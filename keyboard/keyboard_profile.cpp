@@ -1,5 +1,7 @@
 // The keyboard page's profile document and the name lists it reads.
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/keyboard_messages.h"
@@ -45,11 +47,20 @@ CControlUI* DeselectKeyOption(CControlUI* control, void*) {
 int CCorvaneKeyboardDevice::LoadProfile(int withFrameInterval) {
     UpdateProfilePaths();
     m_profile.LoadProfile(m_profile.GetProfilePath());
-    m_keyList = m_profile.GetKeyList();
-    ApplyLightProfile();
-    m_systemStages = m_profile.GetSystemStages();
+    TakeProfileSettings();
     if (withFrameInterval) m_frameInterval = m_profile.GetFrameIntervalTime();
     return 1;
+}
+
+void CCorvaneKeyboardDevice::TakeProfileSettings() {
+    TakeKeyList(m_profile.GetKeyList());
+    ApplyLightProfile();
+    m_systemStages = m_profile.GetSystemStages();
+}
+
+void CCorvaneKeyboardDevice::TakeKeyList(std::vector<KeyListEntry> keys) {
+    m_keyList = std::move(keys);
+    ShowSelectedKeyAgain(m_keyList.size(), m_pKeySetControl);
 }
 
 int CCorvaneKeyboardDevice::ApplyLightProfile() {
@@ -93,9 +104,7 @@ void CCorvaneKeyboardDevice::RestoreDefaultProfile() {
     const ProfileFileContent file = ReadProfileFile(defaults, 0);
     if (file.state != ProfileFileState::kReadable || DeviceEntryOf(file.root, 0).isNull()) return;
     m_profile.LoadProfile(defaults);
-    m_keyList = m_profile.GetKeyList();
-    ApplyLightProfile();
-    m_systemStages = m_profile.GetSystemStages();
+    TakeProfileSettings();
     SaveProfile();
     RefreshPage(1);
 }
@@ -151,7 +160,7 @@ void CCorvaneKeyboardDevice::SetAudioLightInfo(AudioLightSetting setting) {
 }
 
 void CCorvaneKeyboardDevice::SetKeyList(const std::vector<KeyListEntry>& keys) {
-    m_keyList = keys;
+    TakeKeyList(keys);
     m_profile.SetKeyList(keys);
 }
 

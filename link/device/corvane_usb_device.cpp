@@ -10,6 +10,7 @@
 #include "link/string_util.h"
 #include "link/text_encoding.h"
 #include "pages/device_profile_ui.h"
+#include "pages/key_set_control_ui.h"
 #include "pages/light_control_ui.h"
 #include "pages/macro_files.h"
 #include "platform/os/clock.h"
@@ -364,6 +365,14 @@ void CCorvaneUSBDevice::SelectKey(int key) {
         if (m_keyButtons[i]) m_keyButtons[i]->SetMarked(int(i) == key);
     }
     m_nSelectedKey = key;
+}
+
+void CCorvaneUSBDevice::ShowSelectedKeyAgain(size_t keyCount, CKeySetControlUI* editor) {
+    if (m_nSelectedKey < 0) return;
+    if (size_t(m_nSelectedKey) < keyCount)
+        SelectKey(m_nSelectedKey);
+    else if (editor)
+        editor->ShowKeySetLayout(false);
 }
 
 void CCorvaneUSBDevice::SetDeviceIndex(int index) { m_nDeviceIndex = index; }

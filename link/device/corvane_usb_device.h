@@ -39,6 +39,7 @@
 
 class CBasicProfiledata;
 class CDeviceKeyButtonUI;
+class CKeySetControlUI;
 class CDeviceOptionUI;
 class CDeviceProfileUI;
 class CLightControlUI;
@@ -266,6 +267,14 @@ protected:
     // Points a family's profile document at its entry: entry 0 of "Device",
     // and this device's row of the light list.
     void PointProfileDocument(CBasicProfiledata& document) const;
+    // A family whose key-assignment page edits its key list calls this when
+    // the list is replaced (a profile loaded or restored, its macros
+    // repaired): the key being edited shows what the list now holds, as a
+    // click on it would show it, so that nothing of the list left behind
+    // stays on the page to be applied. When the list is too short for the
+    // key the page closes: the key stays selected, but nothing can be applied
+    // to it (the families take a selected record only for a key of the list).
+    void ShowSelectedKeyAgain(size_t keyCount, CKeySetControlUI* editor);
     // Binds the "DeviceKeyButton" children of a device picture: name "key_<n>"
     // to key button n, user data "light_<n>" (or, with lightFromName, a name
     // "light_<n>") to light button n, each n inside its vector; prefixes in

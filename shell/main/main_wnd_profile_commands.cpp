@@ -121,6 +121,9 @@ void CMainWnd::ApplySelectedProfile() {
     ReportMacroWrite(page);
     if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page)) keyboard->LoadCustomColors();
     page->WriteCurrentKeyAssignments(0);
+    // A key edit of the profile left behind went with it: the key page shows
+    // this profile's assignment, and nothing is left to apply or save.
+    SetDeviceUiEnabled(false, true);
 }
 
 void CMainWnd::OnResetProfile() {
@@ -155,6 +158,8 @@ void CMainWnd::ConfirmRestoreDefaults() {
     page->RestoreDefaultProfile();
     page->WriteCurrentKeyAssignments(0);
     page->WriteCurrentProfileBlock();
+    // The defaults replaced any key edit not saved yet.
+    SetDeviceUiEnabled(false, true);
 }
 
 void CMainWnd::OnDeviceKeyClick(int key) {

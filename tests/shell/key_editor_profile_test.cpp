@@ -1,0 +1,286 @@
+// The key-assignment page when the whole profile changes under it, on real
+// keyboard and mouse pages bound by the real scan to emulated devices: a key
+// edit applied in one profile and not saved is dropped by a switch to another
+// profile, a restore of the defaults and a reset. The page then shows the
+// selected key as the profile now current has it (or is closed, after a
+// reset), nothing is left to apply or save, and applying and saving anyway
+// writes nothing of the edit left behind: neither the device's key map nor a
+// profile file takes it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "devices/corvane_mouse_device.h"
+#include "keyboard/corvane_keyboard_device.h"
+#include "keyboard/key_position_table.h"
+#include "pages/device_profile_ui.h"
+#include "pages/key_set_control_ui.h"
+#include "platform/files/folders.h"
+#include "platform/ui/combo.h"
+#include "platform/ui/resource_manager.h"
+#include "tests/link/profile_test_files.h"
+#include "tests/link/sim_channel.h"
+#include "tests/shell/discovery_fixture.h"
+#include "tests/shell/main_wnd_fixture.h"
+#include "tools/devsim/keyboard_model.h"
+
+namespace {
+
+using namespace DuiLib;
+using discoverytest::DiscoveryTest;
+using discoverytest::DiscoveryWnd;
+using tavrik::devsim::Emulator;
+using tavrik::devsim::ProductKind;
+namespace fs = std::filesystem;
+
+constexpr int kKeysTab = 2;
+constexpr KeyFunction kKeyS{0x20, 0x00, 0x16};
+constexpr KeyFunction kKeyC{0x20, 0x00, 0x06};
+// The mouse's second button (right by default), given the first row of the
+// mouse-button list (left).
+constexpr int kMouseButton = 1;
+
+int PositionOf(KeyFunction function) {
+    const auto at = std::find(KeyPositionTable.begin(), KeyPositionTable.end(), function);
+    return at == KeyPositionTable.end() ? -1 : int(at - KeyPositionTable.begin());
+}
+
+// The main window with its real pages, key commands and device-UI state;
+// every question is answered yes, and the reset's audio defaults are left
+// alone (the sound server is no part of this).
+class KeyEditorWnd : public DiscoveryWnd {
+public:
+    CControlUI* CreateControl(LPCTSTR pstrClass) override { return CMainWnd::CreateControl(pstrClass); }
+    void SetDeviceUiEnabled(bool lockSelector, bool enabled) override {
+        CMainWnd::SetDeviceUiEnabled(lockSelector, enabled);
+    }
+    bool IsDeviceUiEnabled() override { return CMainWnd::IsDeviceUiEnabled(); }
+    int ShowMainMessage(const wchar_t*, int, int) override { return 1; }
+    void RestoreAudioDefaults() override {}
+};
+
+// What replaces the profile under the key page, and whether the page stays
+// open on the selected key after it.
+struct Change {
+    const char* name;
+    std::function<void(KeyEditorWnd&)> run;
+    bool editorOpen;
+};
+
+class KeyEditorAcrossProfiles : public DiscoveryTest {
+protected:
+    void Start(ProductKind kind) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(L"lan_en.xml"));
+        device_ = &sim_.Plug(kind);
+        wnd_ = new KeyEditorWnd;
+        window_ = wnd_;
+        wnd_->Create(nullptr, kProductString, win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 800, 572);
+        mainwndtest::Pump();
+        ScanPass();
+        // The entries' clocks stay off: the test connects the page itself.
+        for (int e : {discoverytest::kMouseEntry, discoverytest::kKeyboardEntry})
+            wnd_->GetPaintManager()->KillTimer(Entry(e));
+        mainwndtest::Pump();
+        page_ = wnd_->GetCurrentDevice();
+        ASSERT_NE(page_, nullptr);
+        page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
+        page_->OnConnected();
+        // The lighting would repaint the page all the time; keys are watched here.
+        if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) keyboard->StopLightThreads();
+        if (auto* mouse = dynamic_cast<CCorvaneMouseDevice*>(page_)) mouse->StopLightThread();
+        keys_ = wnd_->KeySetPageOf(page_);
+        ASSERT_NE(keys_, nullptr);
+        bar_ = page_->GetProfileBar();
+        ASSERT_NE(bar_, nullptr);
+        // A second profile, as shipped; the first one is the device's.
+        ASSERT_TRUE(bar_->NewProfile());
+        SwitchTo(0);
+        page_->SelectFunctionTab(kKeysTab);
+        // The key map of the shipped key list, as the switch wrote it.
+        shippedMap_ = KeyMap();
+    }
+
+    void SwitchTo(int index) {
+        static_cast<CComboUI*>(bar_->FindSubControl(L"device_profile_combo"))->SelectItem1(index, false, false);
+        wnd_->ApplySelectedProfile();
+    }
+
+    std::vector<KeyListEntry> KeyList() {
+        if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) return keyboard->GetKeyList();
+        if (auto* mouse = dynamic_cast<CCorvaneMouseDevice*>(page_)) return mouse->GetKeyList();
+        return {};
+    }
+    std::vector<KeyFunction> KeyMap() {
+        // Keyboard and mouse keep their key map alike: 3 bytes per device key.
+        auto lock = device_->Lock();
+        return tavrik::devsim::ViewKeyMap(device_->Memory());
+    }
+    // The key's entry of "KeyList" in a profile file.
+    Json::Value SavedKey(const fs::path& file, int key) {
+        return profile_test::ReadJson(file)["Device"][0]["KeyList"][Json::ArrayIndex(key)];
+    }
+    fs::path ProfileFile() { return win::ToFsPath(page_->GetProfilePath().str()); }
+
+    bool Enabled(const wchar_t* name) {
+        CControlUI* c = page_->FindSubControl(name);
+        return c != nullptr && c->IsEnabled();
+    }
+    bool EditorOpen() {
+        CControlUI* layout = page_->FindSubControl(L"keyset_layout");
+        return layout != nullptr && layout->IsVisible();
+    }
+    int ShownCategory() { return keys_->GetFunctionItemCategory(keys_->GetFunctionIndex()); }
+
+    // The user picks a category in the function list (its item select
+    // applies at once, as the list's notification does).
+    void ChooseCategory(int category) {
+        keys_->SelectFunctionItem(keys_->FindFunctionItem(category));
+        wnd_->OnKeyFunctionSelected();
+        wnd_->ApplyKeyAssignment();
+    }
+    // The picker's key of that name.
+    int PickerKey(const wchar_t* name) {
+        for (int n = 0; n < CKeySetControlUI::kPickerKeyCount; ++n) {
+            CControlUI* option = page_->FindSubControl((L"keyboard_key_" + std::to_wstring(n)).c_str());
+            if (option != nullptr && option->GetUserData() == name) return n;
+        }
+        return -1;
+    }
+
+    // After the change: the page shows the key as the profile now current has
+    // it, or is closed; nothing waits to be applied or saved; and an apply and
+    // a save anyway leave the key, the device's key map and the profile file
+    // as the profile has them.
+    void ExpectNothingOfTheEditLeft(const Change& change, int key, const fs::path& leftBehind) {
+        EXPECT_FALSE(Enabled(L"key_butt_keysave"));
+        EXPECT_FALSE(Enabled(L"key_butt_keycancel"));
+        EXPECT_FALSE(Enabled(L"key_butt_prosave"));
+        EXPECT_TRUE(wnd_->IsDeviceUiEnabled());
+        ASSERT_GT(KeyList().size(), size_t(key));
+        const KeyListEntry now = KeyList()[size_t(key)];
+        EXPECT_EQ(now.current.function, now.defaults.function);
+        EXPECT_EQ(EditorOpen(), change.editorOpen);
+        if (change.editorOpen) {
+            EXPECT_EQ(keys_->GetStoredEntry(), now);
+            EXPECT_EQ(ShownCategory(), kCategoryDefault);
+        }
+
+        wnd_->ApplyKeyAssignment();
+        wnd_->SaveKeyAssignments();
+        EXPECT_EQ(KeyList()[size_t(key)], now);
+        EXPECT_EQ(KeyMap(), shippedMap_);
+        const Json::Value saved = SavedKey(ProfileFile(), key);
+        EXPECT_EQ(saved["Assignment"], saved["DefaultAssignment"]) << ProfileFile();
+        const Json::Value before = SavedKey(leftBehind, key);
+        EXPECT_EQ(before["Assignment"], before["DefaultAssignment"]) << leftBehind;
+    }
+
+    const std::vector<Change> changes_ = {
+        {"switch to the other profile", [this](KeyEditorWnd&) { SwitchTo(1); }, true},
+        {"restore the defaults", [](KeyEditorWnd& w) { w.ConfirmRestoreDefaults(); }, true},
+        {"reset", [](KeyEditorWnd& w) { w.OnResetProfile(); }, false},
+    };
+
+    Emulator* device_ = nullptr;
+    KeyEditorWnd* wnd_ = nullptr;
+    CCorvaneUSBDevice* page_ = nullptr;
+    CKeySetControlUI* keys_ = nullptr;
+    CDeviceProfileUI* bar_ = nullptr;
+    std::vector<KeyFunction> shippedMap_;
+};
+
+TEST_F(KeyEditorAcrossProfiles, TheKeyboardKeyPageForgetsAnUnsavedKeyOfTheProfileLeftBehind) {
+    Start(ProductKind::KeyboardCable);
+    if (HasFatalFailure()) return;
+    const int keyS = PositionOf(kKeyS);
+    const int pickerC = PickerKey(L"C");
+    ASSERT_GE(keyS, 0);
+    ASSERT_GE(pickerC, 0);
+    for (const Change& change : changes_) {
+        SCOPED_TRACE(change.name);
+        SwitchTo(0);
+        const fs::path first = ProfileFile();
+        // S becomes "Keyboard key / C", applied and not saved.
+        wnd_->OnDeviceKeyClick(keyS);
+        ASSERT_EQ(page_->GetSelectedKey(), keyS);
+        ChooseCategory(kCategoryKeyboardKey);
+        wnd_->SelectKeySetKey(page_, pickerC);
+        wnd_->ApplyKeyAssignment();
+        ASSERT_EQ(KeyList()[size_t(keyS)].current.function, kKeyC);
+        ASSERT_TRUE(Enabled(L"key_butt_prosave"));
+        ASSERT_FALSE(wnd_->IsDeviceUiEnabled());
+
+        change.run(*wnd_);
+        ExpectNothingOfTheEditLeft(change, keyS, first);
+        EXPECT_EQ(page_->GetSelectedKey(), keyS);
+        const std::vector<KeyFunction> map = KeyMap();
+        EXPECT_EQ(std::count(map.begin(), map.end(), kKeyS), 1);
+    }
+}
+
+TEST_F(KeyEditorAcrossProfiles, TheMouseButtonPageForgetsAnUnsavedButtonOfTheProfileLeftBehind) {
+    Start(ProductKind::MouseCable);
+    if (HasFatalFailure()) return;
+    for (const Change& change : changes_) {
+        SCOPED_TRACE(change.name);
+        SwitchTo(0);
+        const fs::path first = ProfileFile();
+        wnd_->OnDeviceKeyClick(kMouseButton);
+        ASSERT_EQ(page_->GetSelectedKey(), kMouseButton);
+        ChooseCategory(kCategoryMouseKey);
+        const KeyListEntry edited = keys_->BuildAssignment();
+        ASSERT_NE(edited.current.function, edited.defaults.function);
+        ASSERT_TRUE(Enabled(L"key_butt_prosave"));
+        ASSERT_FALSE(wnd_->IsDeviceUiEnabled());
+
+        change.run(*wnd_);
+        ExpectNothingOfTheEditLeft(change, kMouseButton, first);
+        EXPECT_EQ(page_->GetSelectedKey(), kMouseButton);
+    }
+}
+
+// A profile whose key list is shorter than the selected key's position: the
+// page closes, and nothing it showed reaches the key list, the key map or the
+// file.
+TEST_F(KeyEditorAcrossProfiles, AProfileWithoutTheSelectedKeyClosesTheKeyPage) {
+    Start(ProductKind::KeyboardCable);
+    if (HasFatalFailure()) return;
+    const int keyS = PositionOf(kKeyS);
+    ASSERT_GE(keyS, 0);
+    SwitchTo(1);
+    Json::Value document = profile_test::ReadJson(ProfileFile());
+    Json::Value& list = document["Device"][0]["KeyList"];
+    Json::Value firstKeys(Json::arrayValue);
+    for (Json::ArrayIndex i = 0; i < Json::ArrayIndex(keyS); ++i) firstKeys.append(list[i]);
+    list = firstKeys;
+    profile_test::WriteJson(ProfileFile(), document);
+
+    SwitchTo(0);
+    wnd_->OnDeviceKeyClick(keyS);
+    ChooseCategory(kCategoryKeyboardKey);
+    wnd_->SelectKeySetKey(page_, PickerKey(L"C"));
+    wnd_->ApplyKeyAssignment();
+    ASSERT_TRUE(EditorOpen());
+    SwitchTo(1);
+    EXPECT_FALSE(EditorOpen());
+    EXPECT_FALSE(Enabled(L"key_butt_prosave"));
+    const std::vector<KeyListEntry> shorter = KeyList();
+    EXPECT_EQ(shorter.size(), size_t(keyS));
+    const Json::Value saved = profile_test::ReadJson(ProfileFile())["Device"][0]["KeyList"];
+    const std::vector<KeyFunction> map = KeyMap();
+
+    wnd_->ApplyKeyAssignment();
+    wnd_->SaveKeyAssignments();
+    EXPECT_EQ(KeyList(), shorter);
+    EXPECT_EQ(KeyMap(), map);
+    EXPECT_EQ(profile_test::ReadJson(ProfileFile())["Device"][0]["KeyList"], saved);
+}
+
+}  // namespace
