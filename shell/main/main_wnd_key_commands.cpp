@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "devices/corvane_mouse_device.h"
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
 #include "pages/device_profile_ui.h"
@@ -39,6 +40,12 @@ CCorvaneKeyboardDevice* AsKeyboard(CCorvaneUSBDevice* page) {
 // Shift keys 2, both Alt keys 3, both Win keys 4.
 int ModifierCheckOfRow(int row) { return (row + 1) % 5 + (row + 1) / 5; }
 
+CCorvaneMouseDevice* AsMouse(CCorvaneUSBDevice* page) {
+    return page != nullptr && page->GetDeviceType() == CCorvaneUSBDevice::kTypeMouse
+               ? dynamic_cast<CCorvaneMouseDevice*>(page)
+               : nullptr;
+}
+
 }  // namespace
 
 CKeySetControlUI* CMainWnd::KeySetPageOf(CCorvaneUSBDevice* page) {
@@ -71,6 +78,9 @@ void CMainWnd::ApplyKeyAssignment() {
     if (CCorvaneKeyboardDevice* keyboard = AsKeyboard(page); keyboard && keys) {
         keyboard->SetSelectedKeyRecord(keys->BuildAssignment());
         keyboard->UpdateKeyLabels();
+    } else if (CCorvaneMouseDevice* mouse = AsMouse(page); mouse && keys) {
+        mouse->SetSelectedKeyRecord(keys->BuildAssignment());
+        mouse->RefreshKeyInfoList();
     }
     SetDeviceUiEnabled(false, false);
 }

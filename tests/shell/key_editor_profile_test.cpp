@@ -283,4 +283,32 @@ TEST_F(KeyEditorAcrossProfiles, AProfileWithoutTheSelectedKeyClosesTheKeyPage) {
     EXPECT_EQ(profile_test::ReadJson(ProfileFile())["Device"][0]["KeyList"], saved);
 }
 
+// A mouse button's new function is taken into the mouse's list when it is
+// applied, and reaches the mouse and the profile file when it is saved.
+TEST_F(KeyEditorAcrossProfiles, AMouseButtonEditReachesTheMouseAndTheFileOnSave) {
+    Start(ProductKind::MouseCable);
+    if (HasFatalFailure()) return;
+    wnd_->OnDeviceKeyClick(kMouseButton);
+    ASSERT_EQ(page_->GetSelectedKey(), kMouseButton);
+    ChooseCategory(kCategoryMouseKey);
+    const KeyFunction chosen = keys_->BuildAssignment().current.function;
+    ASSERT_NE(chosen, KeyList()[size_t(kMouseButton)].defaults.function);
+    EXPECT_EQ(KeyList()[size_t(kMouseButton)].current.function, chosen);
+    EXPECT_TRUE(Enabled(L"key_butt_prosave"));
+    EXPECT_EQ(KeyMap(), shippedMap_);
+
+    wnd_->SaveKeyAssignments();
+    EXPECT_FALSE(Enabled(L"key_butt_prosave"));
+    // The mouse keeps its key map in its own order: one slot differs, and
+    // holds the new function.
+    const std::vector<KeyFunction> map = KeyMap();
+    ASSERT_EQ(map.size(), shippedMap_.size());
+    std::vector<KeyFunction> changed;
+    for (size_t i = 0; i < map.size(); ++i)
+        if (map[i] != shippedMap_[i]) changed.push_back(map[i]);
+    EXPECT_EQ(changed, std::vector<KeyFunction>{chosen});
+    const Json::Value saved = SavedKey(ProfileFile(), kMouseButton);
+    EXPECT_NE(saved["Assignment"], saved["DefaultAssignment"]) << ProfileFile();
+}
+
 }  // namespace
