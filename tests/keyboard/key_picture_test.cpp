@@ -65,9 +65,10 @@ TEST(KeyPicture, KeysLieInTheOrderOfTheLightingRows) {
             const auto it = keys.find(p);
             if (p == kNoKeyMatrixCell || it == keys.end()) continue;
             const KeyRect& key = it->second;
-            if (previous && previous->y == key.y)
+            if (previous && previous->y == key.y) {
                 EXPECT_LT(previous->x, key.x)
                     << "row " << row << ": key " << p << " left of key " << previous->position;
+            }
             previous = &key;
         }
     }

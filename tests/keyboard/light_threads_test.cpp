@@ -356,7 +356,9 @@ TEST_F(LightThreads, StreamedModesSleepFromStepToStepOnTheMillisecondsOfAPassEve
         } else {
             EXPECT_EQ(int(stepTimes.size()), wakes) << "a late wake that did not step";
         }
-        if (c.lateness == 0) EXPECT_EQ(int(stepTimes.size()), wakes) << "a wake without a step";
+        if (c.lateness == 0) {
+            EXPECT_EQ(int(stepTimes.size()), wakes) << "a wake without a step";
+        }
         page.StopLightThreads();
     }
 }
