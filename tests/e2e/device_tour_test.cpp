@@ -349,6 +349,9 @@ protected:
         ASSERT_TRUE(WaitForControl("audio_BkColor_check").has_value());
         const std::vector<std::string> cut = AnythingCut(Probe());
         EXPECT_TRUE(cut.empty()) << "music mode:" << Join(cut);
+        // "Black background" tells what it does, like the buttons beside it.
+        const std::vector<std::string> tips = CutTooltips({"Close_bkColor_btn"});
+        EXPECT_TRUE(tips.empty()) << "tooltips:" << Join(tips);
         if (HasFailure()) Screenshot("tour_texts_music");
     }
 
