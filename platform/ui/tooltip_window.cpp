@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/container.h"
+#include "platform/ui/paint_hidden.h"
 #include "platform/ui/render_engine.h"
 
 namespace DuiLib {
@@ -86,8 +87,12 @@ void CToolTipWnd::ShowAt(HWND owner, const CDuiString& title, const CDuiString& 
     const SIZE size = MeasureTip(m_pm, title, text);
     const BackendRect work = GetDisplayBackend().GetWorkAreaAt(pointer.x, pointer.y);
     SetWindowRect(PlaceTip(pointer, size, {work.left, work.top, work.right, work.bottom}));
-    ShowWindow(true, false);
+    // Drawn before it shows: a hidden tip keeps the picture (and the probe
+    // listing) of the last tip it showed, which would appear for a moment
+    // at the new place.
     m_pm.Invalidate();
+    if (!IsVisible()) PaintWhileHidden(m_pm);
+    ShowWindow(true, false);
 }
 
 void CToolTipWnd::Hide() {
