@@ -286,8 +286,25 @@ protected:
             for (const ProbeControl& c : drop)
                 if (c.name.rfind(combo + "/", 0) == 0 && c.text == text && c.bottom - c.top > 4) row = c;
             if (row) break;
+            const std::vector<ProbeControl> before = drop;
             const ProbeControl& any = drop.back();
             driver_->Click(any.CenterX(), any.CenterY(), 5);  // the wheel, a step down
+            // The rows move with the step: the next look, and a click on a
+            // row, wait for the list to show that (at the list's end nothing
+            // moves, and no row of that text is left).
+            const auto same = [](const std::vector<ProbeControl>& a, const std::vector<ProbeControl>& b) {
+                return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+                    return x.name == y.name && x.text == y.text && x.left == y.left && x.top == y.top &&
+                           x.right == y.right && x.bottom == y.bottom;
+                });
+            };
+            if (!Poll(
+                    [&] {
+                        drop.clear();
+                        return findDrop() && !same(drop, before);
+                    },
+                    10s))
+                return false;
         }
         if (!row) return false;
         driver_->Click(row->CenterX(), row->CenterY());
