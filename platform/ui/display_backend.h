@@ -264,8 +264,11 @@ public:
     // serves them without waiting for the descriptor.
     virtual bool HasBufferedEvents() const { return false; }
 
-    virtual BackendRect GetScreenRect() const = 0;        // the primary screen
-    virtual BackendRect GetWorkArea() const = 0;          // the primary screen without panels
+    virtual BackendRect GetScreenRect() const = 0;  // the primary screen
+    virtual BackendRect GetWorkArea() const = 0;    // the primary screen without panels
+    // The work area of the monitor at the screen point (see WorkAreaAt in
+    // work_area.h); a backend that knows of one screen only gives its work area.
+    virtual BackendRect GetWorkAreaAt(int /*x*/, int /*y*/) const { return GetWorkArea(); }
     virtual int GetDpi() const = 0;                       // 96 = 100 %
     virtual void GetCursorPos(int& x, int& y) const = 0;  // screen coordinates
 

@@ -1,5 +1,7 @@
 #include "platform/ui/headless_backend.h"
 
+#include "platform/ui/work_area.h"
+
 #include <algorithm>
 
 namespace DuiLib {
@@ -55,6 +57,11 @@ std::unique_ptr<IBackendTrayIcon> HeadlessBackend::CreateTrayIcon(IBackendWindow
 void HeadlessBackend::SetScreen(int width, int height, int dpi) {
     screen_ = {0, 0, width, height};
     dpi_ = dpi;
+}
+
+BackendRect HeadlessBackend::GetWorkAreaAt(int x, int y) const {
+    if (monitors_.empty()) return GetWorkArea();
+    return WorkAreaAt(monitors_, workArea_, x, y);
 }
 
 void HeadlessBackend::ChangeDisplay(int width, int height, int dpi, int bitsPerPixel) {

@@ -6,6 +6,7 @@
 
 #include "platform/ui/display_backend.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ public:
     int GetEventFd() const override { return -1; }
     void ProcessEvents() override {}
     BackendRect GetScreenRect() const override { return screen_; }
-    BackendRect GetWorkArea() const override { return screen_; }
+    BackendRect GetWorkArea() const override { return workArea_.value_or(screen_); }
+    BackendRect GetWorkAreaAt(int x, int y) const override;
     int GetDpi() const override { return dpi_; }
     void GetCursorPos(int& x, int& y) const override {
         x = cursorX_;
@@ -35,6 +37,11 @@ public:
 
     // Test controls.
     void SetScreen(int width, int height, int dpi);
+    // Monitors side by side on the screen (none: the screen is one) and the
+    // desktop's work area (none: the whole screen), as a desktop with panels
+    // gives them.
+    void SetMonitors(std::vector<BackendRect> monitors) { monitors_ = std::move(monitors); }
+    void SetWorkArea(std::optional<BackendRect> area) { workArea_ = area; }
     // A display change as a real display reports it: the new screen and DPI,
     // then DisplayChanged to every window.
     void ChangeDisplay(int width, int height, int dpi, int bitsPerPixel = 32);
@@ -72,6 +79,8 @@ private:
     std::vector<HeadlessWindow*> windows_;
     std::vector<HeadlessTrayIcon*> trays_;
     BackendRect screen_{0, 0, 1920, 1080};
+    std::vector<BackendRect> monitors_;
+    std::optional<BackendRect> workArea_;
     int dpi_ = 96;
     int cursorX_ = 0, cursorY_ = 0;
     std::wstring clipboard_;

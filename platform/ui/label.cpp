@@ -1,5 +1,7 @@
 #include "platform/ui/label.h"
 
+#include <algorithm>
+
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render_engine.h"
 
@@ -38,6 +40,28 @@ bool CLabelUI::IsTextCut() {
                                                  wraps ? width : 9999);
     m_textCut = {text, {width, height}, face, m_uTextStyle, (!wraps && size.cx > width) || size.cy > height};
     return m_textCut.cut;
+}
+
+RECT CLabelUI::GetTextBounds() {
+    const RECT area = GetTextArea();
+    const CDuiString text = GetText();
+    if (text.IsEmpty() || !m_pManager || m_bShowHtml) return {area.left, area.top, area.left, area.top};
+    const win::LONG width = std::max<win::LONG>(0, area.right - area.left),
+                    height = std::max<win::LONG>(0, area.bottom - area.top);
+    const bool wraps = (m_uTextStyle & DT_WORDBREAK) && !(m_uTextStyle & DT_SINGLELINE);
+    const SIZE size = CRenderEngine::GetTextSize(nullptr, m_pManager, text, m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS,
+                                                 wraps ? width : 9999);
+    const win::LONG w = std::min<win::LONG>(size.cx, width), h = std::min<win::LONG>(size.cy, height);
+    win::LONG left = area.left, top = area.top;
+    if (m_uTextStyle & DT_CENTER)
+        left += (width - w) / 2;
+    else if (m_uTextStyle & DT_RIGHT)
+        left += width - w;
+    if (m_uTextStyle & DT_VCENTER)
+        top += (height - h) / 2;
+    else if (m_uTextStyle & DT_BOTTOM)
+        top += height - h;
+    return {left, top, left + w, top + h};
 }
 
 SIZE CLabelUI::EstimateSize(SIZE szAvailable) {

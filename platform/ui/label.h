@@ -54,6 +54,10 @@ public:
     // text is drawn cut, or ended by an ellipsis. Text shown as markup is
     // not measured.
     bool IsTextCut();
+    // Where the text is drawn: its size in its font, placed in the text
+    // area as its alignment says and no larger than the area (empty at the
+    // area's corner for no text, or text shown as markup).
+    RECT GetTextBounds();
 
     SIZE EstimateSize(SIZE szAvailable) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;

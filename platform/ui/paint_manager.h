@@ -318,7 +318,14 @@ private:
     int m_nEventDepth = 0;
     std::unique_ptr<CToolTipWnd> m_pToolTip;
     CControlUI* m_pToolTipFor = nullptr;
+    // Set by a click, a lost activation or a disabled, hidden or minimised
+    // window: no tip until the pointer moves again and rests.
+    bool m_bToolTipQuiet = false;
     void UpdateToolTip(bool show);
+    // Starts the wait for the pointer to rest on the hovered control.
+    void ArmToolTip();
+    // Hides the tip and keeps tips away until the pointer moves.
+    void QuietToolTip();
 };
 
 }  // namespace DuiLib

@@ -7,6 +7,7 @@
 #include "platform/ui/window.h"
 
 #include "platform/os/clock.h"
+#include "platform/os/debug_trace.h"
 #include "platform/os/messages.h"
 
 using namespace win;
@@ -24,6 +25,17 @@ POINT PointFrom(LPARAM lParam) {
     pt.x = static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam)));
     pt.y = static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)));
     return pt;
+}
+
+// The tip's comings and goings in the debug trace, which the end-to-end
+// tests read.
+void Trace(const std::wstring& line) {
+    if (win::IsDebugTraceEnabled()) win::OutputDebugStringW((line + L"\n").c_str());
+}
+
+std::wstring TraceName(const CControlUI* control) {
+    const CDuiString name = control->GetName();
+    return name.IsEmpty() ? std::wstring(L"(unnamed)") : std::wstring(name.GetData());
 }
 
 TEventUI MakeEvent(int type, CControlUI* sender, POINT pt, WPARAM wParam, LPARAM lParam) {
@@ -52,7 +64,7 @@ void CPaintManagerUI::UpdateHover(POINT pt, WPARAM wParam) {
     if (newHover != m_pEventHover && newHover) {
         m_pEventHover = newHover;
         UpdateToolTip(false);
-        if (newHover->HasToolTip()) win::SetTimer(m_hWndPaint, kToolTipTimer, kToolTipDelayMs, nullptr);
+        ArmToolTip();
         TEventUI e = MakeEvent(UIEVENT_MOUSEENTER, newHover, pt, wParam, 0);
         DispatchEvent(newHover, e);
     }
@@ -67,20 +79,40 @@ void CPaintManagerUI::UpdateHover(POINT pt, WPARAM wParam) {
     }
 }
 
+void CPaintManagerUI::ArmToolTip() {
+    if (!m_pEventHover || !m_pEventHover->HasToolTip() || !m_hWndPaint) return;
+    const std::wstring name = TraceName(m_pEventHover);
+    if (m_bToolTipQuiet) {
+        Trace(L"tip: " + name + L" waits for the pointer to move");
+        return;
+    }
+    Trace(L"tip: " + name + L" waits for the pointer to rest");
+    win::SetTimer(m_hWndPaint, kToolTipTimer, kToolTipDelayMs, nullptr);
+}
+
+void CPaintManagerUI::QuietToolTip() {
+    UpdateToolTip(false);
+    m_bToolTipQuiet = true;
+}
+
 void CPaintManagerUI::UpdateToolTip(bool show) {
     if (!show) {
         if (m_hWndPaint) win::KillTimer(m_hWndPaint, kToolTipTimer);
         m_pToolTipFor = nullptr;
-        if (m_pToolTip) m_pToolTip->Hide();
+        if (m_pToolTip && m_pToolTip->IsVisible()) {
+            m_pToolTip->Hide();
+            Trace(L"tip: hidden");
+        }
         return;
     }
-    if (!m_pEventHover || !m_pWindow) return;
+    if (!m_pEventHover || !m_pWindow || m_bToolTipQuiet || !m_pWindow->IsEnabled()) return;
     if (!m_pEventHover->HasToolTip()) return;
     if (!m_pToolTip) m_pToolTip = std::make_unique<CToolTipWnd>();
     RECT r = m_pWindow->GetWindowRect();
-    POINT at = {r.left + m_ptLastMousePos.x + 12, r.top + m_ptLastMousePos.y + 18};
+    POINT pointer = {r.left + m_ptLastMousePos.x, r.top + m_ptLastMousePos.y};
     m_pToolTipFor = m_pEventHover;
-    m_pToolTip->ShowAt(m_hWndPaint, m_pEventHover->GetUserToolTitle(), m_pEventHover->GetToolTipBody(), at, this);
+    m_pToolTip->ShowAt(m_hWndPaint, m_pEventHover->GetUserToolTitle(), m_pEventHover->GetToolTipBody(), pointer, this);
+    Trace(L"tip: " + TraceName(m_pEventHover) + L" shown");
 }
 
 void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -91,11 +123,23 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         pt.x -= r.left;
         pt.y -= r.top;
     }
+    const bool moved = uMsg == WM_MOUSEMOVE && (pt.x != m_ptLastMousePos.x || pt.y != m_ptLastMousePos.y);
     if (uMsg != WM_MOUSELEAVE) m_ptLastMousePos = pt;
-    if (uMsg != WM_MOUSEMOVE) UpdateToolTip(false);
+    // A click (or the wheel) puts the tip away; it comes back only when the
+    // pointer has moved and rests again.
+    if (uMsg == WM_MOUSELEAVE)
+        UpdateToolTip(false);
+    else if (uMsg != WM_MOUSEMOVE)
+        QuietToolTip();
     switch (uMsg) {
         case WM_MOUSEMOVE: {
+            const CControlUI* hovered = m_pEventHover;
+            const bool wasQuiet = m_bToolTipQuiet;
+            if (moved && !m_pEventClick) m_bToolTipQuiet = false;
             if (!m_pEventClick) UpdateHover(pt, wParam);
+            // Moving on over the control that was hovered when tips went
+            // quiet: its tip waits for the rest anew (a new control's did).
+            if (wasQuiet && !m_bToolTipQuiet && m_pEventHover == hovered) ArmToolTip();
             CControlUI* target = m_pEventClick ? m_pEventClick : m_pEventHover;
             if (target) {
                 TEventUI e = MakeEvent(UIEVENT_MOUSEMOVE, target, pt, wParam, lParam);
@@ -214,6 +258,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             break;
         }
         case WM_SIZE:
+            if (wParam == UI_SIZE_MINIMIZED) QuietToolTip();
             if (m_pFocus) {
                 TEventUI e = MakeEvent(UIEVENT_WINDOWSIZE, m_pFocus, m_ptLastMousePos, 0, 0);
                 DispatchEvent(m_pFocus, e);
@@ -276,6 +321,17 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         case WM_KILLFOCUS:
             ReleaseCapture();
             m_pEventClick = nullptr;
+            QuietToolTip();
+            break;
+        // The window gave the activation away (another window came over it),
+        // lost its input to a modal window, or went out of sight: its tip
+        // goes with it and waits for the pointer to move and rest again.
+        case WM_ACTIVATE:
+            if ((wParam & 0xFFFF) == WA_INACTIVE) QuietToolTip();
+            break;
+        case WM_ENABLE:
+        case WM_SHOWWINDOW:
+            if (wParam == 0) QuietToolTip();
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/container.h"
+#include "platform/ui/paint_hidden.h"
 #include "platform/ui/render_engine.h"
 
 namespace DuiLib {
@@ -12,6 +13,11 @@ namespace {
 // Room around the text, in skin pixels (scaled like every size of a skin).
 constexpr int kPadX = 5;
 constexpr int kPadY = 3;
+// The tip's place beside the pointer: clear of the arrow below it, and the
+// gap kept to the pointer when the tip goes above it (screen pixels).
+constexpr int kBelowX = 12;
+constexpr int kBelowY = 18;
+constexpr int kAboveGap = 4;
 
 CLabelUI* MakeLine(const wchar_t* name, DWORD color) {
     auto* label = new CLabelUI;
@@ -35,7 +41,19 @@ SIZE CToolTipWnd::MeasureTip(CPaintManagerUI& pm, const CDuiString& title, const
     return {width, height};
 }
 
-void CToolTipWnd::ShowAt(HWND owner, const CDuiString& title, const CDuiString& text, POINT pt,
+RECT CToolTipWnd::PlaceTip(POINT pointer, SIZE size, const RECT& area) {
+    const win::LONG width = std::min<win::LONG>(size.cx, area.right - area.left);
+    const win::LONG height = std::min<win::LONG>(size.cy, area.bottom - area.top);
+    win::LONG left = pointer.x + kBelowX, top = pointer.y + kBelowY;
+    if (left + width > area.right) left = area.right - width;
+    if (left < area.left) left = area.left;
+    if (top + height > area.bottom) top = pointer.y - kAboveGap - height;
+    if (top < area.top) top = area.top;
+    if (top + height > area.bottom) top = area.bottom - height;
+    return {left, top, left + width, top + height};
+}
+
+void CToolTipWnd::ShowAt(HWND owner, const CDuiString& title, const CDuiString& text, POINT pointer,
                          CPaintManagerUI* fonts) {
     m_sTitle = title;
     m_sText = text;
@@ -43,7 +61,7 @@ void CToolTipWnd::ShowAt(HWND owner, const CDuiString& title, const CDuiString& 
     // the window exists, so that nothing is resized by it.
     if (fonts) m_pm.SetDPI(fonts->GetDPIObj()->GetDPI());
     if (!m_hWnd) {
-        Create(owner, L"", UI_WS_POPUP, UI_WS_EX_TOOLWINDOW | UI_WS_EX_TOPMOST, pt.x, pt.y, 1, 1);
+        Create(owner, L"", UI_WS_POPUP, UI_WS_EX_TOOLWINDOW | UI_WS_EX_TOPMOST, pointer.x, pointer.y, 1, 1);
         m_pm.Init(m_hWnd);
         m_pm.SetWindow(this);
         auto* box = new CVerticalLayoutUI;
@@ -67,9 +85,14 @@ void CToolTipWnd::ShowAt(HWND owner, const CDuiString& title, const CDuiString& 
         label->SetVisible(!line->IsEmpty());
     }
     const SIZE size = MeasureTip(m_pm, title, text);
-    SetWindowRect({pt.x, pt.y, pt.x + size.cx, pt.y + size.cy});
-    ShowWindow(true, false);
+    const BackendRect work = GetDisplayBackend().GetWorkAreaAt(pointer.x, pointer.y);
+    SetWindowRect(PlaceTip(pointer, size, {work.left, work.top, work.right, work.bottom}));
+    // Drawn before it shows: a hidden tip keeps the picture (and the probe
+    // listing) of the last tip it showed, which would appear for a moment
+    // at the new place.
     m_pm.Invalidate();
+    if (!IsVisible()) PaintWhileHidden(m_pm);
+    ShowWindow(true, false);
 }
 
 void CToolTipWnd::Hide() {

@@ -12,9 +12,16 @@ class CToolTipWnd : public CWindowWnd {
 public:
     CToolTipWnd() = default;
     // Shows the title (a line of its own, left out when empty) above the
-    // text, with its top-left at the screen point (owner: the window the
+    // text, beside the pointer at the screen point `pointer` and inside the
+    // work area of the monitor it is on (see PlaceTip; owner: the window the
     // tooltip belongs to). Does not take the focus.
-    void ShowAt(HWND owner, const CDuiString& title, const CDuiString& text, POINT screen, CPaintManagerUI* fonts);
+    void ShowAt(HWND owner, const CDuiString& title, const CDuiString& text, POINT pointer, CPaintManagerUI* fonts);
+    // Where a tip of `size` goes for the pointer at `pointer` within `area`
+    // (screen coordinates): below and to the right of the pointer; moved left
+    // as far as the area's right edge asks, and above the pointer when there
+    // is no room below. A tip wider or taller than the area takes the area's
+    // width or height, from its left or top edge.
+    static RECT PlaceTip(POINT pointer, SIZE size, const RECT& area);
     void Hide();
     // The window's size for these lines: each measured in the font the tip
     // draws it with, at the manager's scale, with the room around it.

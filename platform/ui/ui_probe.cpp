@@ -79,6 +79,18 @@ bool TextCut(CControlUI* control) {
     return label != nullptr && control->GetInterface(L"Edit") == nullptr && label->IsTextCut();
 }
 
+// Whether a control's text, where it is drawn, reaches past `fixed`, the
+// edge of an ancestor that cannot scroll: the text shows cut there however
+// well it fits its own control.
+bool TextCutByAncestor(CControlUI* control, const RECT& fixed) {
+    auto* label = static_cast<CLabelUI*>(control->GetInterface(L"Label"));
+    if (label == nullptr || control->GetInterface(L"Edit") != nullptr) return false;
+    // Most texts lie well inside: they are not measured.
+    if (Contains(fixed, label->GetTextArea())) return false;
+    const RECT text = label->GetTextBounds();
+    return text.right > text.left && text.bottom > text.top && !Contains(fixed, text);
+}
+
 // `clip` is what the ancestors show. `fixed` is what the ancestors that do
 // not move with a scrolled content show: the window and the containers down
 // to the nearest one that scrolls, then the ones inside that scroll with it.
@@ -100,9 +112,9 @@ void Collect(CControlUI* control, const RECT& clip, const RECT& fixed, std::vect
         if (!Contains(fixed, own) && own.right > own.left && own.bottom > own.top)
             out.push_back({name + L"#cut", {own.left, own.top, own.right, own.bottom}, ProbeText(control)});
     }
-    // A text cut short or ended by an ellipsis, named or not: listed with
-    // the part shown.
-    if (inSight && TextCut(control))
+    // A text cut short or ended by an ellipsis, or cut by the edge of an
+    // ancestor that does not scroll, named or not: listed with the part shown.
+    if (inSight && (TextCut(control) || TextCutByAncestor(control, fixed)))
         out.push_back({name + L"#textcut", {shown.left, shown.top, shown.right, shown.bottom}, ProbeText(control)});
     // A combo's rows are drawn in its drop window, not inside the combo.
     if (control->GetInterface(L"Combo") != nullptr) return;

@@ -12,6 +12,10 @@
 
 #include "tests/e2e/tavrik_session.h"
 
+#include "link/base/product_ids.h"
+#include "platform/os/handle.h"
+#include "platform/os/registry.h"
+
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -310,8 +314,25 @@ protected:
             for (const ProbeControl& c : drop)
                 if (c.name.rfind(combo + "/", 0) == 0 && c.text == text && c.bottom - c.top > 4) row = c;
             if (row) break;
+            const std::vector<ProbeControl> before = drop;
             const ProbeControl& any = drop.back();
             driver_->Click(any.CenterX(), any.CenterY(), 5);  // the wheel, a step down
+            // The rows move with the step: the next look, and a click on a
+            // row, wait for the list to show that (at the list's end nothing
+            // moves, and no row of that text is left).
+            const auto same = [](const std::vector<ProbeControl>& a, const std::vector<ProbeControl>& b) {
+                return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+                    return x.name == y.name && x.text == y.text && x.left == y.left && x.top == y.top &&
+                           x.right == y.right && x.bottom == y.bottom;
+                });
+            };
+            if (!Poll(
+                    [&] {
+                        drop.clear();
+                        return findDrop() && !same(drop, before);
+                    },
+                    10s))
+                return false;
         }
         if (!row) return false;
         driver_->Click(row->CenterX(), row->CenterY());
@@ -320,29 +341,63 @@ protected:
             .has_value();
     }
 
-    // Rests the pointer on each caption button in turn, waits for its tip
-    // and returns what of the tips is cut (or the tips that did not show).
-    std::vector<std::string> CutTooltips() {
+    // What of a shown tip (its lines, as the probe lists them) lies off the
+    // screen.
+    std::vector<std::string> TipOffTheScreen(const std::vector<ProbeControl>& tip) {
+        Display* d = driver_->display();
+        const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+        std::vector<std::string> off;
+        for (const ProbeControl& c : tip)
+            if ((c.name == "tooltip_text" || c.name == "tooltip_title") &&
+                (c.left < 0 || c.top < 0 || c.right > width || c.bottom > height))
+                off.push_back(c.name + " off the screen: " + Box(c));
+        return off;
+    }
+
+    // Rests the pointer on each button in turn (by default the caption
+    // buttons), waits for its tip and returns what of the tips is cut or off
+    // the screen (or the tips that did not show).
+    std::vector<std::string> CutTooltips(const std::vector<std::string>& buttons = {"gamemodebtn", "cloudbtn",
+                                                                                    "smarteyesbtn", "skinbtn", "setbtn",
+                                                                                    "minbtn"}) {
         std::vector<std::string> cut;
-        for (const char* button : {"gamemodebtn", "cloudbtn", "smarteyesbtn", "skinbtn", "setbtn", "minbtn"}) {
+        for (const std::string& button : buttons) {
             const std::optional<ProbeControl> c = WaitForControl(button);
             if (!c) {
-                cut.push_back(std::string(button) + " not shown");
+                cut.push_back(button + " not shown");
                 continue;
             }
             driver_->MoveTo(c->CenterX(), c->CenterY());
             std::vector<ProbeControl> tip;
             if (!Poll([&] { return !(tip = FindProbeListing(*driver_, "tooltip_text")).empty(); }, 10s)) {
-                cut.push_back(std::string(button) + ": no tip");
+                cut.push_back(button + ": no tip");
                 continue;
             }
-            for (const std::string& s : AnythingCut(tip)) cut.push_back(std::string(button) + ": " + s);
-            // Off the window (it stands in the middle of the screen) the tip goes.
+            for (const std::string& s : AnythingCut(tip)) cut.push_back(button + ": " + s);
+            for (const std::string& s : TipOffTheScreen(tip)) cut.push_back(button + ": " + s);
+            // Off the window (it does not reach the screen's corner) the tip goes.
             driver_->MoveTo(0, 0);
             if (!Poll([&] { return FindProbeListing(*driver_, "tooltip_text").empty(); }, 10s))
-                cut.push_back(std::string(button) + ": the tip stays");
+                cut.push_back(button + ": the tip stays");
         }
         return cut;
+    }
+
+    // Chooses the music mode (by its name in the language shown) on the
+    // lighting tab and checks that its texts show whole, and its controls
+    // too: a control that reaches past the page's edge has its text cut there.
+    void CheckMusicMode(const std::string& musicName) {
+        ASSERT_TRUE(Click("deng_Op_tab"));
+        const bool music = ChooseFromList("light_combo_modeSelect", musicName);
+        if (!music) Screenshot("tour_texts_mode");
+        ASSERT_TRUE(music);
+        ASSERT_TRUE(WaitForControl("audio_BkColor_check").has_value());
+        const std::vector<std::string> cut = AnythingCut(Probe());
+        EXPECT_TRUE(cut.empty()) << "music mode:" << Join(cut);
+        // "Black background" tells what it does, like the buttons beside it.
+        const std::vector<std::string> tips = CutTooltips({"Close_bkColor_btn"});
+        EXPECT_TRUE(tips.empty()) << "tooltips:" << Join(tips);
+        if (HasFailure()) Screenshot("tour_texts_music");
     }
 
     bool ScreenEditorShown() { return !driver_->ViewableTopLevel("ScreenWnd").empty(); }
@@ -465,13 +520,8 @@ TEST_F(DeviceTourTest, TextsShowWholeOnChosenPagesInThePickerAndInTips) {
     EXPECT_TRUE(tips.empty()) << "tooltips:" << Join(tips);
 
     // The music mode's colour choice.
-    ASSERT_TRUE(Click("deng_Op_tab"));
-    const bool music = ChooseFromList("light_combo_modeSelect", "Music");
-    if (!music) Screenshot("tour_texts_mode");
-    ASSERT_TRUE(music);
-    ASSERT_TRUE(WaitForControl("audio_BkColor_check").has_value());
-    EXPECT_TRUE(CutTexts(Probe()).empty()) << "music mode:" << Join(CutTexts(Probe()));
-    if (HasFailure()) Screenshot("tour_texts_music");
+    CheckMusicMode("Music");
+    if (HasFatalFailure()) return;
 
     // The colour picker (of the screen editor's pen): its swatches whole and
     // in reach.
@@ -493,6 +543,91 @@ TEST_F(DeviceTourTest, TextsShowWholeOnChosenPagesInThePickerAndInTips) {
     ASSERT_TRUE(WaitForControl("keyboard_key_125").has_value());
     EXPECT_TRUE(CutTexts(Probe()).empty()) << "key picker:" << Join(CutTexts(Probe()));
     if (HasFailure()) Screenshot("tour_texts_keys");
+}
+
+// The music mode's page in the second language (chosen before the start, as
+// the settings window stores it) shows its texts whole too.
+TEST_F(DeviceTourTest, TheMusicModeShowsItsTextsWholeInTheSecondLanguage) {
+    win::HKEY key = nullptr;
+    ASSERT_EQ(win::RegCreateKeyExW(win::HKEY_CURRENT_USER, (std::wstring(L"SOFTWARE\\") + kProductString).c_str(), 0,
+                                   nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              win::ERROR_SUCCESS);
+    const win::DWORD chinese = 2052;
+    win::RegSetValueExW(key, L"LANGUAGE", 0, win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&chinese),
+                        sizeof(chinese));
+    win::RegCloseKey(key);
+    StartEmulator({"keyboard"});
+    tavrik_ = StartTavrik("tavrik.log");
+    ASSERT_TRUE(tavrik_->Started());
+    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(ShowDevicePage("keyboard_device_page")) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
+    // "Music" in the second language's texts (skin/lan_cn.xml).
+    CheckMusicMode("\u97f3\u4e50\u5f8b\u52a8");
+}
+
+// A tip stays on the screen beside the screen's right edge, and it goes for
+// good when a click on its button opens a window: after the question that
+// "Defaults" asks is answered, no tip is up.
+TEST_F(DeviceTourTest, TipsStayOnTheScreenAndGoWhenTheirButtonOpensAWindow) {
+    StartEmulator({"keyboard"});
+    tavrik_ = StartTavrik("tavrik.log");
+    ASSERT_TRUE(tavrik_->Started());
+    const Window main = WaitForShownWindow();
+    ASSERT_NE(main, 0u) << Log("tavrik.log");
+    ASSERT_TRUE(ShowDevicePage("keyboard_device_page")) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
+    ASSERT_TRUE(Click("profile_fun_spread_btn"));
+    ASSERT_TRUE(WaitForControl("default_btn").has_value());
+
+    // The window against the screen's right edge: the profile tools and the
+    // caption buttons stand near it, as they do for a user who put it there.
+    Display* d = driver_->display();
+    const int screenWidth = DisplayWidth(d, DefaultScreen(d));
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(driver_->Geometry(main, x, y, width, height));
+    const std::optional<ProbeControl> before = WaitForControl("default_btn");
+    ASSERT_TRUE(before.has_value());
+    XMoveWindow(d, main, screenWidth - width, y);
+    XFlush(d);
+    const int shift = screenWidth - width - x;
+    ASSERT_TRUE(WaitForControl("default_btn", [&](const ProbeControl& c) { return c.left == before->left + shift; })
+                    .has_value())
+        << "the window did not move";
+
+    const std::vector<std::string> tips = CutTooltips({"default_btn", "device_reset_btn", "setbtn", "minbtn"});
+    EXPECT_TRUE(tips.empty()) << "tooltips:" << Join(tips);
+    if (HasFailure()) Screenshot("tour_tips_right_edge");
+
+    // The tip of "Defaults" up, then a click on it: the question comes, and
+    // the user answers it with the pointer.
+    const std::optional<ProbeControl> defaults = WaitForControl("default_btn");
+    ASSERT_TRUE(defaults.has_value());
+    driver_->MoveTo(defaults->CenterX(), defaults->CenterY());
+    ASSERT_TRUE(Poll([&] { return !FindProbeListing(*driver_, "tooltip_text").empty(); }, 10s));
+    driver_->Click(defaults->CenterX(), defaults->CenterY());
+    const std::optional<ProbeControl> cancel = WaitForProbeControl(*driver_, "cancel_btn", 30s);
+    ASSERT_TRUE(cancel.has_value()) << "no question\n" << Log("tavrik.log");
+    EXPECT_TRUE(FindProbeListing(*driver_, "tooltip_text").empty()) << "a tip over the question";
+    // The trace tells of the tip of "Defaults" in lines of its own.
+    const auto tipLines = [&] {
+        std::vector<std::string> lines;
+        std::istringstream log(Log("tavrik.log"));
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("tip: default_btn ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    const size_t linesBefore = tipLines().size();
+    driver_->Click(cancel->CenterX(), cancel->CenterY());
+    ASSERT_TRUE(Poll([&] { return FindProbeListing(*driver_, "cancel_btn").empty(); }, 30s));
+    // When the question has gone, the window takes up "Defaults" again (the
+    // control of the click): its tip waits for the pointer to move, not for
+    // a rest that the pointer, unmoved since its last click, has made.
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Poll([&] { return (lines = tipLines()).size() > linesBefore; }, 30s)) << Log("tavrik.log");
+    EXPECT_EQ(lines[linesBefore], "tip: default_btn waits for the pointer to move");
+    EXPECT_TRUE(FindProbeListing(*driver_, "tooltip_text").empty()) << "a tip after the question";
+    if (HasFailure()) Screenshot("tour_tip_after_question");
 }
 
 }  // namespace

@@ -649,3 +649,57 @@ TEST_F(X11BackendTest, DesktopDpiSettingIsFollowed) {
 
 }  // namespace
 }  // namespace tavrik::x11
+
+namespace tavrik::x11 {
+namespace {
+
+// The root's work area properties as a window manager sets them, taken away
+// again when the test ends (the fixture's display has none).
+class RootWorkArea {
+public:
+    explicit RootWorkArea(Display* d) : d_(d) {}
+    ~RootWorkArea() {
+        XDeleteProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_WORKAREA", False));
+        XDeleteProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_CURRENT_DESKTOP", False));
+        XSync(d_, False);
+    }
+    void Set(const std::vector<long>& areas, long currentDesktop) {
+        XChangeProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(areas.data()),
+                        static_cast<int>(areas.size()));
+        XChangeProperty(d_, DefaultRootWindow(d_), XInternAtom(d_, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&currentDesktop), 1);
+        XSync(d_, False);
+    }
+
+private:
+    Display* d_;
+};
+
+std::string Text(const BackendRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST_F(X11BackendTest, TheWorkAreaAtAPointIsItsMonitorLessTheCurrentDesktopsPanels) {
+    const BackendRect screen = backend_->GetScreenRect();
+    // No window manager: the whole monitor, which is the whole screen here.
+    EXPECT_EQ(Text(backend_->GetWorkAreaAt(10, 10)), Text(screen));
+    {
+        RootWorkArea area(driver_->display());
+        // Two desktops; on the second, the current one, panels at the top
+        // and the bottom.
+        area.Set({0, 0, screen.Width(), screen.Height(), 0, 30, screen.Width(), screen.Height() - 60}, 1);
+        const BackendRect panels{0, 30, screen.Width(), screen.Height() - 30};
+        EXPECT_EQ(Text(backend_->GetWorkArea()), Text(panels));
+        EXPECT_EQ(Text(backend_->GetWorkAreaAt(screen.Width() - 1, screen.Height() - 1)), Text(panels));
+        // Beside the screen: the nearest monitor's.
+        EXPECT_EQ(Text(backend_->GetWorkAreaAt(screen.Width() + 50, 5)), Text(panels));
+        area.Set({0, 0, screen.Width(), screen.Height(), 0, 30, screen.Width(), screen.Height() - 60}, 0);
+        EXPECT_EQ(Text(backend_->GetWorkAreaAt(10, 10)), Text(screen));
+    }
+    EXPECT_EQ(Text(backend_->GetWorkAreaAt(10, 10)), Text(screen));
+}
+
+}  // namespace
+}  // namespace tavrik::x11

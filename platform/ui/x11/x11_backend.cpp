@@ -17,6 +17,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/debug_trace.h"
 #include "platform/screen/x_error_trap.h"
+#include "platform/ui/work_area.h"
 
 namespace tavrik::x11 {
 
@@ -54,6 +55,7 @@ X11Backend::X11Backend(Display* display) : display_(display) {
     a.net_wm_moveresize = Intern(display_, "_NET_WM_MOVERESIZE");
     a.net_supporting_wm_check = Intern(display_, "_NET_SUPPORTING_WM_CHECK");
     a.net_workarea = Intern(display_, "_NET_WORKAREA");
+    a.net_current_desktop = Intern(display_, "_NET_CURRENT_DESKTOP");
     a.net_active_window = Intern(display_, "_NET_ACTIVE_WINDOW");
     a.net_wm_pid = Intern(display_, "_NET_WM_PID");
     a.clipboard = Intern(display_, "CLIPBOARD");
@@ -251,23 +253,38 @@ BackendRect X11Backend::GetScreenRect() const {
     return {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 }
 
-BackendRect X11Backend::GetWorkArea() const {
+std::optional<BackendRect> X11Backend::DesktopWorkArea() const {
     WakeOnExit wake(const_cast<X11Backend*>(this));
-    BackendRect area = GetScreenRect();
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, root_, atoms_.net_workarea, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
+    // The work area holds four numbers per desktop: those of the current one.
+    long desktop = 0;
+    if (XGetWindowProperty(display_, root_, atoms_.net_current_desktop, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        desktop = *reinterpret_cast<const long*>(data);
+    if (data) XFree(data);
+    data = nullptr;
+    std::optional<BackendRect> area;
+    if (desktop >= 0 && desktop < 64 &&
+        XGetWindowProperty(display_, root_, atoms_.net_workarea, 4 * desktop, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
         data && format == 32 && count >= 4) {
         const long* v = reinterpret_cast<const long*>(data);
         if (v[2] > 0 && v[3] > 0)
-            area = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
-                    static_cast<int>(v[1] + v[3])};
+            area = BackendRect{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
+                               static_cast<int>(v[1] + v[3])};
     }
     if (data) XFree(data);
     return area;
+}
+
+BackendRect X11Backend::GetWorkArea() const { return DesktopWorkArea().value_or(GetScreenRect()); }
+
+BackendRect X11Backend::GetWorkAreaAt(int x, int y) const {
+    return DuiLib::WorkAreaAt(MonitorRects(), DesktopWorkArea(), x, y);
 }
 
 void X11Backend::GetCursorPos(int& x, int& y) const {

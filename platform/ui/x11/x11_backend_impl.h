@@ -19,6 +19,7 @@ inline constexpr DuiLib::BackendEventType kExposeEvent = DuiLib::BackendEventTyp
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ struct X11Atoms {
     Atom wm_protocols, wm_delete_window, wm_state, net_wm_name, utf8_string, net_wm_icon, net_wm_state,
         net_wm_state_above, net_wm_state_modal, net_wm_state_skip_taskbar, net_wm_window_type,
         net_wm_window_type_normal, net_wm_window_type_dialog, net_wm_window_type_utility, net_wm_window_type_popup_menu,
-        motif_wm_hints, net_wm_moveresize, net_supporting_wm_check, net_workarea, net_active_window, net_wm_pid,
-        clipboard, targets, text, clip_property, tray_opcode, manager, xembed, xembed_info, ui_probe;
+        motif_wm_hints, net_wm_moveresize, net_supporting_wm_check, net_workarea, net_current_desktop,
+        net_active_window, net_wm_pid, clipboard, targets, text, clip_property, tray_opcode, manager, xembed,
+        xembed_info, ui_probe;
 };
 
 // Every entry point of the backend ends by checking Xlib's queue: a reply
@@ -65,6 +67,7 @@ public:
     bool HasBufferedEvents() const override { return XQLength(display_) > 0; }
     DuiLib::BackendRect GetScreenRect() const override;
     DuiLib::BackendRect GetWorkArea() const override;
+    DuiLib::BackendRect GetWorkAreaAt(int x, int y) const override;
     int GetDpi() const override { return dpi_; }
     void GetCursorPos(int& x, int& y) const override;
     void SetClipboardText(const std::wstring& text) override;
@@ -93,6 +96,9 @@ public:
     std::vector<X11Window*> OwnedBy(const X11Window* owner) const;
 
     std::vector<DuiLib::BackendRect> MonitorRects() const;
+    // The window manager's work area of the current desktop (_NET_WORKAREA),
+    // none without a window manager that gives one.
+    std::optional<DuiLib::BackendRect> DesktopWorkArea() const;
     bool TrayRect(DuiLib::BackendRect& rect) const;
 
     // Requests may have read events into Xlib's queue, where the socket no
