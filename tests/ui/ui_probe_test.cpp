@@ -153,7 +153,9 @@ TEST_F(UiProbeTest, ChoicesAreListedWithTheirGroupAndState) {
         }
         const BackendProbeEntry* chosen = Entry(entries, std::wstring(c.name) + L"#chosen");
         EXPECT_EQ(chosen != nullptr, c.chosen);
-        if (chosen) EXPECT_EQ(chosen->rect.top, control->rect.top);
+        if (chosen) {
+            EXPECT_EQ(chosen->rect.top, control->rect.top);
+        }
     }
     // A drop list: its current row, its number of rows, whether it opens.
     static_cast<CComboUI*>(w->pm().FindControl(L"modes"))->SelectItem(2, false, false);
