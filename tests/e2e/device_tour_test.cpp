@@ -400,6 +400,17 @@ protected:
         if (HasFailure()) Screenshot("tour_texts_music");
     }
 
+    // Tavrik against the emulated keyboard alone, its page shown with the
+    // keyboard's own state.
+    void StartOnTheKeyboardsPage() {
+        StartEmulator({"keyboard"});
+        tavrik_ = StartTavrik("tavrik.log");
+        ASSERT_TRUE(tavrik_->Started());
+        ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+        ASSERT_TRUE(ShowDevicePage("keyboard_device_page")) << Log("tavrik.log");
+        ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
+    }
+
     bool ScreenEditorShown() { return !driver_->ViewableTopLevel("ScreenWnd").empty(); }
 
     static std::string EqStateText(const std::optional<int>& eq) {
@@ -509,12 +520,8 @@ TEST_F(DeviceTourTest, EveryPageAndTab) {
 // The pages that a mode or a function brings, the colour picker and the
 // caption buttons' tips show their texts whole.
 TEST_F(DeviceTourTest, TextsShowWholeOnChosenPagesInThePickerAndInTips) {
-    StartEmulator({"keyboard"});
-    tavrik_ = StartTavrik("tavrik.log");
-    ASSERT_TRUE(tavrik_->Started());
-    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-    ASSERT_TRUE(ShowDevicePage("keyboard_device_page")) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
+    StartOnTheKeyboardsPage();
+    if (HasFatalFailure()) return;
 
     const std::vector<std::string> tips = CutTooltips();
     EXPECT_TRUE(tips.empty()) << "tooltips:" << Join(tips);
@@ -556,12 +563,8 @@ TEST_F(DeviceTourTest, TheMusicModeShowsItsTextsWholeInTheSecondLanguage) {
     win::RegSetValueExW(key, L"LANGUAGE", 0, win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&chinese),
                         sizeof(chinese));
     win::RegCloseKey(key);
-    StartEmulator({"keyboard"});
-    tavrik_ = StartTavrik("tavrik.log");
-    ASSERT_TRUE(tavrik_->Started());
-    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-    ASSERT_TRUE(ShowDevicePage("keyboard_device_page")) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
+    StartOnTheKeyboardsPage();
+    if (HasFatalFailure()) return;
     // "Music" in the second language's texts (skin/lan_cn.xml).
     CheckMusicMode("\u97f3\u4e50\u5f8b\u52a8");
 }
@@ -570,13 +573,9 @@ TEST_F(DeviceTourTest, TheMusicModeShowsItsTextsWholeInTheSecondLanguage) {
 // good when a click on its button opens a window: after the question that
 // "Defaults" asks is answered, no tip is up.
 TEST_F(DeviceTourTest, TipsStayOnTheScreenAndGoWhenTheirButtonOpensAWindow) {
-    StartEmulator({"keyboard"});
-    tavrik_ = StartTavrik("tavrik.log");
-    ASSERT_TRUE(tavrik_->Started());
-    const Window main = WaitForShownWindow();
-    ASSERT_NE(main, 0u) << Log("tavrik.log");
-    ASSERT_TRUE(ShowDevicePage("keyboard_device_page")) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
+    StartOnTheKeyboardsPage();
+    if (HasFatalFailure()) return;
+    const Window main = FindMainWindow();
     ASSERT_TRUE(Click("profile_fun_spread_btn"));
     ASSERT_TRUE(WaitForControl("default_btn").has_value());
 

@@ -9,6 +9,7 @@
 #include "shell/main/control_tables.h"
 #include "shell/main/device_scan_thread.h"
 #include "shell/controls/process_state.h"
+#include "tests/link/sim_channel.h"
 #include "tests/shell/main_wnd_fixture.h"
 
 namespace discoverytest {
@@ -132,6 +133,18 @@ DiscoveryWnd* DiscoveryTest::Open() {
 }
 
 void DiscoveryTest::ScanPass() { DeviceScanPass(*window_); }
+
+CCorvaneUSBDevice* DiscoveryTest::BindWithoutClocks(DiscoveryWnd* wnd) {
+    window_ = wnd;
+    wnd->Create(nullptr, kProductString, win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 800, 572);
+    mainwndtest::Pump();
+    ScanPass();
+    for (int e : {kMouseEntry, kKeyboardEntry}) wnd->GetPaintManager()->KillTimer(Entry(e));
+    mainwndtest::Pump();
+    CCorvaneUSBDevice* page = wnd->GetCurrentDevice();
+    if (page) page->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
+    return page;
+}
 
 RecordingPage* DiscoveryTest::PageOf(int entry) {
     CDeviceOptionUI* e = Entry(entry);

@@ -81,6 +81,11 @@ protected:
     // Destroys the window (TearDown does it too).
     void CloseWindow();
     void ScanPass();
+    // Takes `wnd` as the window and shows it, binds the plugged devices in
+    // one scan pass and stops the entries' clocks, so that the test connects
+    // the page itself. The current page (its channel's time-outs short), or
+    // null when none was bound.
+    CCorvaneUSBDevice* BindWithoutClocks(DiscoveryWnd* wnd);
     CDeviceOptionUI* Entry(int index) { return window_->DeviceEntry(index); }
     RecordingPage* PageOf(int entry);
     CControlUI* Find(const wchar_t* name) { return window_->GetPaintManager()->FindControl(name); }

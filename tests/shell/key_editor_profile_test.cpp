@@ -80,17 +80,9 @@ protected:
         ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(L"lan_en.xml"));
         device_ = &sim_.Plug(kind);
         wnd_ = new KeyEditorWnd;
-        window_ = wnd_;
-        wnd_->Create(nullptr, kProductString, win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 800, 572);
-        mainwndtest::Pump();
-        ScanPass();
-        // The entries' clocks stay off: the test connects the page itself.
-        for (int e : {discoverytest::kMouseEntry, discoverytest::kKeyboardEntry})
-            wnd_->GetPaintManager()->KillTimer(Entry(e));
-        mainwndtest::Pump();
-        page_ = wnd_->GetCurrentDevice();
+        // The test connects the page itself.
+        page_ = BindWithoutClocks(wnd_);
         ASSERT_NE(page_, nullptr);
-        page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
         page_->OnConnected();
         // The lighting would repaint the page all the time; keys are watched here.
         if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) keyboard->StopLightThreads();

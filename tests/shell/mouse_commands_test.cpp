@@ -42,16 +42,8 @@ protected:
     void Start(ProductKind kind) {
         device_ = &sim_.Plug(kind);
         wnd_ = new MouseCommandsWnd;
-        window_ = wnd_;
-        wnd_->Create(nullptr, kProductString, win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 800, 572);
-        mainwndtest::Pump();
-        ScanPass();
-        // The entries' clocks stay off: the test drives the page itself.
-        for (int e : {discoverytest::kMouseEntry, discoverytest::kKeyboardEntry})
-            wnd_->GetPaintManager()->KillTimer(Entry(e));
-        mainwndtest::Pump();
-        ASSERT_NE(wnd_->GetCurrentDevice(), nullptr);
-        wnd_->GetCurrentDevice()->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
+        // The test drives the page itself.
+        ASSERT_NE(BindWithoutClocks(wnd_), nullptr);
         device_->ClearRecord();
     }
     // Gun g's file: g + 1 events, event i with button i and delay 3i.
