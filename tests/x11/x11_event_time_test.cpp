@@ -25,6 +25,10 @@ TEST(ServerTimeClock, EventsReadLateKeepTheirSpacing) {
         {"read together late", {{1000, 5000, 5000}, {2000, 8000, 6000}, {2700, 8000, 6700}}},
         // The first events came late: a sooner read corrects the distance.
         {"late first", {{1000, 9000, 9000}, {2000, 6000, 6000}, {2500, 6600, 6500}}},
+        // The first click's distance came out a millisecond longer by the
+        // clocks' rounding; the third, read at once, a millisecond shorter.
+        // The two clicks 700 ms apart stay 700 ms apart.
+        {"rounding", {{1000, 5001, 5001}, {2000, 6700, 6001}, {2700, 6700, 6701}}},
         // Both clocks wrap past 2^32.
         {"wrapping", {{0xFFFFFF00ul, 100, 100}, {0x100ul, 612, 612}}},
     };
