@@ -2,6 +2,7 @@
 
 #include "link/device/corvane_usb_device.h"
 #include "platform/ui/button.h"
+#include "platform/ui/paint_manager.h"
 #include "link/device/device_option_ui.h"
 #include "link/device/device_trace.h"
 #include "shell/controls/device_key_button_ui.h"
@@ -103,8 +104,14 @@ void CDeviceOptionUI::OnConnectTimer() {
         SendOnline(1);
     }
     m_pDevice->OnConnected();
-    // What the page shows from here on is the device's own state.
-    DeviceTrace(L"device %ls: read, page shows its data", m_pDevice->GetDeviceName().GetData());
+    // The page shows the device's own state once it has painted what the read
+    // changed; the trace says so then.
+    const CDuiString name = m_pDevice->GetDeviceName();
+    const auto said = [name] { DeviceTrace(L"device %ls: read, page shows its data", name.GetData()); };
+    if (CPaintManagerUI* manager = GetManager())
+        manager->AfterNextPaint(said);
+    else
+        said();
     ArmTimer(TIMER_OPTION_FRAME, kFirstFrameMs);
     if (m_pDevice->GetShowPower() && channel.IsOpen()) ArmTimer(TIMER_OPTION_STATUS, kFirstStatusMs);
     if (channel.IsReceiverMode()) StartOnlineCheck(kFirstOnlineCheckMs);

@@ -1,4 +1,7 @@
 #include "platform/ui/paint_manager.h"
+
+#include <utility>
+
 #include "platform/ui/paint_hidden.h"
 
 #include "platform/os/clock.h"
@@ -246,6 +249,14 @@ void CPaintManagerUI::Paint() {
         m_pWindow->GetBackendWindow()->SetProbe(CollectProbeEntries(m_pRoot, client));
     m_rcDirty = RECT{};
     m_bInPaint = false;
+    // What waited for this paint may ask for another.
+    for (std::function<void()>& done : std::exchange(m_afterPaint, {})) done();
+}
+
+void CPaintManagerUI::AfterNextPaint(std::function<void()> done) {
+    m_afterPaint.push_back(std::move(done));
+    // Nothing may be invalid: the paint is asked for all the same.
+    Invalidate();
 }
 
 // ---- the tree -------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <set>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <vector>
 
 namespace DuiLib {
@@ -65,6 +66,11 @@ public:
     void Invalidate(const RECT& rcItem);
     // Lays out and paints what is invalid now (normally done on WM_PAINT).
     void Paint();
+    // Runs `done` once the window has painted what is invalid now, after the
+    // paint has also handed its listing to the UI probe: from then on the
+    // window shows it. A window that is not shown runs it at its first
+    // paint once shown.
+    void AfterNextPaint(std::function<void()> done);
     // While off, the window's picture is not updated (painting is paused).
     void SetScreenWndUpdate(bool bUpdate);
     bool GetScreenWndUpdate() const { return m_bScreenUpdate; }
@@ -282,6 +288,7 @@ private:
     bool m_bFocusNeeded = false;
     bool m_bScreenUpdate = true;
     bool m_bPaintPending = false;
+    std::vector<std::function<void()>> m_afterPaint;
     bool m_bInPaint = false;
     RECT m_rcDirty{};
     cairo_surface_t* m_picture = nullptr;

@@ -97,9 +97,10 @@ protected:
     bool WaitForLogMatch(const std::string& name, const std::string& pattern,
                          std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Waits until the device of that trace name ("keyboard", "mouse",
-    // "MousePad", "HD") has been read `times` times since Tavrik started:
-    // from its first read on, its page shows the device's own state, and a
-    // page looked at before may still show the empty one.
+    // "MousePad", "HD") has been read `times` times since Tavrik started. The
+    // program says so once the window has painted what the read changed (and
+    // the probe lists it): from then on the page shows the device's own
+    // state, where a page looked at before may still show the empty one.
     bool WaitForDeviceRead(const std::string& device, int times = 1,
                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
     std::string Log(const std::string& name) const { return ReadTextFile((folder_ / name).string()); }

@@ -61,6 +61,29 @@ private:
     UINT code_;
 };
 
+// What waits for the next paint runs once the window shows what was changed
+// before it, and once only; with nothing invalid the paint is asked for all
+// the same.
+TEST_F(WindowTest, WhatWaitsForTheNextPaintSeesItsPicture) {
+    TestWindow* w = Open(LR"(<Window size="200,100"><VerticalLayout name="root" bkcolor="#FF0000FF"/></Window>)");
+    ASSERT_NE(w->GetHWND(), nullptr);
+    Pump();
+    ASSERT_EQ(Surface(w)->PixelAt(100, 50), 0xFF0000FFu);
+    std::vector<uint32_t> seen;
+    w->pm().GetRoot()->SetBkColor(0xFFFF0000);
+    w->pm().AfterNextPaint([&] { seen.push_back(Surface(w)->PixelAt(100, 50)); });
+    EXPECT_TRUE(seen.empty()) << "ran before the paint";
+    Pump();
+    EXPECT_EQ(seen, std::vector<uint32_t>{0xFFFF0000u});
+    Pump();
+    EXPECT_EQ(seen.size(), 1u) << "ran more than once";
+
+    int later = 0;
+    w->pm().AfterNextPaint([&] { ++later; });
+    Pump();
+    EXPECT_EQ(later, 1) << "no paint was asked for";
+}
+
 TEST_F(WindowTest, ControlTimersArmedFromAnotherThread) {
     TestWindow* w = Open(L"<Window size='50,50'><VerticalLayout/></Window>");
     auto* ticker = new CTickerUI;
