@@ -294,53 +294,6 @@ protected:
         return cut;
     }
 
-    // Opens the drop list of a combo and chooses the row of that text, with
-    // the wheel bringing it into view as a user does. False when no row of
-    // it showed.
-    bool ChooseFromList(const std::string& combo, const std::string& text) {
-        if (!Click(combo)) return false;
-        std::optional<ProbeControl> row;
-        std::vector<ProbeControl> drop;
-        // A list shows a few of its rows: look for the drop window through any.
-        const auto findDrop = [&] {
-            for (int i = 0; i < 64 && drop.empty(); ++i)
-                drop = FindProbeListing(*driver_, combo + "/" + std::to_string(i));
-            return !drop.empty();
-        };
-        if (!Poll(findDrop, 10s)) return false;
-        for (int turn = 0; turn < 64 && !row; ++turn) {
-            drop.clear();
-            if (!findDrop()) return false;
-            for (const ProbeControl& c : drop)
-                if (c.name.rfind(combo + "/", 0) == 0 && c.text == text && c.bottom - c.top > 4) row = c;
-            if (row) break;
-            const std::vector<ProbeControl> before = drop;
-            const ProbeControl& any = drop.back();
-            driver_->Click(any.CenterX(), any.CenterY(), 5);  // the wheel, a step down
-            // The rows move with the step: the next look, and a click on a
-            // row, wait for the list to show that (at the list's end nothing
-            // moves, and no row of that text is left).
-            const auto same = [](const std::vector<ProbeControl>& a, const std::vector<ProbeControl>& b) {
-                return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-                    return x.name == y.name && x.text == y.text && x.left == y.left && x.top == y.top &&
-                           x.right == y.right && x.bottom == y.bottom;
-                });
-            };
-            if (!Poll(
-                    [&] {
-                        drop.clear();
-                        return findDrop() && !same(drop, before);
-                    },
-                    10s))
-                return false;
-        }
-        if (!row) return false;
-        driver_->Click(row->CenterX(), row->CenterY());
-        return WaitForControl(
-                   combo, [&](const ProbeControl& c) { return c.text == text; }, 10s)
-            .has_value();
-    }
-
     // What of a shown tip (its lines, as the probe lists them) lies off the
     // screen.
     std::vector<std::string> TipOffTheScreen(const std::vector<ProbeControl>& tip) {

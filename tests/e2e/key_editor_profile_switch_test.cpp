@@ -99,33 +99,6 @@ protected:
         return WaitForProfileTaken(index);
     }
 
-    // Chooses the row with that text in a combo's drop list, turning the
-    // list with the wheel until the row shows.
-    bool ChooseFromList(const std::string& combo, const std::string& text) {
-        if (!Click(combo)) return false;
-        std::optional<ProbeControl> row;
-        std::vector<ProbeControl> drop;
-        const auto findDrop = [&] {
-            drop =
-                TopmostListingWith(*driver_, [&](const ProbeControl& c) { return c.name.rfind(combo + "/", 0) == 0; });
-            return !drop.empty();
-        };
-        if (!Poll(findDrop, 10s)) return false;
-        for (int turn = 0; turn < 64 && !row; ++turn) {
-            if (!findDrop()) return false;
-            for (const ProbeControl& c : drop)
-                if (c.name.rfind(combo + "/", 0) == 0 && c.text == text && c.bottom - c.top > 4) row = c;
-            if (row) break;
-            const ProbeControl& any = drop.back();
-            driver_->Click(any.CenterX(), any.CenterY(), 5);  // the wheel, a step down
-        }
-        if (!row) return false;
-        driver_->Click(row->CenterX(), row->CenterY());
-        return WaitForControl(
-                   combo, [&](const ProbeControl& c) { return c.text == text; }, 10s)
-            .has_value();
-    }
-
     // Gives the selected key "Keyboard key / <name>" with the key picker.
     bool PickKeyboardKey(const std::string& name) {
         if (!ChooseFromList("keyset_function_combo", "Keyboard key")) return false;

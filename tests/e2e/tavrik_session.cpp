@@ -227,6 +227,40 @@ bool TavrikSession::Poll(const std::function<bool()>& done, std::chrono::millise
     return PumpUntil(pump, done, timeout);
 }
 
+bool TavrikSession::ChooseFromList(const std::string& combo, const std::string& text) {
+    if (!Click(combo)) return false;
+    const auto isRow = [&](const ProbeControl& c) { return c.name.rfind(combo + "/", 0) == 0; };
+    std::vector<ProbeControl> drop;
+    // A list shows a few of its rows: the drop window is found through any.
+    const auto findDrop = [&] { return !(drop = TopmostListingWith(*driver_, isRow)).empty(); };
+    if (!Poll(findDrop, std::chrono::seconds(10))) return false;
+    std::optional<ProbeControl> row;
+    for (int turn = 0; turn < 64 && !row; ++turn) {
+        if (!findDrop()) return false;
+        for (const ProbeControl& c : drop)
+            if (isRow(c) && c.text == text && c.bottom - c.top > 4) row = c;
+        if (row) break;
+        const std::vector<ProbeControl> before = drop;
+        const ProbeControl& any = drop.back();
+        driver_->Click(any.CenterX(), any.CenterY(), 5);  // the wheel, a step down
+        // The rows move with the step: the next look, and so a click on a
+        // row, waits for the list to show that (at the list's end nothing
+        // moves, and no row of that text is left).
+        const auto same = [](const std::vector<ProbeControl>& a, const std::vector<ProbeControl>& b) {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+                return x.name == y.name && x.text == y.text && x.left == y.left && x.top == y.top &&
+                       x.right == y.right && x.bottom == y.bottom;
+            });
+        };
+        if (!Poll([&] { return findDrop() && !same(drop, before); }, std::chrono::seconds(10))) return false;
+    }
+    if (!row) return false;
+    driver_->Click(row->CenterX(), row->CenterY());
+    return WaitForControl(
+               combo, [&](const ProbeControl& c) { return c.text == text; }, std::chrono::seconds(10))
+        .has_value();
+}
+
 bool TavrikSession::WaitForDeviceRead(const std::string& device, int times, std::chrono::milliseconds timeout) {
     const std::string line = "device " + device + ": read, page shows its data";
     return Poll([&] { return Occurrences(Log(tavrikLog_), line) >= size_t(times); }, timeout);

@@ -79,6 +79,11 @@ protected:
     // strip is clicked moves the others.
     bool ShowDevicePage(const std::string& page);
 
+    // Opens the drop list of a combo and chooses the row of that text, with
+    // the wheel bringing it into view as a user does; true once the combo
+    // shows it. False when no row of that text showed.
+    bool ChooseFromList(const std::string& combo, const std::string& text);
+
     // What a click on the device strip did, by the program's trace: it
     // selected another device, whose page is then shown; it found no entry
     // in its direction (an arrow at the strip's end); or no answer came.
