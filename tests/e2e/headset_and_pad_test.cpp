@@ -211,7 +211,9 @@ TEST_F(HeadsetAndPadTest, BothPagesShowAndTheHeadsetTakesLightingEqualiserAndSur
     ASSERT_TRUE(Poll([&] { return DeviceEntries().size() == 2; }, 60s)) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl("hs6533_device_page")) << Log("tavrik.log");
     // Its first read writes the profile's block: the record starts after it.
-    ASSERT_TRUE(WaitForDeviceRead("HD")) << Log("tavrik.log");
+    // Each device's arrival raises the window, which closes an open list: the
+    // pad is read (and so arrived) before a list is opened.
+    for (const char* device : {"HD", "MousePad"}) ASSERT_TRUE(WaitForDeviceRead(device)) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl(kModeCombo, [](const ProbeControl& c) { return !c.text.empty(); })) << Log("tavrik.log");
 
     // 2. "Static": begin, the headset's 21-byte block of profile 0 with the
