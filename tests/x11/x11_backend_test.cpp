@@ -379,6 +379,41 @@ TEST_F(X11BackendTest, PopupOpensAtThePointerAndCaptureKeepsItsEvents) {
     EXPECT_TRUE(Until([&] { return main_sink.Count(BackendEventType::ButtonDown) == 1; }));
 }
 
+// A window that took the pointer for a press and opened a list over itself
+// before it read that press's release: a click the user gives in the list
+// meanwhile is queued for the capturing window, inside its own area. Once
+// the capture has ended it reaches the list, where it was given.
+TEST_F(X11BackendTest, AClickQueuedForACaptureReachesTheWindowLyingOverTheCapturingOne) {
+    RecordingSink main_sink, list_sink;
+    X11Window* main = Open({100, 100, 600, 500}, main_sink);
+    ShowAndWait(main);
+    X11Window* list = Open({200, 200, 320, 290}, list_sink, main, true);
+    ShowAndWait(list, BackendShowCommand::ShowNoActivate);
+    main->SetCapture(true);
+    Settle();
+    main_sink.events.clear();
+    list_sink.events.clear();
+
+    driver_->Click(250, 240);  // over the list; the server gives it to the capture
+    main->SetCapture(false);   // the earlier release read: the capture ends
+    ASSERT_TRUE(Until([&] { return list_sink.Count(BackendEventType::ButtonUp) == 1; }));
+    const BackendEvent* down = list_sink.Last(BackendEventType::ButtonDown);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->x, 50);
+    EXPECT_EQ(down->y, 40);
+    EXPECT_EQ(main_sink.Count(BackendEventType::ButtonDown), 0);
+    EXPECT_EQ(main_sink.Count(BackendEventType::ButtonUp), 0);
+
+    // A click on the capturing window's own free area stays there.
+    main->SetCapture(true);
+    Settle();
+    driver_->Click(150, 150);
+    main->SetCapture(false);
+    ASSERT_TRUE(Until([&] { return main_sink.Count(BackendEventType::ButtonUp) == 1; }));
+    EXPECT_EQ(main_sink.Last(BackendEventType::ButtonDown)->x, 50);
+    EXPECT_EQ(list_sink.Count(BackendEventType::ButtonDown), 1);
+}
+
 TEST_F(X11BackendTest, ShowStatesMoveSizeAndCloseRequest) {
     RecordingSink sink;
     X11Window* w = Open({100, 100, 400, 300}, sink);

@@ -224,6 +224,9 @@ public:
     // A move or resize drag that the window follows itself (no window manager).
     bool moving() const { return moving_; }
     bool captured() const { return capture_; }
+    // Whether the server made the event of that serial before it ended this
+    // window's last capture: the pointer was still grabbed for it then.
+    bool MadeBeforeCaptureEnded(unsigned long serial) const { return serial < uncaptured_at_; }
     int width() const { return rect_.Width(); }
     int height() const { return rect_.Height(); }
 
@@ -298,6 +301,7 @@ private:
     bool shape_pending_ = false;
     DuiLib::BackendSize min_size_, max_size_;
     bool capture_ = false;
+    unsigned long uncaptured_at_ = 0;  // serial of the request that ended the last capture
     bool moving_ = false;
     int move_dx_ = 0, move_dy_ = 0;
     bool resizing_ = false;  // the drag of moving_ resizes instead of moving

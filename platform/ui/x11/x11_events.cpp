@@ -83,9 +83,10 @@ X11Window* X11Backend::WindowAt(int rootX, int rootY) const {
 // of the button it was taken for. Until then the server sends every pointer
 // event to the capturing window, also the ones of a later click elsewhere:
 // a program busy when the user let go and clicked another of its windows
-// reads that click, queued for the capturing window, outside of it. The
-// click goes to the window it was given in, as it would have had the program
-// kept up; so do its motions and its release.
+// reads that click, queued for the capturing window, outside of it or over
+// a window it opened on top of itself. The click goes to the window it was
+// given in, as it would have had the program kept up; so do its motions and
+// its release.
 void X11Backend::RouteAfterEndedCapture(XEvent& event) {
     const bool motion = event.type == MotionNotify;
     int& x = motion ? event.xmotion.x : event.xbutton.x;
@@ -101,8 +102,11 @@ void X11Backend::RouteAfterEndedCapture(XEvent& event) {
     if (!window || window->captured()) return;
     X11Window* to = nullptr;
     if (newClick) {
+        // Inside the window's own area it came there by the grab only when
+        // given over another of our windows lying above it (a drop list the
+        // press that took the pointer opened).
         const bool inside = x >= 0 && y >= 0 && x < window->width() && y < window->height();
-        if (inside) return;
+        if (inside && !window->MadeBeforeCaptureEnded(event.xany.serial)) return;
         to = WindowAt(rootX, rootY);
         if (to == nullptr || to == window) return;
         rerouted_to_ = to->xid();

@@ -148,6 +148,7 @@ void X11Window::SetCapture(bool capture) {
         XGrabPointer(d_, xid_, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask,
                      GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     } else {
+        uncaptured_at_ = NextRequest(d_);
         XUngrabPointer(d_, CurrentTime);
     }
     // Like releasing the capture on Windows, done once this returns: the
