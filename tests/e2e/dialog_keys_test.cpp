@@ -1,5 +1,6 @@
 // End to end, on a 1920 x 1080 screen: Return and Escape in the program's
 // dialogs, each opened as a user opens it, and the keys of an open drop list.
+// Each dialog shows its texts whole.
 // Escape ends a dialog as its Cancel or close button does and Return as its
 // default button does, which shows in what the program did afterwards: what
 // the emulated device received, and what the dialog shows when it is opened
@@ -341,6 +342,12 @@ TEST_P(DialogKeysTest, EscapeCancelsAndReturnTakesTheDefault) {
         if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitDialog(c.root, true)) << Log("tavrik.log");
         ASSERT_TRUE(!c.focused || WaitKeyboardFocus(c.root)) << "the dialog did not take the keyboard";
+        if (turn == 0) {
+            // Every text of the dialog shows whole.
+            for (const ProbeControl& shown : FindProbeListing(*driver_, c.root))
+                EXPECT_EQ(shown.name.find("#textcut"), std::string::npos)
+                    << shown.name << " \"" << shown.text << "\" is cut at " << shown.right - shown.left << " px";
+        }
         driver_->Key(key);
         const bool closed = WaitDialog(c.root, false);
         if (!closed) Screenshot(std::string("dialog_keys_") + c.name + "_open");
