@@ -51,6 +51,25 @@ CControlUI* ScreenWnd::CreateControl(LPCTSTR pstrClass) {
     return nullptr;
 }
 
+void ScreenWnd::InitWindow() {
+    CMessageWindowBase::InitWindow();
+    PlaceCloseButton();
+}
+
+void ScreenWnd::SetDPI(int dpi) {
+    CMessageWindowBase::SetDPI(dpi);
+    PlaceCloseButton();
+}
+
+void ScreenWnd::PlaceCloseButton() {
+    if (m_pCloseButton == nullptr) return;
+    // In the skin's unscaled pixels: 2 from the top and the right edge.
+    constexpr int kInset = 2;
+    const CDPI* dpi = m_pm.GetDPIObj();
+    const int width = dpi->ScaleBack(m_pCloseButton->GetFixedWidth());
+    m_pCloseButton->SetFixedXY({dpi->ScaleBack(kWidth) - kInset - width, kInset});
+}
+
 void ScreenWnd::OnClick(TNotifyUI& msg) {
     if (msg.pSender == nullptr) return;
     if (msg.pSender == m_pCloseButton) {
@@ -262,6 +281,7 @@ LRESULT ScreenWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, 
             break;
         case win::WM_DPICHANGED:
             FollowDpiChange(wParam, lParam, 0);
+            PlaceCloseButton();
             break;
         default:
             break;

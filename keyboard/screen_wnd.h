@@ -44,6 +44,7 @@ public:
     // activating it.
     void PlaceBeside(int left, int top, int right, int bottom);
     void SetScreenWndUpdate(bool update) { m_pm.SetScreenWndUpdate(update); }
+    void SetDPI(int dpi) override;
 
     // The canvas (cells, colours, size, undo history) and the tools.
     ScreenCanvas& Canvas() override { return m_canvas; }
@@ -79,6 +80,7 @@ public:
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return L"screen.xml"; }
+    void InitWindow() override;
     DuiLib::CControlUI* CreateControl(DuiLib::LPCTSTR pstrClass) override;
     // The close button closes with 0, "okbtn" with 1.
     void OnClick(DuiLib::TNotifyUI& msg) override;
@@ -92,6 +94,9 @@ protected:
                                         DuiLib::BOOL& bHandled) override;
 
 private:
+    // The window keeps its 480 x 270 pixels at every scale while the close
+    // button grows with the scale: it is placed from the right edge.
+    void PlaceCloseButton();
     void OnButtonDown(int x, int y);
     void OnMove(int x, int y);
     void OnButtonUp();

@@ -15,7 +15,7 @@ public:
 
     // Stores and applies an accepted DPI to this window's paint manager only;
     // a request equal to the stored DPI applies nothing.
-    void SetDPI(int dpi);
+    virtual void SetDPI(int dpi);
     int GetDPI() const { return m_nDpi; }
     // Sets the title when the text is not empty and the skin has the title;
     // a key of the language files when `isKey` is above 0, plain text at 0,

@@ -449,4 +449,41 @@ TEST_F(ScreenEditorDisplay, CloseButtonAndWindowManagerCloseEndOnlyTheEditor) {
     }
 }
 
+// The window keeps its 480 x 270 pixels at every scale; its close button
+// grows with the scale and stays in the top right corner, where a click
+// closes the editor.
+TEST_F(ScreenEditorDisplay, TheCloseButtonStaysInTheCornerAtEveryScale) {
+    for (const bool byDpiChange : {false, true}) {
+        for (const int dpi : {96, 144, 192}) {
+            SCOPED_TRACE("dpi " + std::to_string(dpi) +
+                         (byDpiChange ? " by a change of the display" : " at the start"));
+            ScreenWnd& editor = OpenEditor(240, 135);
+            if (byDpiChange) {
+                RECT suggested = editor.GetWindowRect();
+                win::SendMessageW(editor.GetHWND(), win::WM_DPICHANGED, dpi | (dpi << 16),
+                                  reinterpret_cast<LPARAM>(&suggested));
+            } else {
+                editor.SetDPI(dpi);
+            }
+            CControlUI* close = editor.GetPaintManager()->FindControl(L"closebtn");
+            ASSERT_NE(close, nullptr);
+            RECT at{};
+            ASSERT_TRUE(PumpUntil([&] {
+                editor.RepaintCanvas();
+                at = close->GetPos();
+                return at.right > at.left;
+            }));
+            const int size = 16 * dpi / 96;
+            EXPECT_EQ(at.right - at.left, size);
+            EXPECT_GE(at.left, 0);
+            EXPECT_LE(at.right, ScreenWnd::kWidth);
+            EXPECT_GE(at.right, ScreenWnd::kWidth - 2 * dpi / 96 - 1) << "not in the corner";
+            EXPECT_LE(at.top, 2 * dpi / 96);
+            ClickEditor((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+            EXPECT_TRUE(PumpUntil([&] { return editor.GetHWND() == nullptr; }));
+            EXPECT_EQ(ScreenUndoPosition.load(), 0) << "a press on the close button is no stroke";
+        }
+    }
+}
+
 }  // namespace
