@@ -447,10 +447,14 @@ void CCorvaneHS6533Device::DeleteCustomEq() {
         m_profile.SetSystemSetStages(m_settings);
         m_bands = m_profile.GetCustomEq(0);
     } else {
+        // Back to the first preset as choosing it gives it: its own bands,
+        // not what the profile holds for it (nothing, until it was chosen).
+        const auto& first = kEqPresets[0];
         m_settings.eqType = 1;
         ShowEqState();
         m_profile.SetSystemSetStages(m_settings);
-        m_bands = m_profile.GetEqPreset(1);
+        m_bands.assign(first.begin(), first.end());
+        m_profile.SetEqPreset(1, m_bands);
     }
     ShowBands(m_bands);
     m_profile.SetCustomEqNames(m_customNames);

@@ -125,12 +125,21 @@ const EdgeCase kEdgeCases[] = {
          EXPECT_EQ(t.WrittenNames(), std::vector<std::string>{"EQ_Slider5"});
          EXPECT_EQ(t.Written("EQ_Slider5"), 9);
      }},
+    // The profile holds no bands for the first preset until it is chosen:
+    // the page, the profile and the chip take the preset's own.
     {"DeletingTheOnlyCustomEqualiserReturnsToPresetOne",
      [](HeadsetAudio& t) {
          t.SaveCustom(L"Only", 3);
+         t.chip.ClearWriteLog();
          t.page.DeleteCustomEq();
          EXPECT_EQ(t.page.Settings().eqType, 1);
          EXPECT_EQ(t.Voice().GetSelectedEqOption(), 1);
+         const auto& pop = CCorvaneHS6533Device::kEqPresets[0];
+         for (int k = 0; k < 10; ++k) {
+             EXPECT_EQ(t.Voice().GetEqBandValue(k), pop[size_t(k)]) << "slider " << k;
+             EXPECT_EQ(t.Written("EQ_Slider" + std::to_string(k + 1)), pop[size_t(k)]) << "chip band " << k;
+             EXPECT_EQ(t.page.Profile().GetEqPreset(1)[size_t(k)], pop[size_t(k)]) << "stored band " << k;
+         }
          EXPECT_FALSE(t.page.VoicePanel()->FindSubControl(L"custom_eq_option_layout")->IsEnabled());
          EXPECT_TRUE(t.page.Profile().GetCustomEqNames().empty());
          EXPECT_EQ(t.StoredSettings().eqType, 1);
