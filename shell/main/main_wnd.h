@@ -502,6 +502,9 @@ public:
 
     // --- Screen-frame editor commands (main_wnd_screen_commands.cpp) -------------
     virtual void ShowScreenEditor();
+    // On the Screen tab, opens the editor again when the user closed it (a
+    // frame or the frames page was chosen); a shown editor is left alone.
+    void ReopenClosedScreenEditor();
     virtual void CloseScreenEditor();
     virtual void HideScreenEditor();
     virtual void ReloadScreenFrames();

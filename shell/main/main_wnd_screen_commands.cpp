@@ -103,6 +103,14 @@ void CMainWnd::ShowScreenFramesPage() {
     if (CCorvaneKeyboardDevice* keyboard = KeyboardPageOf(GetCurrentDevice())) keyboard->ShowFramesPage();
 }
 
+void CMainWnd::ReopenClosedScreenEditor() {
+    if (ScreenTabActive.load() == 0) return;
+    CCorvaneKeyboardDevice* keyboard = KeyboardPageOf(GetCurrentDevice());
+    if (keyboard == nullptr || !keyboard->HasScreenEditor()) return;
+    const ScreenWnd* editor = keyboard->GetScreenEditorWindow();
+    if (editor == nullptr || editor->GetHWND() == nullptr) ShowScreenEditor();
+}
+
 void CMainWnd::SelectScreenPage(int page) {
     if (CCorvaneKeyboardDevice* keyboard = KeyboardPageOf(GetCurrentDevice())) keyboard->SelectScreenPage(page);
 }

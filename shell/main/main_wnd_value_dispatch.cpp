@@ -155,7 +155,10 @@ void CMainWnd::OnNotifySelectChanged(TNotifyUI& msg) {
         {L"key_ComBox_check_", Needs::Always, Bound::Any,
          [](CMainWnd& w, CCorvaneUSBDevice*, int n, TNotifyUI&) { w.OnModifierCheck(n); }},
         {L"frame_option_", Needs::Keyboard, Bound::Any,
-         [](CMainWnd& w, CCorvaneUSBDevice* p, int n, TNotifyUI&) { w.RunPageOperation(p, P::SelectFrame, n); }},
+         [](CMainWnd& w, CCorvaneUSBDevice* p, int n, TNotifyUI&) {
+             w.RunPageOperation(p, P::SelectFrame, n);
+             w.ReopenClosedScreenEditor();
+         }},
     };
     static const std::vector<NameRow> first = {
         {{L"pointer_precision_check"},
@@ -184,7 +187,10 @@ void CMainWnd::OnNotifySelectChanged(TNotifyUI& msg) {
          [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.SwitchFunctionTab(1); }},
         {{L"frame_option"},
          Needs::Always,
-         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.SelectScreenPage(0); }},
+         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) {
+             w.SelectScreenPage(0);
+             w.ReopenClosedScreenEditor();
+         }},
         {{L"uploading_option"},
          Needs::Always,
          [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.SelectScreenPage(1); }},

@@ -1,10 +1,11 @@
 // The main window's screen-editor commands on a real keyboard page bound to
 // an emulated keyboard: the editor opens owned by the main window and beside
 // it, follows it, a close from the window manager ends only the editor (the
-// next show opens a new one), the page's close ends it, a stroke reaches the
-// current frame through the main window, and a keyboard without a screen
-// size gets none; picked colours become the pen and the background; the
-// screen tab's tool combos and undo button reach the editor.
+// next show opens a new one, and so does a frame chosen on the Screen tab),
+// the page's close ends it, a stroke reaches the current frame through the
+// main window, and a keyboard without a screen size gets none; picked
+// colours become the pen and the background; the screen tab's tool combos
+// and undo button reach the editor.
 
 #include <algorithm>
 #include <functional>
@@ -223,6 +224,55 @@ TEST_F(ScreenEditorCommands, OnlyAWiredKeyboardTakesTheScreenCommands) {
     pm->SendNotify(pm->FindControl(L"uploading_option"), L"selectchanged");
     PumpFor([] { return false; }, 100);
     EXPECT_EQ(ShownScreenPage(pm), 1);
+    commands_->CloseScreenEditor();
+}
+
+// The editor's close button ends only the editor: choosing a frame, or the
+// frames page, on the Screen tab brings it back on that frame. A shown
+// editor stays the window it is.
+TEST_F(ScreenEditorCommands, AFrameChosenAfterTheEditorWasClosedOpensItAgain) {
+    CountingKeyboard* keyboard = ConnectKeyboard();
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->SetScreenGeometry(240, 135, 0);
+    CPaintManagerUI* pm = commands_->GetPaintManager();
+    const auto choose = [&](const wchar_t* option) {
+        pm->SendNotify(pm->FindControl(option), L"selectchanged");
+        PumpFor([] { return false; }, 100);
+    };
+    choose(L"screen_Op_tab");
+    ASSERT_NE(keyboard->GetScreenEditorWindow(), nullptr);
+    ASSERT_GE(keyboard->AddFrame(), 0);
+    ASSERT_NE(pm->FindControl(L"frame_option_1"), nullptr);
+    const auto closeEditor = [&] {
+        ScreenWnd* editor = keyboard->GetScreenEditorWindow();
+        win::SendMessageW(editor->GetHWND(), win::WM_SYSCOMMAND, win::SC_CLOSE, 0);
+        PumpFor([&] { return editor->GetHWND() == nullptr; }, 2000);
+        ASSERT_EQ(editor->GetHWND(), nullptr);
+    };
+    const auto shownEditor = [&]() -> HWND {
+        ScreenWnd* editor = keyboard->GetScreenEditorWindow();
+        return editor != nullptr && editor->GetHWND() != nullptr && win::IsWindowVisible(editor->GetHWND())
+                   ? editor->GetHWND()
+                   : nullptr;
+    };
+
+    closeEditor();
+    choose(L"frame_option_1");
+    ASSERT_NE(shownEditor(), nullptr) << "a chosen frame brings the editor back";
+    EXPECT_EQ(keyboard->GetCurrentFrame(), 1);
+    const HWND shown = shownEditor();
+    choose(L"frame_option_0");
+    EXPECT_EQ(shownEditor(), shown) << "a shown editor stays";
+
+    closeEditor();
+    choose(L"frame_option");
+    EXPECT_NE(shownEditor(), nullptr) << "the frames page brings the editor back";
+
+    // Away from the Screen tab a frame choice opens nothing.
+    closeEditor();
+    choose(L"deng_Op_tab");
+    choose(L"frame_option_0");
+    EXPECT_EQ(shownEditor(), nullptr);
     commands_->CloseScreenEditor();
 }
 
