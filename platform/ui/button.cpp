@@ -3,16 +3,12 @@
 #include "platform/ui/container.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render_engine.h"
+#include "platform/ui/virtual_keys.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace DuiLib {
-
-namespace {
-constexpr WPARAM kVkReturn = 0x0D;
-constexpr WPARAM kVkSpace = 0x20;
-}  // namespace
 
 CButtonUI::CButtonUI() { m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_CENTER; }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render_engine.h"
 #include "platform/ui/scroll_into_view.h"
+#include "platform/ui/virtual_keys.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ using namespace win;
 namespace DuiLib {
 
 namespace {
-constexpr WPARAM kVkUp = 0x26, kVkDown = 0x28, kVkEscape = 0x1B, kVkReturn = 0x0D;
 // An open list at most this tall (unscaled) unless the skin gives its own.
 constexpr int kDefaultDropHeight = 300;
 constexpr DWORD kDropBackground = 0xFF262B33;

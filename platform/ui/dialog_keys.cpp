@@ -4,13 +4,11 @@
 #include "platform/ui/combo.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/virtual_keys.h"
 
 namespace DuiLib {
 
 namespace {
-
-constexpr WPARAM kVkReturn = 0x0D;
-constexpr WPARAM kVkEscape = 0x1B;
 
 bool IsPushButton(CControlUI* c) { return c->GetInterface(L"Button") != nullptr && !c->GetInterface(L"Option"); }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/input_state.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render_engine.h"
+#include "platform/ui/virtual_keys.h"
 
 #include <pango/pangocairo.h>
 
@@ -14,9 +15,6 @@
 namespace DuiLib {
 
 namespace {
-
-constexpr WPARAM kVkBack = 0x08, kVkReturn = 0x0D, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25, kVkRight = 0x27,
-                 kVkDelete = 0x2E, kVkShift = 0x10, kVkControl = 0x11;
 
 // Pixel x of the boundary before character `index` of `text`.
 int TextX(CPaintManagerUI* pm, int font, const CDuiString& text, int index) {

@@ -1,6 +1,7 @@
 #include "platform/ui/input_state.h"
 
 #include "platform/ui/display_backend.h"
+#include "platform/ui/virtual_keys.h"
 
 #include <bitset>
 
@@ -8,8 +9,6 @@ namespace DuiLib {
 
 namespace {
 thread_local std::bitset<256> g_keys;
-constexpr UINT kVkLButton = 0x01, kVkRButton = 0x02, kVkMButton = 0x04, kVkShift = 0x10, kVkControl = 0x11,
-               kVkMenu = 0x12;
 }  // namespace
 
 bool IsKeyDownUI(UINT vk) { return vk < 256 && g_keys[vk]; }

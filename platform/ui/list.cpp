@@ -4,14 +4,13 @@
 #include "platform/ui/input_state.h"
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render_engine.h"
+#include "platform/ui/virtual_keys.h"
 
 #include <algorithm>
 
 namespace DuiLib {
 
 namespace {
-constexpr WPARAM kVkUp = 0x26, kVkDown = 0x28, kVkHome = 0x24, kVkEnd = 0x23, kVkPrior = 0x21, kVkNext = 0x22,
-                 kVkReturn = 0x0D, kVkControl = 0x11;
 
 IListItemUI* AsItem(CControlUI* c) { return c ? static_cast<IListItemUI*>(c->GetInterface(L"ListItem")) : nullptr; }
 }  // namespace

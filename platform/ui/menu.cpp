@@ -4,6 +4,7 @@
 #include "platform/ui/dialog_builder.h"
 #include "platform/ui/render_engine.h"
 #include "platform/ui/ui_log.h"
+#include "platform/ui/virtual_keys.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -111,7 +112,7 @@ void CMenuElementUI::DoEvent(TEventUI& event) {
         if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMCLICK, 1, 0);
         return;
     }
-    if (event.Type == UIEVENT_KEYDOWN && event.wParam == 0x0D && IsEnabled()) {
+    if (event.Type == UIEVENT_KEYDOWN && event.wParam == kVkReturn && IsEnabled()) {
         if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMCLICK, 1, 0);
         return;
     }
@@ -199,7 +200,7 @@ LRESULT CMenuWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         Close();
         return 0;
     }
-    if (uMsg == WM_KEYDOWN && wParam == 0x1B) {
+    if (uMsg == WM_KEYDOWN && wParam == kVkEscape) {
         Close();
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/ui/paint_hidden.h"
+#include "platform/ui/virtual_keys.h"
 
 #include "platform/os/clock.h"
 #include "platform/files/folders.h"
@@ -44,9 +45,6 @@ bool RemoveOnce(std::vector<T*>& list, T* p) {
 // Window timer ids of control timers: a range that window timers of the
 // program (small numbers) never reach.
 std::atomic<UINT_PTR> g_nextTimerId{0x7E000000};
-
-constexpr UINT kVkTab = 0x09;
-constexpr UINT kVkShift = 0x10;
 
 CControlUI* FromPoint(CControlUI* c, LPVOID data) {
     return PtInRectUI(c->GetPos(), *static_cast<POINT*>(data)) ? c : nullptr;

@@ -3,15 +3,13 @@
 #include "platform/os/messages.h"
 #include "platform/ui/dialog_builder.h"
 #include "platform/ui/ui_log.h"
+#include "platform/ui/virtual_keys.h"
 
 using namespace win;
 
 namespace DuiLib {
 
 namespace {
-
-constexpr WPARAM kVkReturn = 0x0D;
-constexpr WPARAM kVkEscape = 0x1B;
 
 int ResizeCursorFor(BackendResizeEdge edge) {
     switch (edge) {

@@ -3,13 +3,9 @@
 #include "platform/ui/dialog_builder.h"
 #include "platform/ui/input_state.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/virtual_keys.h"
 
 using namespace DuiLib;
-
-namespace {
-constexpr WPARAM kVkReturn = 0x0D;
-constexpr UINT kVkControl = 0x11;
-}  // namespace
 
 CControlUI* CComboEditContainerElementUI::CreateInstance() { return new CComboEditContainerElementUI(); }
 
