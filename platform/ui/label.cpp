@@ -51,17 +51,9 @@ RECT CLabelUI::GetTextBounds() {
     const bool wraps = (m_uTextStyle & DT_WORDBREAK) && !(m_uTextStyle & DT_SINGLELINE);
     const SIZE size = CRenderEngine::GetTextSize(nullptr, m_pManager, text, m_iFont, m_uTextStyle & ~DT_END_ELLIPSIS,
                                                  wraps ? width : 9999);
-    const win::LONG w = std::min<win::LONG>(size.cx, width), h = std::min<win::LONG>(size.cy, height);
-    win::LONG left = area.left, top = area.top;
-    if (m_uTextStyle & DT_CENTER)
-        left += (width - w) / 2;
-    else if (m_uTextStyle & DT_RIGHT)
-        left += width - w;
-    if (m_uTextStyle & DT_VCENTER)
-        top += (height - h) / 2;
-    else if (m_uTextStyle & DT_BOTTOM)
-        top += height - h;
-    return {left, top, left + w, top + h};
+    const SIZE shown{std::min<win::LONG>(size.cx, width), std::min<win::LONG>(size.cy, height)};
+    const POINT at = AlignTextUI({area.left, area.top, area.left + width, area.top + height}, shown, m_uTextStyle);
+    return {at.x, at.y, at.x + shown.cx, at.y + shown.cy};
 }
 
 SIZE CLabelUI::EstimateSize(SIZE szAvailable) {

@@ -93,29 +93,33 @@ void ShowLayout(cairo_t* cr, PangoLayout* layout, RECT& rc, UINT uStyle, DWORD c
         rc.bottom = rc.top + lh;
         return;
     }
-    int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    double x = rc.left, y = rc.top;
-    if (pango_layout_get_width(layout) < 0) {
-        // Without a set width, alignment is ours to do.
-        if (uStyle & DT_CENTER)
-            x += (w - lw) / 2;
-        else if (uStyle & DT_RIGHT)
-            x += w - lw;
-    }
-    if (uStyle & DT_VCENTER)
-        y += (h - lh) / 2;
-    else if (uStyle & DT_BOTTOM)
-        y += h - lh;
+    // With a set width the layout aligns its lines itself.
+    const UINT align = pango_layout_get_width(layout) < 0 ? uStyle : uStyle & ~(DT_CENTER | DT_RIGHT);
+    const POINT at = AlignTextUI(rc, {lw, lh}, align);
     cairo_save(cr);
     AddRect(cr, rc);
     cairo_clip(cr);
     SetSourceColorUI(cr, color, true);
-    cairo_move_to(cr, x, y);
+    cairo_move_to(cr, at.x, at.y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
 }
 
 }  // namespace
+
+POINT AlignTextUI(const RECT& area, SIZE size, UINT style) {
+    const win::LONG width = area.right - area.left, height = area.bottom - area.top;
+    POINT at{area.left, area.top};
+    if (style & DT_CENTER)
+        at.x += (width - size.cx) / 2;
+    else if (style & DT_RIGHT)
+        at.x += width - size.cx;
+    if (style & DT_VCENTER)
+        at.y += (height - size.cy) / 2;
+    else if (style & DT_BOTTOM)
+        at.y += height - size.cy;
+    return at;
+}
 
 void SetSourceColorUI(cairo_t* cr, DWORD c, bool opaqueIfZero) {
     double a = ((c >> 24) & 0xFF) / 255.0;

@@ -91,4 +91,9 @@ public:
 // Cairo colour from an ARGB word; with opaqueIfZero an alpha of 0 means opaque.
 void SetSourceColorUI(cairo_t* cr, DWORD argb, bool opaqueIfZero = false);
 
+// Where a text of `size` starts in `area` by the alignment flags of `style`
+// (DT_CENTER or DT_RIGHT, DT_VCENTER or DT_BOTTOM; left and top without
+// them). A text larger than the area starts before its edge.
+POINT AlignTextUI(const RECT& area, SIZE size, UINT style);
+
 }  // namespace DuiLib
