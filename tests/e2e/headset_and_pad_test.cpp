@@ -76,32 +76,12 @@ protected:
     // Opens the mode list and picks the row showing `text`; the pick counts
     // once the combo shows it.
     ::testing::AssertionResult PickMode(const std::string& text) {
-        if (!Click(kModeCombo)) return ::testing::AssertionFailure() << "no mode list to open";
-        std::optional<ProbeControl> row;
-        std::string seen;
-        Poll(
-            [&] {
-                seen.clear();
-                for (int m = 0; m < 40 && !row; ++m) {
-                    const auto c = FindProbeControl(*driver_, std::string(kModeCombo) + "/" + std::to_string(m));
-                    if (c) seen += " " + std::to_string(m) + ":" + c->text;
-                    if (c && c->text == text && c->bottom - c->top >= 10) row = c;
-                }
-                return row.has_value();
-            },
-            30s);
-        if (!row) return ::testing::AssertionFailure() << "no row \"" << text << "\" in the open list:" << seen;
-        driver_->Click(row->CenterX(), row->CenterY());
-        if (!WaitForControl(kModeCombo, [&](const ProbeControl& c) { return c.text == text; })) {
-            const auto combo = FindProbeControl(*driver_, kModeCombo);
-            const auto stillOpen = FindProbeControl(*driver_, std::string(kModeCombo) + "/0");
-            return ::testing::AssertionFailure()
-                   << "the pick of \"" << text << "\" did not reach the combo: it shows \""
-                   << (combo ? combo->text : std::string("(no combo)")) << "\", the list is "
-                   << (stillOpen ? "still open" : "closed") << ", the click was at " << row->CenterX() << ","
-                   << row->CenterY();
-        }
-        return ::testing::AssertionSuccess();
+        if (ChooseFromList(kModeCombo, text)) return ::testing::AssertionSuccess();
+        const auto combo = FindProbeControl(*driver_, kModeCombo);
+        const auto stillOpen = FindProbeControl(*driver_, std::string(kModeCombo) + "/0");
+        return ::testing::AssertionFailure() << "the pick of \"" << text << "\" did not reach the combo: it shows \""
+                                             << (combo ? combo->text : std::string("(no combo)")) << "\", the list is "
+                                             << (stillOpen ? "still open" : "closed");
     }
 
     // The chip property's value as the emulator's audio chip holds it.
