@@ -13,6 +13,12 @@ build=$2
 scale=${TAVRIK_TEST_TIME_SCALE:-${3:-1}}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrik-demo-test-XXXXXX")
 socket=$work/demo.sock
+# A home and a runtime folder of the run's own, as a new user has: a Tavrik
+# the user keeps running beside the suite holds the one-instance lock and
+# the settings of the real ones, and would take this start for its second.
+mkdir -m 700 "$work/home" "$work/run"
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config \
+  XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
 
 # The processes the demo started: every process that carries this run's
 # socket in its environment (the demo, its build, the emulator, Tavrik).
