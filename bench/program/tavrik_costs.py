@@ -104,6 +104,17 @@ def headset_led_rate(record_lines, span, origin):
     return reports / ((end - begin) / 1000), gaps
 
 
+def stop_all(procs):
+    """Ends the processes, the last started first."""
+    for p in reversed(procs):
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
 def x(env, *args):
     return subprocess.run(list(args), env=env, capture_output=True, text=True).stdout
 
@@ -378,13 +389,7 @@ def main():
         print(f"{'resident memory idle':44} {rss:>19.1f} MB   <= 60 MB")
         print(f"RunFFT vs FFTW real (goal ratio <= 2): {ratio}")
     finally:
-        for p in reversed(procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+        stop_all(procs)
         shutil.rmtree(folder, ignore_errors=True)
 
 

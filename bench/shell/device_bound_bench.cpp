@@ -19,39 +19,22 @@
 #include "shell/main/main_wnd.h"
 #include "shell/controls/process_state.h"
 #include "tools/devsim/sim_fixture.h"
+#include "bench/shell/bench_main_wnd.h"
 
 namespace {
 
 using namespace DuiLib;
 
-// The main window without its scan thread: the benchmark binds the slot itself.
-class BenchWnd : public CMainWnd {
+using benchshell::Pump;
+
+// The bench window with a way to its keyboard's entry.
+class BenchWnd : public benchshell::BenchMainWnd {
 public:
-    void OnWindowInit() override {
-        MainWindowHandle = GetHWND();
-        m_slots.assign(std::begin(SupportedDeviceTable), std::end(SupportedDeviceTable));
-        CreateDefaultDevicePanels();
-    }
-    void RaiseWindow(int) override {}
     CDeviceOptionUI* KeyboardEntry() { return Keyboards().front()->GetDeviceOption(); }
 };
 
-void Pump() {
-    win::MSG msg;
-    for (int i = 0; i < 10000 && win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE); ++i) {
-        if (msg.message == win::WM_QUIT) continue;
-        if (CPaintManagerUI::TranslateMessage(&msg)) continue;
-        win::DispatchMessageW(&msg);
-    }
-}
-
 void BM_DeviceBoundToEntryShown(benchmark::State& state) {
-    SetDisplayBackend(std::make_unique<HeadlessBackend>());
-    CPaintManagerUI::SetResourcePath(win::FromUtf8(TAVRIK_BIN_DIR "/skin/").c_str());
-    CResourceManager::GetInstance()->LoadResource(L"res.xml", nullptr);
-    RegisterCustomControls();
-    RegisterActivationMessage();
-    RegisterGuidMessages();
+    const benchshell::HeadlessSkin skin;
     {
         tavrik::devsim::SimFixture sim;
         auto& keyboard = sim.Plug(tavrik::devsim::ProductKind::KeyboardCable);
@@ -82,9 +65,6 @@ void BM_DeviceBoundToEntryShown(benchmark::State& state) {
         delete window;
         MainWindowHandle = nullptr;
     }
-    CResourceManager::GetInstance()->Release();
-    CPaintManagerUI::Term();
-    SetDisplayBackend(nullptr);
 }
 BENCHMARK(BM_DeviceBoundToEntryShown)->Unit(benchmark::kMillisecond);
 

@@ -2,14 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <mutex>
 
 #include "platform/screen/x_error_trap.h"
+#include "platform/screen/x_shm_image.h"
 
 namespace tavrik::screen {
 namespace {
@@ -43,19 +41,16 @@ public:
         red_ = Channel(visual_->red_mask);
         green_ = Channel(visual_->green_mask);
         blue_ = Channel(visual_->blue_mask);
-        int major = 0, minor = 0;
-        Bool pixmaps = False;
-        shm_available_ = XShmQueryVersion(display_, &major, &minor, &pixmaps);
     }
 
     ~X11ScreenSource() override {
-        DropShm();
+        shm_.Drop();
         XCloseDisplay(display_);
     }
 
     bool UsesShm() {
         std::lock_guard lock(mutex_);
-        return shm_available_;
+        return shm_.Available();
     }
 
     ScreenSize Size() override {
@@ -80,11 +75,11 @@ public:
 
         XImage* image = nullptr;
         bool owned = false;
-        if (shm_available_ && PrepareShm(w, h)) {
+        // Most callers ask for the same square every time: the shared image
+        // of the last size is kept.
+        if (XImage* shared = shm_.Prepare(visual_, depth_, w, h)) {
             tavrik::x11::XErrorTrap trap(display_);
-            if (XShmGetImage(display_, root_, shm_image_, x0, y0, AllPlanes) && !trap.Failed()) {
-                image = shm_image_;
-            }
+            if (XShmGetImage(display_, root_, shared, x0, y0, AllPlanes) && !trap.Failed()) image = shared;
         }
         if (!image) {
             tavrik::x11::XErrorTrap trap(display_);
@@ -112,60 +107,6 @@ public:
     }
 
 private:
-    // Keeps one shared image of the last size asked for; most callers ask
-    // for the same square every time.
-    bool PrepareShm(int w, int h) {
-        if (shm_image_ && shm_image_->width == w && shm_image_->height == h) return true;
-        DropShm();
-        shm_info_ = XShmSegmentInfo{};
-        XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &shm_info_,
-                                        static_cast<unsigned>(w), static_cast<unsigned>(h));
-        if (!image) {
-            shm_available_ = false;
-            return false;
-        }
-        shm_info_.shmid =
-            shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
-        if (shm_info_.shmid < 0) {
-            XDestroyImage(image);
-            shm_available_ = false;
-            return false;
-        }
-        shm_info_.shmaddr = image->data = static_cast<char*>(shmat(shm_info_.shmid, nullptr, 0));
-        shm_info_.readOnly = False;
-        bool attached = false;
-        if (shm_info_.shmaddr != reinterpret_cast<char*>(-1)) {
-            tavrik::x11::XErrorTrap trap(display_);
-            attached = XShmAttach(display_, &shm_info_) && !trap.Failed();
-        }
-        // Marked for removal now, so the segment goes when both sides detach
-        // even if this process ends abruptly.
-        shmctl(shm_info_.shmid, IPC_RMID, nullptr);
-        if (!attached) {
-            // A server on another machine cannot see our memory.
-            if (shm_info_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_info_.shmaddr);
-            image->data = nullptr;
-            XDestroyImage(image);
-            shm_info_ = XShmSegmentInfo{};
-            shm_available_ = false;
-            return false;
-        }
-        shm_image_ = image;
-        return true;
-    }
-
-    void DropShm() {
-        if (!shm_image_) return;
-        {
-            tavrik::x11::XErrorTrap trap(display_);
-            XShmDetach(display_, &shm_info_);
-        }
-        shmdt(shm_info_.shmaddr);
-        shm_image_->data = nullptr;
-        XDestroyImage(shm_image_);
-        shm_image_ = nullptr;
-    }
-
     std::mutex mutex_;
     Display* display_;
     int screen_ = 0;
@@ -173,9 +114,7 @@ private:
     Visual* visual_ = nullptr;
     int depth_ = 0;
     Channel red_, green_, blue_;
-    bool shm_available_ = false;
-    XImage* shm_image_ = nullptr;
-    XShmSegmentInfo shm_info_{};
+    tavrik::x11::XShmImage shm_{display_};
 };
 
 }  // namespace

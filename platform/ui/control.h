@@ -145,7 +145,9 @@ public:
 
     virtual CControlUI* FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFlags);
 
-    void Invalidate();
+    // Repaints the control's visible part. A control that keeps drawings of
+    // itself drops them here.
+    virtual void Invalidate();
     bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
     void NeedUpdate();
     void NeedParentUpdate();

@@ -1,5 +1,8 @@
 #include "platform/ui/paint_manager.h"
 
+#include "platform/ui/container.h"
+#include "platform/ui/dirty_region.h"
+
 #include <utility>
 
 #include "platform/ui/paint_hidden.h"
@@ -145,7 +148,18 @@ void CPaintManagerUI::Invalidate() {
 
 void CPaintManagerUI::Invalidate(const RECT& rc) {
     if (IsRectEmptyUI(rc) && !m_bUpdateNeeded) return;
+    m_paintedLast.clear();
     UnionRectUI(m_rcDirty, m_rcDirty, rc);
+    if (!m_bPaintPending && m_hWndPaint) {
+        m_bPaintPending = true;
+        win::PostMessageW(m_hWndPaint, UIMSG_PAINT, 0, 0);
+    }
+}
+
+void CPaintManagerUI::InvalidateAlone(CControlUI* control) {
+    if (!control) return;
+    if (std::find(m_aloneDirty.begin(), m_aloneDirty.end(), control) == m_aloneDirty.end())
+        m_aloneDirty.push_back(control);
     if (!m_bPaintPending && m_hWndPaint) {
         m_bPaintPending = true;
         win::PostMessageW(m_hWndPaint, UIMSG_PAINT, 0, 0);
@@ -230,6 +244,7 @@ void CPaintManagerUI::Paint() {
         m_picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
         m_rcDirty = client;
     }
+    PaintAloneControls(client);
     RECT dirty;
     if (IntersectRectUI(dirty, m_rcDirty, client)) {
         cairo_t* cr = cairo_create(m_picture);
@@ -249,6 +264,75 @@ void CPaintManagerUI::Paint() {
     m_bInPaint = false;
     // What waited for this paint may ask for another.
     for (std::function<void()>& done : std::exchange(m_afterPaint, {})) done();
+}
+
+namespace {
+
+// The part of `control` the window shows: its rectangle cut by every
+// ancestor's, up to `root`. False when it is not shown in `root`.
+bool ShownRect(CControlUI* control, CControlUI* root, RECT& shown) {
+    shown = control->GetPos();
+    CControlUI* node = control;
+    for (; node && node != root; node = node->GetParent()) {
+        if (!node->IsVisible()) return false;
+        CControlUI* parent = node->GetParent();
+        if (parent && !IntersectRectUI(shown, shown, parent->GetPos())) return false;
+    }
+    return node == root && root->IsVisible();
+}
+
+// Whether nothing the window paints after `control` (a later sibling of it
+// or of an ancestor, an ancestor's scroll bar) lies over `area`.
+bool PaintedLast(CControlUI* control, CControlUI* root, const RECT& area) {
+    for (CControlUI* node = control; node != root; node = node->GetParent()) {
+        auto* parent = static_cast<CContainerUI*>(node->GetParent()->GetInterface(L"Container"));
+        if (!parent) return false;
+        RECT overlap;
+        for (int i = parent->GetItemIndex(node) + 1; i > 0 && i < parent->GetCount(); ++i) {
+            CControlUI* later = parent->GetItemAt(i);
+            if (later && later->IsVisible() && IntersectRectUI(overlap, area, later->GetPos())) return false;
+        }
+        for (CControlUI* bar : {static_cast<CControlUI*>(parent->GetVerticalScrollBar()),
+                                static_cast<CControlUI*>(parent->GetHorizontalScrollBar())})
+            if (bar && bar->IsVisible() && IntersectRectUI(overlap, area, bar->GetPos())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CPaintManagerUI::PaintAloneControls(const RECT& client) {
+    if (m_aloneDirty.empty()) return;
+    const std::vector<CControlUI*> alone = std::exchange(m_aloneDirty, {});
+    // With the window to be painted anyway, the controls go with it.
+    const bool byThemselves = IsRectEmptyUI(m_rcDirty);
+    DirtyRegion painted;
+    cairo_t* cr = byThemselves ? cairo_create(m_picture) : nullptr;
+    for (CControlUI* control : alone) {
+        RECT shown;
+        if (control->GetManager() != this || !ShownRect(control, m_pRoot, shown) ||
+            !IntersectRectUI(shown, shown, client))
+            continue;
+        // Whether anything lies over it is looked at once, until something
+        // else is invalidated.
+        const bool last = cr && (m_paintedLast.count(control) ||
+                                 (PaintedLast(control, m_pRoot, shown) && m_paintedLast.insert(control).second));
+        if (!last) {
+            UnionRectUI(m_rcDirty, m_rcDirty, shown);
+            continue;
+        }
+        cairo_save(cr);
+        cairo_rectangle(cr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
+        cairo_clip(cr);
+        control->DoPaint(cr, shown);
+        cairo_restore(cr);
+        painted.Add(shown);
+    }
+    if (!cr) return;
+    cairo_destroy(cr);
+    cairo_surface_flush(m_picture);
+    if (m_pWindow)
+        for (const RECT& r : painted.Rects()) m_pWindow->Present(m_picture, r);
 }
 
 void CPaintManagerUI::AfterNextPaint(std::function<void()> done) {
@@ -295,6 +379,8 @@ void CPaintManagerUI::OnControlDestroyed(CControlUI* c) {
     }
     if (m_pFocus == c) m_pFocus = nullptr;
     if (m_pRoot == c) m_pRoot = nullptr;
+    m_aloneDirty.erase(std::remove(m_aloneDirty.begin(), m_aloneDirty.end(), c), m_aloneDirty.end());
+    m_paintedLast.erase(c);
     KillTimer(c);
     for (auto& g : m_mOptionGroup) g.second.erase(std::remove(g.second.begin(), g.second.end(), c), g.second.end());
     std::lock_guard<std::mutex> guard(m_asyncLock);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace DuiLib {
@@ -64,6 +65,12 @@ public:
     void NeedUpdate();
     void Invalidate();
     void Invalidate(const RECT& rcItem);
+    // Repaints a control that covers its whole rectangle with opaque pixels
+    // of its own, by itself: what lies under it is not painted again. When
+    // anything the window paints after the control overlaps it, or the rest
+    // of the window is to be painted too, it is repainted as Invalidate
+    // does. A device preview recolours a hundred keys this way at every frame.
+    void InvalidateAlone(CControlUI* control);
     // Lays out and paints what is invalid now (normally done on WM_PAINT).
     void Paint();
     // Runs `done` once the window has painted what is invalid now, after the
@@ -128,6 +135,10 @@ public:
     void RemoveImage(LPCTSTR bitmap, bool bShared = false);
     void RemoveAllImages(bool bShared = false);
     static void ReloadSharedImages();
+    // Grows whenever a picture of this window may have been loaded anew,
+    // removed or colour-adjusted: what a control made from its pictures
+    // (see CDeviceKeyButtonUI) is made again when this has changed.
+    unsigned long GetImageGeneration() const { return m_imageGeneration; }
     // Colour adjustment of the pictures whose description says hsl='true'
     // (every window): H 0-360 turns their hues by H - 180 degrees, S and L
     // 0-200 scale saturation and lightness (100 keeps them). Windows repaint.
@@ -267,6 +278,7 @@ private:
     void HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void UpdateHover(POINT pt, WPARAM wParam);
     void RebuildFonts();
+    void PaintAloneControls(const RECT& client);
     PangoFontDescription* MakeFontDescription(LPCTSTR name, int size, bool bold, bool italic) const;
 
     HWND m_hWndPaint = nullptr;
@@ -291,6 +303,10 @@ private:
     std::vector<std::function<void()>> m_afterPaint;
     bool m_bInPaint = false;
     RECT m_rcDirty{};
+    std::vector<CControlUI*> m_aloneDirty;
+    // Controls found to be painted last, while nothing else was invalidated
+    // (any other repaint may have moved or shown something over them).
+    std::unordered_set<CControlUI*> m_paintedLast;
     cairo_surface_t* m_picture = nullptr;
 
     SIZE m_szInitWindowSize{};
@@ -318,6 +334,7 @@ private:
     TFontInfo m_DefaultFont;
     bool m_bDefaultFontSet = false;
     std::map<CDuiString, TImageInfo> m_mImages;
+    unsigned long m_imageGeneration = 0;
 
     std::mutex m_timerLock;
     std::vector<TimerInfo> m_aTimers;

@@ -159,6 +159,7 @@ void CPaintManagerUI::SetHSL(bool bUseHSL, short H, short S, short L) {
                 ++it;
             }
         }
+        ++pm->m_imageGeneration;
         pm->Invalidate();
     }
 }
@@ -181,6 +182,7 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD 
         m_mImages.erase(stale);
     }
     TImageInfo* loaded = CRenderEngine::LoadImage(bitmap, type, mask);
+    ++m_imageGeneration;
     TImageInfo& slot = m_mImages[key];
     if (slot.surface) cairo_surface_destroy(slot.surface);
     slot = TImageInfo();
@@ -192,6 +194,7 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD 
 
 void CPaintManagerUI::RemoveImage(LPCTSTR bitmap, bool) {
     CDuiString prefix = CDuiString(bitmap) + L"|";
+    ++m_imageGeneration;
     for (auto it = m_mImages.begin(); it != m_mImages.end();) {
         if (it->first.Left(prefix.GetLength()) == prefix) {
             if (it->second.surface) cairo_surface_destroy(it->second.surface);
@@ -206,6 +209,7 @@ void CPaintManagerUI::RemoveAllImages(bool) {
     for (auto& i : m_mImages)
         if (i.second.surface) cairo_surface_destroy(i.second.surface);
     m_mImages.clear();
+    ++m_imageGeneration;
 }
 
 void CPaintManagerUI::ReloadSharedImages() {

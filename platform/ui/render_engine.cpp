@@ -18,15 +18,13 @@ namespace {
 
 void AddRect(cairo_t* cr, const RECT& r) { cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// Whether user space is the target's pixel grid itself (no scale, turn or
-// shift, nor a group's offset): the filter samples by device position, so
-// only there does a stretched copy made at the origin land on the same pixels.
-bool OnDeviceGrid(cairo_t* cr) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    double x = 0, y = 0;
-    cairo_surface_get_device_offset(cairo_get_group_target(cr), &x, &y);
-    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0 && x == 0 && y == 0;
+// The kept stretch of a part for a draw at `d`, or null when the part is
+// drawn from the picture itself: its size is kept, or the target's grid is
+// scaled or turned.
+cairo_surface_t* StretchedCopy(cairo_t* cr, cairo_surface_t* bmp, const RECT& s, const RECT& d) {
+    const int dw = d.right - d.left, dh = d.bottom - d.top;
+    if ((dw == s.right - s.left && dh == s.bottom - s.top) || !IsOnWholePixelsUI(cr)) return nullptr;
+    return ScaledPartUI(bmp, s, {0, 0, dw, dh});
 }
 
 void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry) {
@@ -106,6 +104,15 @@ void ShowLayout(cairo_t* cr, PangoLayout* layout, RECT& rc, UINT uStyle, DWORD c
 }
 
 }  // namespace
+
+bool IsOnWholePixelsUI(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double x = 0, y = 0;
+    cairo_surface_get_device_offset(cairo_get_group_target(cr), &x, &y);
+    const auto whole = [](double v) { return v == std::floor(v); };
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && whole(m.x0) && whole(m.y0) && whole(x) && whole(y);
+}
 
 POINT AlignTextUI(const RECT& area, SIZE size, UINT style) {
     const win::LONG width = area.right - area.left, height = area.bottom - area.top;
@@ -322,6 +329,21 @@ void CRenderEngine::DrawLine(HDC cr, const RECT& rc, int nSize, DWORD color, int
 
 void CRenderEngine::DrawRect(HDC cr, const RECT& rc, int nSize, DWORD color, int nStyle) {
     if (!cr || nSize <= 0) return;
+    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    if (nStyle == 0 && width > 2 * nSize && height > 2 * nSize) {
+        // A solid frame on whole pixels is four bands: filled, they cover the
+        // pixels the stroke would, at a fraction of a stroke's cost (a device
+        // picture frames a hundred keys at every preview frame).
+        cairo_save(cr);
+        SetSourceColorUI(cr, color, true);
+        cairo_rectangle(cr, rc.left, rc.top, width, nSize);
+        cairo_rectangle(cr, rc.left, rc.bottom - nSize, width, nSize);
+        cairo_rectangle(cr, rc.left, rc.top + nSize, nSize, height - 2 * nSize);
+        cairo_rectangle(cr, rc.right - nSize, rc.top + nSize, nSize, height - 2 * nSize);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
     cairo_save(cr);
     SetSourceColorUI(cr, color, true);
     cairo_set_line_width(cr, nSize);
@@ -414,14 +436,15 @@ void CRenderEngine::DrawImage(HDC cr, cairo_surface_t* bmp, const RECT& rc, cons
         cairo_save(cr);
         AddRect(cr, d);
         cairo_clip(cr);
-        if (!tx && !ty && (dw != sw || dh != sh) && d.left == 0 && d.top == 0 &&
-            long(dw) * dh >= kScaledCopyMinPixels && OnDeviceGrid(cr)) {
-            // A large stretch from the window's corner (its background) is
-            // filtered once and kept; later repaints copy it pixel for pixel.
-            // Elsewhere the filter's sampling depends on where the part lies,
-            // so a copy made at the origin would not match to the last bit.
-            if (cairo_surface_t* copy = ScaledPartUI(bmp, s, d)) {
-                cairo_set_source_surface(cr, copy, 0, 0);
+        if (!tx && !ty) {
+            // A stretch is filtered once per size and then copied pixel for
+            // pixel: a window's background at every repaint, and a preview's
+            // key lights and legends, a hundred of them for every frame. The
+            // copy is made at the origin and moved by whole pixels, so a part
+            // looks the same wherever it lies and however much of it a
+            // repaint covers.
+            if (cairo_surface_t* copy = StretchedCopy(cr, bmp, s, d)) {
+                cairo_set_source_surface(cr, copy, d.left, d.top);
                 cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
                 cairo_paint_with_alpha(cr, uFade / 255.0);
                 cairo_restore(cr);
@@ -471,12 +494,11 @@ void CRenderEngine::DrawImage(HDC cr, cairo_surface_t* bmp, const RECT& rc, cons
     cairo_restore(cr);
 }
 
-bool CRenderEngine::DrawImage(HDC cr, CPaintManagerUI* pm, const RECT& rcItem, const RECT& rcPaint,
-                              const TDrawInfo& info) {
-    if (!pm || info.sName.IsEmpty()) return false;
-    const TImageInfo* img =
-        pm->GetImageEx(info.sName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
-    if (!img || !img->surface) return false;
+namespace {
+
+// Where a description puts its picture in the item: its "dest" at the
+// window's scale, inside the item, or the whole item.
+RECT ImageDest(CPaintManagerUI* pm, const RECT& rcItem, const TDrawInfo& info) {
     RECT dest = rcItem;
     const RECT& d = info.rcDest;
     if (d.left || d.top || d.right || d.bottom) {
@@ -486,10 +508,68 @@ bool CRenderEngine::DrawImage(HDC cr, CPaintManagerUI* pm, const RECT& rcItem, c
         dest.right = std::min<long>(rcItem.left + dpi->Scale(d.right), rcItem.right);
         dest.bottom = std::min<long>(rcItem.top + dpi->Scale(d.bottom), rcItem.bottom);
     }
+    return dest;
+}
+
+// The part of the picture a description draws: its "source" within the
+// picture, or the whole picture.
+RECT ImageSource(const TImageInfo& img, const TDrawInfo& info) {
     RECT src = info.rcSource;
-    if (src.left == 0 && src.top == 0 && src.right == 0 && src.bottom == 0) src = {0, 0, img->nX, img->nY};
-    src.right = std::min<long>(src.right, img->nX);
-    src.bottom = std::min<long>(src.bottom, img->nY);
+    if (src.left == 0 && src.top == 0 && src.right == 0 && src.bottom == 0) src = {0, 0, img.nX, img.nY};
+    src.right = std::min<long>(src.right, img.nX);
+    src.bottom = std::min<long>(src.bottom, img.nY);
+    return src;
+}
+
+bool IsPlainDraw(const TDrawInfo& info) {
+    const RECT& c = info.rcCorner;
+    return c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0 && !info.bHole && !info.bTiledX &&
+           !info.bTiledY && info.uFade == 255;
+}
+
+// A plain description's picture as the mask of `tint` (colour word R | B << 8
+// | G << 16) at `level`, straight from the picture or its kept stretch: no
+// picture is drawn to an intermediate layer first. False, with nothing
+// drawn, when the draw is not that simple.
+bool MaskWithPicture(cairo_t* cr, CPaintManagerUI* pm, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info,
+                     DWORD tint, int level) {
+    if (!pm || !IsPlainDraw(info)) return false;
+    const TImageInfo* img =
+        pm->GetImageEx(info.sName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
+    if (!img || !img->surface) return false;
+    const RECT dest = ImageDest(pm, rcItem, info);
+    const RECT src = ImageSource(*img, info);
+    if (IsRectEmptyUI(dest) || IsRectEmptyUI(src)) return false;
+    cairo_surface_t* mask = img->surface;
+    double x = dest.left - src.left, y = dest.top - src.top;
+    if (src.right - src.left != dest.right - dest.left || src.bottom - src.top != dest.bottom - dest.top) {
+        mask = StretchedCopy(cr, img->surface, src, dest);
+        if (!mask) return false;
+        x = dest.left;
+        y = dest.top;
+    }
+    RECT clip;
+    if (!IntersectRectUI(clip, dest, rcPaint)) return true;
+    cairo_save(cr);
+    AddRect(cr, clip);
+    cairo_clip(cr);
+    const double r = (tint & 0xFF) / 255.0, b = ((tint >> 8) & 0xFF) / 255.0, g = ((tint >> 16) & 0xFF) / 255.0;
+    cairo_set_source_rgba(cr, r, g, b, std::clamp(level, 0, 255) / 255.0);
+    cairo_mask_surface(cr, mask, x, y);
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace
+
+bool CRenderEngine::DrawImage(HDC cr, CPaintManagerUI* pm, const RECT& rcItem, const RECT& rcPaint,
+                              const TDrawInfo& info) {
+    if (!pm || info.sName.IsEmpty()) return false;
+    const TImageInfo* img =
+        pm->GetImageEx(info.sName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
+    if (!img || !img->surface) return false;
+    const RECT dest = ImageDest(pm, rcItem, info);
+    const RECT src = ImageSource(*img, info);
     RECT tmp;
     if (!IntersectRectUI(tmp, dest, rcPaint)) return true;
     DrawImage(cr, img->surface, dest, rcPaint, src, info.rcCorner, img->bAlpha, info.uFade, info.bHole, info.bTiledX,
@@ -508,16 +588,20 @@ bool CRenderEngine::DrawImageString(HDC cr, CPaintManagerUI* pm, const RECT& rcI
                                     LPCTSTR pStrImage, LPCTSTR pStrModify, DWORD tint, int level, bool bTint) {
     if (!bTint) return DrawImageString(cr, pm, rcItem, rcPaint, pStrImage, pStrModify);
     if (!cr) return false;
-    // Draw the image into a mask and fill its shape with the tint colour.
-    // The mask is as big as the clip: clipped to the item, it costs the
-    // item's pixels, not the whole window's, for every tinted control.
+    // Fill the image's shape with the tint colour: a plain picture is the
+    // mask itself; any other description is drawn into a mask first, as big
+    // as the clip: clipped to the item, it costs the item's pixels, not the
+    // whole window's, for every tinted control.
     RECT area;
     if (!IntersectRectUI(area, rcItem, rcPaint)) return true;
+    TDrawInfo info;
+    if (!info.Parse(pStrImage, pStrModify)) return false;
+    if (MaskWithPicture(cr, pm, rcItem, area, info, tint, level)) return true;
     cairo_save(cr);
     AddRect(cr, area);
     cairo_clip(cr);
     cairo_push_group(cr);
-    bool ok = DrawImageString(cr, pm, rcItem, rcPaint, pStrImage, pStrModify);
+    bool ok = DrawImage(cr, pm, rcItem, rcPaint, info);
     cairo_pattern_t* mask = cairo_pop_group(cr);
     if (ok) {
         double r = (tint & 0xFF) / 255.0, b = ((tint >> 8) & 0xFF) / 255.0, g = ((tint >> 16) & 0xFF) / 255.0;

@@ -96,4 +96,9 @@ void SetSourceColorUI(cairo_t* cr, DWORD argb, bool opaqueIfZero = false);
 // them). A text larger than the area starts before its edge.
 POINT AlignTextUI(const RECT& area, SIZE size, UINT style);
 
+// Whether user space is the target's pixel grid moved by whole pixels (no
+// scale or turn): a picture drawn there at a whole position lands on the
+// pixels as it is, with no filtering.
+bool IsOnWholePixelsUI(cairo_t* cr);
+
 }  // namespace DuiLib

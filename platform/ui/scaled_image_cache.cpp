@@ -12,9 +12,14 @@ struct ScaledCopy {
     RECT src;
     RECT dest;
     cairo_surface_t* surface;
+    unsigned long used;  // when last asked for, to replace the longest unused
 };
 
-// Every copy of one picture: at most one per source part.
+bool IsLarge(const RECT& dest) {
+    return long(dest.right - dest.left) * (dest.bottom - dest.top) >= kScaledCopyMinPixels;
+}
+
+// Every copy of one picture: per source part one large copy and a few small ones.
 struct ScaledCopies {
     std::vector<ScaledCopy> copies;
     ~ScaledCopies() {
@@ -24,6 +29,7 @@ struct ScaledCopies {
 
 const cairo_user_data_key_t kCopiesKey{};
 std::atomic<unsigned long> g_made{0};
+std::atomic<unsigned long> g_asked{0};
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -74,18 +80,29 @@ cairo_surface_t* ScaledPartUI(cairo_surface_t* picture, const RECT& src, const R
             return nullptr;
         }
     }
-    auto it = std::find_if(copies->copies.begin(), copies->copies.end(),
-                           [&src](const ScaledCopy& c) { return SameRect(c.src, src); });
-    if (it != copies->copies.end() && SameRect(it->dest, dest)) return it->surface;
+    const bool large = IsLarge(dest);
+    const unsigned long now = ++g_asked;
+    // The copy of this size, the one a large part replaces, or the small one
+    // unused the longest, when the part has all the sizes it keeps.
+    ScaledCopy* replaced = nullptr;
+    int sizes = 0;
+    for (ScaledCopy& c : copies->copies) {
+        if (!SameRect(c.src, src) || IsLarge(c.dest) != large) continue;
+        if (SameRect(c.dest, dest)) {
+            c.used = now;
+            return c.surface;
+        }
+        ++sizes;
+        if (large || !replaced || c.used < replaced->used) replaced = &c;
+    }
     cairo_surface_t* made = Stretch(picture, src, dest);
     if (!made) return nullptr;
-    if (it != copies->copies.end()) {
+    if (replaced && (large || sizes >= kSmallCopySizes)) {
         // The part moved or the window changed size: the old copy is not drawn again.
-        cairo_surface_destroy(it->surface);
-        it->dest = dest;
-        it->surface = made;
+        cairo_surface_destroy(replaced->surface);
+        *replaced = {src, dest, made, now};
     } else {
-        copies->copies.push_back({src, dest, made});
+        copies->copies.push_back({src, dest, made, now});
     }
     return made;
 }

@@ -4,6 +4,9 @@
 #include "platform/ui/paint_manager.h"
 #include "platform/ui/render_engine.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace DuiLib;
 
 CDeviceKeyButtonUI::CDeviceKeyButtonUI() = default;
@@ -45,7 +48,7 @@ void CDeviceKeyButtonUI::SetLightColor(DWORD colorWord, int level, bool shown) {
 void InvalidateChangedLights(CControlUI* root) {
     if (!root) return;
     if (auto* button = dynamic_cast<CDeviceKeyButtonUI*>(root)) {
-        if (button->TakeLightChange()) button->Invalidate();
+        if (button->TakeLightChange()) button->InvalidateLight();
         return;
     }
     auto* container = static_cast<CContainerUI*>(root->GetInterface(L"Container"));
@@ -69,15 +72,167 @@ void CDeviceKeyButtonUI::SetSelected(int selected) {
     if (selected != m_nSelected) m_nSelected = selected;
 }
 
-void CDeviceKeyButtonUI::PaintStatusImage(HDC hDC) {
-    CButtonUI::PaintStatusImage(hDC);
+void CDeviceKeyButtonUI::Invalidate() {
+    m_bLitValid = false;
+    CButtonUI::Invalidate();
+}
+
+void CDeviceKeyButtonUI::InvalidateLight() {
+    if (m_pManager && m_bLitValid && m_bLightShown && m_lit.IsOpaque() && IsVisible())
+        m_pManager->InvalidateAlone(this);
+    else
+        CButtonUI::Invalidate();
+}
+
+void CDeviceKeyButtonUI::PaintLightOverlay(HDC hDC) {
     if (m_bLightShown && !m_sLightImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLightImage, nullptr, m_dwLightColor,
                                        m_nLightLevel, true);
+}
+
+void CDeviceKeyButtonUI::PaintOverLight(HDC hDC) {
     if (!m_sLegendImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLegendImage, nullptr, 0, 0, false);
     if (m_nKeySetMarkHidden == 0 && !m_sKeySetImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sKeySetImage, nullptr, 0, 0, false);
+}
+
+void CDeviceKeyButtonUI::PaintStatusImage(HDC hDC) {
+    CButtonUI::PaintStatusImage(hDC);
+    PaintLightOverlay(hDC);
+    PaintOverLight(hDC);
+}
+
+bool CDeviceKeyButtonUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) {
+    // A lit key on the window's pixel grid is its kept layers mixed; any
+    // other is drawn as every control is.
+    const bool lit = m_bLightShown && !m_sLightImage.IsEmpty() && m_pManager && m_cxyBorderRound.cx <= 0 &&
+                     m_cxyBorderRound.cy <= 0 && GetWidth() > 0 && GetHeight() > 0 && IsOnWholePixelsUI(hDC);
+    if (!lit || pStopControl == this) return CButtonUI::DoPaint(hDC, rcPaint, pStopControl);
+    if (!IntersectRectUI(m_rcPaint, rcPaint, m_rcItem)) return true;
+    if (!PaintLit(hDC)) return CButtonUI::DoPaint(hDC, rcPaint, pStopControl);
+    return true;
+}
+
+CDeviceKeyButtonUI::LitLook CDeviceKeyButtonUI::CurrentLook() const {
+    constexpr UINT kShownStates = UISTATE_HOT | UISTATE_PUSHED | UISTATE_SELECTED | UISTATE_CAPTURED;
+    return {m_pManager->GetImageGeneration(), GetWidth(),  GetHeight(),
+            m_uButtonState & kShownStates,    IsEnabled(), IsFocused()};
+}
+
+template <typename Paint>
+bool CDeviceKeyButtonUI::DrawLayer(std::vector<uint32_t>& pixels, Paint paint) {
+    const int width = GetWidth(), height = GetHeight();
+    Surface layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(layer.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_t* cr = cairo_create(layer.get());
+    // Drawn where the key lies, moved by whole pixels to the layer's corner:
+    // the pictures come out as a draw on the window makes them.
+    cairo_translate(cr, -m_rcItem.left, -m_rcItem.top);
+    const RECT paintArea = std::exchange(m_rcPaint, m_rcItem);
+    paint(cr);
+    m_rcPaint = paintArea;
+    cairo_destroy(cr);
+    cairo_surface_flush(layer.get());
+    const uint8_t* data = cairo_image_surface_get_data(layer.get());
+    const int stride = cairo_image_surface_get_stride(layer.get());
+    pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        std::copy(row, row + width, pixels.begin() + std::ptrdiff_t(y) * width);
+    }
+    return true;
+}
+
+bool CDeviceKeyButtonUI::MakeLitLayers() {
+    // In the order a control paints: what comes before the status images,
+    // the button's own images; the light; then the rest up to the border.
+    std::vector<uint32_t> under, shape, over;
+    const bool drawn =
+        DrawLayer(under,
+                  [this](HDC cr) {
+                      PaintBkColor(cr);
+                      PaintBkImage(cr);
+                      CButtonUI::PaintStatusImage(cr);
+                  }) &&
+        DrawLayer(shape,
+                  [this](HDC cr) {
+                      CRenderEngine::DrawImageString(cr, m_pManager, m_rcItem, m_rcItem, m_sLightImage, nullptr);
+                  }) &&
+        DrawLayer(over, [this](HDC cr) {
+            PaintOverLight(cr);
+            PaintForeColor(cr);
+            PaintForeImage(cr);
+            PaintText(cr);
+            PaintBorder(cr);
+        });
+    if (!drawn || !m_lit.Take(GetWidth(), GetHeight(), under, shape, over)) return false;
+    ++m_litLayersMade;
+    return true;
+}
+
+namespace {
+
+// The target's pixels where `area` (user space) lies, when they can be
+// written directly: an image surface of 32-bit pixels, drawn on at whole
+// pixels, with no group pushed, clipped to one rectangle. `area` is cut to
+// that rectangle, which may leave it empty.
+uint8_t* WritablePixels(cairo_t* cr, RECT& area, int& stride, int& dx, int& dy) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return nullptr;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (ox != 0 || oy != 0 || !IsOnWholePixelsUI(cr)) return nullptr;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool oneRect = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
+    RECT clipped{};
+    if (oneRect) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        const RECT box{win::LONG(std::ceil(r.x)), win::LONG(std::ceil(r.y)), win::LONG(std::floor(r.x + r.width)),
+                       win::LONG(std::floor(r.y + r.height))};
+        if (!IntersectRectUI(clipped, area, box)) clipped = RECT{};
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!oneRect) return nullptr;
+    area = clipped;
+    dx = int(m.x0);
+    dy = int(m.y0);
+    cairo_surface_flush(target);
+    stride = cairo_image_surface_get_stride(target);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    // Cut to the surface too: a control may lie partly outside the window.
+    RECT surface{-dx, -dy, width - dx, height - dy};
+    if (!IntersectRectUI(area, area, surface)) area = RECT{};
+    return cairo_image_surface_get_data(target);
+}
+
+}  // namespace
+
+bool CDeviceKeyButtonUI::PaintLit(HDC hDC) {
+    RECT area = m_rcPaint;
+    int stride = 0, dx = 0, dy = 0;
+    uint8_t* pixels = WritablePixels(hDC, area, stride, dx, dy);
+    if (!pixels) return false;
+    const LitLook look = CurrentLook();
+    if (!m_bLitValid || !(look == m_litLook) || m_lit.Width() != GetWidth() || m_lit.Height() != GetHeight()) {
+        if (!MakeLitLayers()) return false;
+        m_litLook = look;
+        m_bLitValid = true;
+    }
+    if (IsRectEmptyUI(area)) return true;
+    const DWORD c = m_dwLightColor;  // R | B << 8 | G << 16
+    uint8_t* key = pixels + std::ptrdiff_t(m_rcItem.top + dy) * stride + std::ptrdiff_t(m_rcItem.left + dx) * 4;
+    m_lit.Compose((c & 0xFF) << 16 | ((c >> 16) & 0xFF) << 8 | ((c >> 8) & 0xFF), m_nLightLevel, key, stride,
+                  area.left - m_rcItem.left, area.top - m_rcItem.top, area.right - m_rcItem.left,
+                  area.bottom - m_rcItem.top);
+    cairo_surface_mark_dirty_rectangle(cairo_get_target(hDC), area.left + dx, area.top + dy, area.right - area.left,
+                                       area.bottom - area.top);
+    return true;
 }
 
 void CDeviceKeyButtonUI::PaintBkColor(HDC hDC) { CButtonUI::PaintBkColor(hDC); }

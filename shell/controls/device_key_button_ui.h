@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cairo.h>
+
+#include <memory>
 #include <utility>
 
 // One key or light zone of a device picture: a button that can draw a tinted
@@ -9,6 +12,7 @@
 // double clicks ("dbclick").
 
 #include "platform/ui/button.h"
+#include "shell/controls/lit_key_frame.h"
 
 class CDeviceKeyButtonUI : public DuiLib::CButtonUI {
 public:
@@ -27,9 +31,20 @@ public:
     // The overlay of one LED: colour word R | B << 8 | G << 16, level 0..255,
     // and whether the overlay is drawn. The owner repaints (see
     // InvalidateChangedLights); a change is noted until then.
+    //
+    // A lit key keeps what lies under and over its light drawn at its size,
+    // made again after anything but its light asked for a repaint, so that a
+    // new colour is a mix of kept layers (see lit_key_frame.h).
     void SetLightColor(DuiLib::DWORD colorWord, int level, bool shown);
     // True once after the overlay changed.
     bool TakeLightChange() { return std::exchange(m_bLightChanged, false); }
+    // Repaints the key for a new light alone: its kept layers stay, and a
+    // key whose mix covers it whole is repainted without what lies under it.
+    void InvalidateLight();
+    // Any other change: the layers are made again at the next paint.
+    void Invalidate() override;
+    // How often the key's layers were made, for a test to tell a reuse.
+    unsigned long LitLayersMade() const { return m_litLayersMade; }
     DuiLib::DWORD GetLightColor() const { return m_dwLightColor; }
     int GetLightLevel() const { return m_nLightLevel; }
     bool IsLightShown() const { return m_bLightShown; }
@@ -49,12 +64,38 @@ public:
     void SetSelected(int selected);
     int IsSelected() const { return m_nSelected; }
 
+    bool DoPaint(DuiLib::HDC hDC, const DuiLib::RECT& rcPaint, DuiLib::CControlUI* pStopControl = nullptr) override;
     void PaintStatusImage(DuiLib::HDC hDC) override;
     void PaintBkColor(DuiLib::HDC hDC) override;
     void PaintBorder(DuiLib::HDC hDC) override;
     void DoEvent(DuiLib::TEventUI& event) override;
 
 private:
+    struct SurfaceFree {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
+    // What the kept layers were made for, besides what Invalidate reports.
+    struct LitLook {
+        unsigned long imageGeneration = 0;
+        int width = 0, height = 0;
+        DuiLib::UINT state = 0;
+        bool enabled = false, focused = false;
+        bool operator==(const LitLook&) const = default;
+    };
+    LitLook CurrentLook() const;
+    bool PaintLit(DuiLib::HDC hDC);
+    bool MakeLitLayers();
+    // The pictures drawn by `paint` at the key's size, premultiplied ARGB.
+    template <typename Paint>
+    bool DrawLayer(std::vector<uint32_t>& pixels, Paint paint);
+    void PaintLightOverlay(DuiLib::HDC hDC);
+    void PaintOverLight(DuiLib::HDC hDC);
+
+    LitKeyLayers m_lit;
+    LitLook m_litLook;
+    bool m_bLitValid = false;
+    unsigned long m_litLayersMade = 0;
     DuiLib::CDuiString m_sLightImage;
     DuiLib::CDuiString m_sKeySetImage;
     DuiLib::CDuiString m_sLegendImage;

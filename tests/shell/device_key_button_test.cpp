@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <vector>
+
 #include "link/led_color.h"
 #include "shell/controls/device_key_button_ui.h"
 #include "tests/shell/device_ui_fixture.h"
@@ -117,6 +121,109 @@ TEST_F(DeviceKeyButtonTest, DoubleClickEventOutsideTheButtonIsDropped) {
     key_->DoEvent(e);
     EXPECT_EQ(window_->Count(L"dbclick"), 0);
     EXPECT_EQ(key_->GetButtonState() & (UISTATE_PUSHED | UISTATE_CAPTURED), 0u);
+}
+
+// A lit key repainted for its light alone, without what lies under it,
+// shows what a repaint of the whole window shows; a control lying over the
+// key keeps showing over it; and a change other than the light (the marker)
+// is drawn on a lit key too.
+class LitKeyTest : public DeviceUiTest {
+protected:
+    void SetUp() override {
+        DeviceUiTest::SetUp();
+        // A light that fades out to its edge, and a legend with a hole.
+        cairo_surface_t* light = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+        cairo_t* cr = cairo_create(light);
+        cairo_pattern_t* glow = cairo_pattern_create_radial(8, 8, 1, 8, 8, 9);
+        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgba(glow, 0.4, 1, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0.2);
+        cairo_set_source(cr, glow);
+        cairo_paint(cr);
+        cairo_pattern_destroy(glow);
+        cairo_destroy(cr);
+        ASSERT_EQ(cairo_surface_write_to_png(light, (dir_.Path() / "glow.png").c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(light);
+        WriteSolidPng("legend.png", 4, 4, 0x80FFFF00);
+        WriteSolidPng("mark.png", 8, 8, 0xFFFF0000);
+        window_ = Open(R"(<Window size="200,100">
+            <HorizontalLayout bkcolor="#FF102030">
+              <Container name="picture">
+                <DeviceKeyButton name="key_0" float="true" pos="10,10,46,46" bkcolor="#FF303030" bordersize="1"
+                                 bordercolor="#FF505050" lightimage="glow.png"
+                                 legendimage="file='legend.png' dest='12,12,24,24'"
+                                 keysetimage="file='mark.png' dest='0,0,6,6'"/>
+                <DeviceKeyButton name="key_1" float="true" pos="60,10,96,46" bkcolor="#FF303030" lightimage="glow.png"/>
+                <Label name="over_key_1" float="true" pos="70,20,80,30" bkcolor="#FF00FF00"/>
+              </Container>
+            </HorizontalLayout></Window>)",
+                       200, 100);
+        key_ = window_->Find<CDeviceKeyButtonUI>(L"key_0");
+        covered_ = window_->Find<CDeviceKeyButtonUI>(L"key_1");
+        ASSERT_NE(key_, nullptr);
+        ASSERT_NE(covered_, nullptr);
+    }
+
+    std::vector<uint32_t> Picture() {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) pixels.push_back(PixelAt(window_, x, y));
+        return pixels;
+    }
+
+    // New lights for both keys, repainted as a preview frame does.
+    void Frame(DWORD colorWord, int level) {
+        key_->SetLightColor(colorWord, level, true);
+        covered_->SetLightColor(colorWord, level, true);
+        InvalidateChangedLights(window_->pm().GetRoot());
+        window_->pm().Paint();
+        Pump();
+    }
+
+    SkinWindow* window_ = nullptr;
+    CDeviceKeyButtonUI* key_ = nullptr;
+    CDeviceKeyButtonUI* covered_ = nullptr;
+};
+
+TEST_F(LitKeyTest, AFrameShowsWhatAWholeRepaintShows) {
+    Frame(KeyButtonColorWord({255, 0, 0, 255}), 255);
+    Repaint(window_);
+    const unsigned long made = key_->LitLayersMade();
+    struct Case {
+        LedColor led;
+    } cases[] = {{{0, 255, 0, 255}}, {{20, 40, 250, 128}}, {{255, 255, 255, 0}}, {{200, 100, 0, 30}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.led.r) << "," << int(c.led.g) << "," << int(c.led.b) << " at "
+                                        << int(c.led.brightness));
+        Frame(KeyButtonColorWord(c.led), c.led.brightness);
+        const std::vector<uint32_t> frame = Picture();
+        Repaint(window_);
+        EXPECT_TRUE(frame == Picture()) << "the frame differs from a repaint of the whole window";
+        // The light is the colour at its level over the cap where the glow is whole.
+        const uint32_t middle = PixelAt(window_, 28, 20);
+        if (c.led.brightness == 255) {
+            EXPECT_EQ(middle, 0xFF000000u | c.led.r << 16 | c.led.g << 8 | c.led.b);
+        } else if (c.led.brightness == 0) {
+            EXPECT_EQ(middle, 0xFF303030u);
+        }
+        EXPECT_EQ(PixelAt(window_, 80, 40) >> 24, 0xFFu);
+        // The label over the second key stays over it.
+        EXPECT_EQ(PixelAt(window_, 75, 25), 0xFF00FF00u);
+    }
+    // The frames mixed the kept layers; the whole repaints did too.
+    EXPECT_EQ(key_->LitLayersMade(), made);
+}
+
+TEST_F(LitKeyTest, TheMarkerShowsOnALitKey) {
+    Frame(KeyButtonColorWord({0, 0, 255, 255}), 255);
+    EXPECT_EQ(PixelAt(window_, 28, 20), 0xFF0000FFu);
+    EXPECT_NE(PixelAt(window_, 13, 13), 0xFFFF0000u);
+    key_->SetKeySetMarkHidden(0);
+    window_->pm().Paint();
+    EXPECT_EQ(PixelAt(window_, 13, 13), 0xFFFF0000u);
+    Frame(KeyButtonColorWord({0, 255, 0, 255}), 255);
+    EXPECT_EQ(PixelAt(window_, 13, 13), 0xFFFF0000u) << "the next frame lost the marker";
+    EXPECT_EQ(PixelAt(window_, 28, 20), 0xFF00FF00u);
 }
 
 }  // namespace

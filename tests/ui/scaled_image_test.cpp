@@ -74,11 +74,35 @@ void DirectPart(cairo_t* cr, cairo_surface_t* picture, RECT d, RECT s, BYTE fade
     cairo_restore(cr);
 }
 
+// A part stretched at the origin and moved by whole pixels to its place.
+void MovedPart(cairo_t* cr, cairo_surface_t* picture, RECT d, RECT s, BYTE fade) {
+    const int dw = d.right - d.left, dh = d.bottom - d.top;
+    if (dw <= 0 || dh <= 0 || (dw == s.right - s.left && dh == s.bottom - s.top)) {
+        DirectPart(cr, picture, d, s, fade);
+        return;
+    }
+    cairo_surface_t* stretched = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+    cairo_t* sc = cairo_create(stretched);
+    cairo_set_operator(sc, CAIRO_OPERATOR_SOURCE);
+    DirectPart(sc, picture, {0, 0, dw, dh}, s, 255);
+    cairo_destroy(sc);
+    cairo_save(cr);
+    cairo_rectangle(cr, d.left, d.top, dw, dh);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, stretched, d.left, d.top);
+    cairo_paint_with_alpha(cr, fade / 255.0);
+    cairo_restore(cr);
+    cairo_surface_destroy(stretched);
+}
+
+using PartDraw = void (*)(cairo_t*, cairo_surface_t*, RECT, RECT, BYTE);
+
 // The reference for a whole description: nine parts when it has corners.
-std::vector<uint32_t> DirectDraw(cairo_surface_t* picture, RECT rc, RECT src, RECT c, BYTE fade) {
+std::vector<uint32_t> DirectDraw(cairo_surface_t* picture, RECT rc, RECT src, RECT c, BYTE fade,
+                                 PartDraw part = DirectPart) {
     Target t;
     if (c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0) {
-        DirectPart(t.cr, picture, rc, src, fade);
+        part(t.cr, picture, rc, src, fade);
         return t.Pixels();
     }
     const win::LONG dx[4] = {rc.left, rc.left + c.left, rc.right - c.right, rc.right};
@@ -87,7 +111,7 @@ std::vector<uint32_t> DirectDraw(cairo_surface_t* picture, RECT rc, RECT src, RE
     const win::LONG sy[4] = {src.top, src.top + c.top, src.bottom - c.bottom, src.bottom};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            DirectPart(t.cr, picture, {dx[i], dy[j], dx[i + 1], dy[j + 1]}, {sx[i], sy[j], sx[i + 1], sy[j + 1]}, fade);
+            part(t.cr, picture, {dx[i], dy[j], dx[i + 1], dy[j + 1]}, {sx[i], sy[j], sx[i + 1], sy[j + 1]}, fade);
     return t.Pixels();
 }
 
@@ -97,8 +121,20 @@ std::vector<uint32_t> Drawn(CPaintManagerUI& pm, RECT rc, const wchar_t* descrip
     return t.Pixels();
 }
 
+// The largest difference of one channel between two pictures.
+int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            largest = std::max(largest, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+    return largest;
+}
+
 // A repaint takes the stretched copy made by the first draw, and what it draws
 // is what a stretch straight from the picture draws, for every kind of stretch.
+// Every stretched part is its copy, made at the origin and moved by whole
+// pixels: it looks the same wherever it lies (a stretch straight from the
+// picture there samples by position, off by a step of the filter at most).
 TEST_F(ScaledImageTest, RepaintsReuseTheStretchedCopyWithTheSamePixels) {
     Picture("bk.png", 160, 160, 0x5A17);
     cairo_surface_t* picture = Pattern(160, 160, 0x5A17);
@@ -106,24 +142,29 @@ TEST_F(ScaledImageTest, RepaintsReuseTheStretchedCopyWithTheSamePixels) {
         const wchar_t* description;
         RECT rc, src, corners;
         BYTE fade;
-        unsigned long copies;  // the parts large enough to keep
+        unsigned long copies;  // the stretched parts
     } cases[] = {
         {L"file='bk.png'", {0, 0, 420, 330}, {0, 0, 160, 160}, {}, 255, 1},
         {L"file='bk.png' fade='128'", {0, 0, 300, 330}, {0, 0, 160, 160}, {}, 128, 1},
-        // Away from the origin the filter samples by position: drawn directly.
-        {L"file='bk.png'", {7, 13, 397, 301}, {0, 0, 160, 160}, {}, 255, 0},
-        {L"file='bk.png' corner='20,30,20,30'", {1, 2, 419, 328}, {0, 0, 160, 160}, {20, 30, 20, 30}, 255, 0},
+        {L"file='bk.png'", {7, 13, 397, 301}, {0, 0, 160, 160}, {}, 255, 1},
+        // Corners keep their size; the four edges and the middle stretch.
+        {L"file='bk.png' corner='20,30,20,30'", {1, 2, 419, 328}, {0, 0, 160, 160}, {20, 30, 20, 30}, 255, 5},
         {L"file='bk.png' source='10,20,150,140'", {0, 0, 411, 329}, {10, 20, 150, 140}, {}, 255, 1},
-        {L"file='bk.png' corner='10,10,10,10'", {0, 0, 100, 100}, {0, 0, 160, 160}, {10, 10, 10, 10}, 255, 0},
+        {L"file='bk.png' corner='10,10,10,10'", {0, 0, 100, 100}, {0, 0, 160, 160}, {10, 10, 10, 10}, 255, 5},
+        // A small part (a key's light) away from the origin.
+        {L"file='bk.png'", {33, 41, 69, 77}, {0, 0, 160, 160}, {}, 255, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases) << " at " << c.rc.left << "," << c.rc.top);
         CPaintManagerUI pm;
-        const std::vector<uint32_t> expected = DirectDraw(picture, c.rc, c.src, c.corners, c.fade);
+        const std::vector<uint32_t> direct = DirectDraw(picture, c.rc, c.src, c.corners, c.fade);
+        const std::vector<uint32_t> expected = DirectDraw(picture, c.rc, c.src, c.corners, c.fade, MovedPart);
         const unsigned long before = ScaledPartsMadeUI();
-        EXPECT_TRUE(Drawn(pm, c.rc, c.description) == expected) << "first draw differs from a direct stretch";
+        const std::vector<uint32_t> first = Drawn(pm, c.rc, c.description);
+        EXPECT_TRUE(first == expected) << "first draw differs from its parts stretched at the origin and moved";
+        EXPECT_LE(LargestDifference(first, direct), 8) << "first draw is not the picture stretched";
         EXPECT_EQ(ScaledPartsMadeUI() - before, c.copies);
-        EXPECT_TRUE(Drawn(pm, c.rc, c.description) == expected) << "repaint differs from a direct stretch";
+        EXPECT_TRUE(Drawn(pm, c.rc, c.description) == expected) << "repaint differs from the first draw";
         EXPECT_EQ(ScaledPartsMadeUI() - before, c.copies) << "the repaint stretched the picture again";
     }
     cairo_surface_destroy(picture);

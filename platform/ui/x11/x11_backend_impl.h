@@ -16,6 +16,8 @@ inline constexpr DuiLib::BackendEventType kExposeEvent = DuiLib::BackendEventTyp
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include "platform/screen/x_shm_image.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -232,6 +234,7 @@ public:
 
     // Called by the backend's dispatch; each may end in the sink.
     void OnExpose(const XExposeEvent& e);
+    bool PutShared(cairo_surface_t* picture, const DuiLib::BackendRect& r);
     void OnConfigure(const XConfigureEvent& e);
     void OnMapped();
     void OnUnmapped();
@@ -288,6 +291,9 @@ private:
     DuiLib::BackendShowState state_ = DuiLib::BackendShowState::Hidden;
     Pixmap back_ = 0;
     int back_w_ = 0, back_h_ = 0;
+    // The window's pixels shared with the server, once a picture went that way.
+    std::unique_ptr<XShmImage> shm_;
+    bool shm_put_pending_ = false;
     bool back_valid_ = false;
     Pixmap background_ = 0;  // the window's background: the back buffer once it holds a picture
     GC gc_ = nullptr;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/os/clock.h"
@@ -63,12 +65,48 @@ void X11Window::Present(cairo_surface_t* picture, const BackendRect& dirty) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     // Into the back buffer, then one copy to the window: the window never
     // shows a half-drawn picture.
-    PutImageRect(d_, backend_->screen(), back_, gc_, picture, r.left, r.top, r.Width(), r.Height());
+    if (!PutShared(picture, r))
+        PutImageRect(d_, backend_->screen(), back_, gc_, picture, r.left, r.top, r.Width(), r.Height());
     XCopyArea(d_, back_, xid_, gc_, r.left, r.top, static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()),
               r.left, r.top);
     back_valid_ = true;
     UseBackBufferAsBackground();
     XFlush(d_);
+}
+
+// An animated page repaints a large part of the window fifty times a
+// second: through shared memory the pixels are copied once, not written
+// through the connection. Only where the server shares memory with us and
+// the pixels' layout is the visual's (the usual 24-bit TrueColor).
+bool X11Window::PutShared(cairo_surface_t* picture, const BackendRect& r) {
+    const int screen = backend_->screen();
+    Visual* visual = DefaultVisual(d_, screen);
+    const int depth = DefaultDepth(d_, screen);
+    const cairo_format_t format = cairo_image_surface_get_format(picture);
+    if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
+        r.right > cairo_image_surface_get_width(picture) || r.bottom > cairo_image_surface_get_height(picture))
+        return false;
+    if (!shm_) shm_ = std::make_unique<XShmImage>(d_);
+    // The server has read the last put before its pixels are written again.
+    if (shm_put_pending_) {
+        XSync(d_, False);
+        shm_put_pending_ = false;
+    }
+    XImage* image = shm_->Prepare(visual, depth, back_w_, back_h_);
+    const std::uint32_t probe = 1;
+    const int hostOrder = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
+    if (!image || image->bits_per_pixel != 32 || image->byte_order != hostOrder) return false;
+    cairo_surface_flush(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(image->data + std::ptrdiff_t(y) * image->bytes_per_line + std::ptrdiff_t(r.left) * 4,
+                    data + std::ptrdiff_t(y) * stride + std::ptrdiff_t(r.left) * 4, std::size_t(r.Width()) * 4);
+    XShmPutImage(d_, back_, gc_, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+                 static_cast<unsigned>(r.Height()), False);
+    shm_put_pending_ = true;
+    return true;
 }
 
 void X11Window::OnExpose(const XExposeEvent& e) {

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""What an animated lighting preview costs the running program, run by hand
+(not by CI).
+
+For each device page and lighting mode, starts the real Tavrik (a
+RelWithDebInfo build, e.g. build-rel) under an Xvfb of its own (1920x1080) with
+a window manager (openbox, when installed) against tavrik-devsim serving that
+one device, so that its page is the one shown, set to the mode through the
+emulator before the program reads it. The window is activated, and the
+program's CPU time is sampled from /proc over a fixed time. Printed next to the goals: at most 5 % of a core for the
+keyboard page in any animated mode, at most 3 % for the mouse, mouse pad and
+headset pages.
+
+usage: bench/program/preview_cpu.py [BUILD_DIR] [--seconds N] [--scale S] [--no-wm] [--only DEVICE]
+  BUILD_DIR: a release build (default build-rel), made e.g. with
+    cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_TESTS=OFF
+    cmake --build build-rel --target Tavrik tavrik-devsim
+  --seconds: length of each sample (default 10)
+  --scale: the desktop's scale, given to the program as Xft.dpi (default 1.5)
+  --no-wm: no window manager (the window is then active by the program's own focus)
+  --only: keyboard, mouse, mousepad or headset
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tavrik_costs import arg_value, find_window, free_display, measure, stop_all, viewable, x  # noqa: E402
+
+TITLE = "Halvord  Q580-RGB-PRO"
+
+# Per device: the emulator's product, the trace name of its page, and the
+# modes to sample as (label, emulator commands that put the device in it).
+# Keyboard mode codes are the page's list order; the mouse takes the mode of
+# the profile it switches to (profile 0 Wave, 1 Spectrum, 2 Breathing, 3 Static
+# in the emulator's memory); the pad and the headset take a mode code.
+CASES = [
+    ("keyboard", "keyboard", [
+        ("Breathing", ["light keyboard 2 4 2"]),
+        ("Spectrum cycle", ["light keyboard 3 4 2"]),
+        ("Wave", ["light keyboard 10 4 2"]),
+        ("Static", ["light keyboard 1 4 2"]),
+    ]),
+    ("mouse", "mouse", [
+        ("Wave", ["profile mouse 0"]),
+        ("Spectrum", ["profile mouse 1"]),
+        ("Breathing", ["profile mouse 2"]),
+    ]),
+    ("mousepad", "MousePad", [
+        ("factory mode", []),
+        ("Breathing", ["light mousepad 2 4 2"]),
+    ]),
+    ("headset", "HD", [
+        ("factory mode", []),
+        ("Breathing", ["light headset 2 4 2"]),
+    ]),
+]
+GOALS = {"keyboard": 5.0, "mouse": 3.0, "mousepad": 3.0, "headset": 3.0}
+
+
+def wait_for(done, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if done():
+            return True
+        time.sleep(0.05)
+    return done()
+
+
+def reads(log_path, trace_name):
+    """How often the page said it shows its device's data."""
+    try:
+        with open(log_path, errors="replace") as f:
+            text = f.read()
+    except FileNotFoundError:
+        return 0
+    return len(re.findall(r"device " + re.escape(trace_name) + r": read, page shows its data", text))
+
+
+class Desktop:
+    """Xvfb with the scale as Xft.dpi, and openbox when asked and installed."""
+
+    def __init__(self, folder, scale, wm):
+        self.procs = []
+        number = free_display()
+        if number is None:
+            raise RuntimeError("no free X display number in :200-:699")
+        self.env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "run")):
+            os.makedirs(os.path.join(folder, sub), mode=0o700, exist_ok=True)
+            self.env[name] = os.path.join(folder, sub)
+        self.env["DISPLAY"] = f":{number}"
+        xvfb = subprocess.Popen(["Xvfb", self.env["DISPLAY"], "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(xvfb)
+        if not wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}") or xvfb.poll() is not None, 10) \
+                or xvfb.poll() is not None:
+            raise RuntimeError(f"Xvfb could not take display :{number}")
+        time.sleep(0.2)
+        subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {round(96 * scale)}\n", text=True, env=self.env,
+                       check=False)
+        self.wm = None
+        if wm and shutil.which("openbox"):
+            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            self.procs.append(self.wm)
+            time.sleep(1)
+
+    def close(self):
+        stop_all(self.procs)
+
+
+def run_mode(binary_dir, desktop, folder, product, trace_name, commands, seconds):
+    """The program's CPU % with the page of `product` shown in the mode the
+    emulator's `commands` give the device before the program starts (it
+    reads the mode as it binds the device); None when the page never said
+    it shows the device's data."""
+    env = desktop.env
+    socket = os.path.join(folder, f"{product}.sock")
+    if os.path.exists(socket):
+        os.unlink(socket)
+    devsim = subprocess.Popen([os.path.join(binary_dir, "tavrik-devsim"), "--socket", socket, product],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              env=env)
+    log_path = os.path.join(folder, f"{product}.log")
+    log = open(log_path, "w")
+    tavrik = None
+    try:
+        if not wait_for(lambda: os.path.exists(socket), 20):
+            raise RuntimeError("the emulator did not start")
+        for command in commands:
+            devsim.stdin.write(command + "\n")
+            devsim.stdin.flush()
+            # Past the emulator's own lines (what it serves) to the answer.
+            answer = devsim.stdout.readline().strip()
+            while answer and answer != "ok" and not answer.startswith("error"):
+                answer = devsim.stdout.readline().strip()
+            if answer != "ok":
+                raise RuntimeError(f"the emulator answered {answer!r} to {command!r}")
+        # Whatever else the emulator says is read and dropped, so it never waits on a full pipe.
+        threading.Thread(target=devsim.stdout.read, daemon=True).start()
+        # The probe is left off: it lists the window after every paint, which
+        # is work the program does not do for its users.
+        tenv = dict(env, TAVRIK_HID_BACKEND="sim", TAVRIK_DEVSIM_SOCKET=socket, TAVRIK_DEBUG="1",
+                    TAVRIK_HEADSET_IDS="3151:7010")
+        tavrik = subprocess.Popen([os.path.join(binary_dir, "Tavrik")], cwd=binary_dir, env=tenv, stdout=log,
+                                  stderr=log)
+        window = 0
+
+        def shown():
+            nonlocal window
+            window = window or find_window(env, TITLE)
+            return bool(window) and viewable(env, window)
+
+        if not wait_for(shown, 60) or not wait_for(lambda: reads(log_path, trace_name) >= 1, 60):
+            with open(log_path, errors="replace") as f:
+                tail = f.read()[-1500:]
+            print(f"preview_cpu: the {product} page did not show its device's data; its trace ends:\n{tail}",
+                  file=sys.stderr)
+            return None
+        x(env, "xdotool", "windowactivate", "--sync", str(window))
+        time.sleep(3)  # the preview settles into its pace
+        cpu, _ = measure(tavrik.pid, seconds)
+        return cpu
+    finally:
+        if tavrik:
+            stop_all([tavrik])
+        if devsim.poll() is None:
+            try:
+                devsim.stdin.write("quit\n")
+                devsim.stdin.flush()
+                devsim.wait(timeout=20)
+            except (BrokenPipeError, subprocess.TimeoutExpired):
+                devsim.kill()
+        log.close()
+
+
+def main():
+    if any(a in ("-h", "--help") for a in sys.argv[1:]):
+        print(__doc__.strip())
+        return 0
+    valued = ("--seconds", "--scale", "--only")
+    build = next((a for i, a in enumerate(sys.argv[1:], 1)
+                  if not a.startswith("--") and sys.argv[i - 1] not in valued), "build-rel")
+    seconds = float(arg_value("--seconds", 10))
+    scale = float(arg_value("--scale", 1.5))
+    only = arg_value("--only", None)
+    binary_dir = os.path.abspath(os.path.join(build, "bin"))
+    missing = [n for n in ("Tavrik", "tavrik-devsim") if not os.access(os.path.join(binary_dir, n), os.X_OK)]
+    if missing:
+        print(f"preview_cpu: no {' or '.join(missing)} in {binary_dir}: build a release first (see --help)",
+              file=sys.stderr)
+        return 2
+    for tool in ("Xvfb", "xdotool", "xwininfo", "xrdb"):
+        if not shutil.which(tool):
+            print(f"preview_cpu: {tool} is not installed", file=sys.stderr)
+            return 2
+    folder = tempfile.mkdtemp(prefix="tavrik-preview-")
+    os.chmod(folder, 0o700)
+    desktop = None
+    rows = []
+    try:
+        desktop = Desktop(folder, scale, "--no-wm" not in sys.argv)
+        for product, trace_name, modes in CASES:
+            if only and product != only:
+                continue
+            for label, commands in modes:
+                cpu = run_mode(binary_dir, desktop, folder, product, trace_name, commands, seconds)
+                rows.append((product, label, cpu))
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    wm = "openbox" if desktop and desktop.wm else "none"
+    print(f"load: {open('/proc/loadavg').read().strip()}; scale {scale}; window manager: {wm}; "
+          f"{seconds:g} s samples, window shown and active")
+    print(f"{'page':10} {'mode':16} {'CPU':>8}   goal")
+    for product, label, cpu in rows:
+        figure = "not shown" if cpu is None else f"{cpu:6.1f} %"
+        print(f"{product:10} {label:16} {figure:>8}   <= {GOALS[product]:g} %")
+    if any(cpu is None for _, _, cpu in rows):
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

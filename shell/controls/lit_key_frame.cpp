@@ -1,0 +1,128 @@
+#include "shell/controls/lit_key_frame.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// x / 255 rounded, for x up to 255 * 255: in 16 bits throughout, so that the
+// compiler mixes several channels at a time.
+inline uint16_t Div255(uint16_t x) {
+    x = uint16_t(x + 128);
+    return uint16_t((x + (x >> 8)) >> 8);
+}
+
+// Where a word's alpha byte lies in memory.
+constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
+
+// Two pixels' channels in 16-bit lanes: a row mixes eight channels at a time
+// on any processor the compiler has vectors for.
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+using Lanes8 = uint16_t __attribute__((vector_size(16)));
+
+inline Lanes8 Div255(Lanes8 x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline Lanes8 Load(const uint8_t* p) {
+    Bytes8 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Lanes8);
+}
+
+inline void Store(uint8_t* p, Lanes8 v) {
+    const Bytes8 b = __builtin_convertvector(v, Bytes8);
+    std::memcpy(p, &b, sizeof b);
+}
+
+// The same four channels twice.
+inline Lanes8 Twice(const uint8_t* four) {
+    return Lanes8{four[0], four[1], four[2], four[3], four[0], four[1], four[2], four[3]};
+}
+
+// One pixel: over OVER (light OVER under) OVER what `out` holds (kept when
+// `blend` is off: the mix is opaque).
+inline void MixPixel(const uint8_t* light, uint16_t strength, uint8_t shape, const uint8_t* under, const uint8_t* over,
+                     bool blend, uint8_t* out) {
+    const uint16_t a = Div255(uint16_t(shape * strength));
+    const uint16_t keep = uint16_t(255 - over[kAlphaByte]);
+    uint8_t mixed[4];
+    for (int c = 0; c < 4; ++c) {
+        const uint16_t lit = Div255(uint16_t(light[c] * a + under[c] * (255 - a)));
+        mixed[c] = uint8_t(over[c] + Div255(uint16_t(lit * keep)));
+    }
+    if (blend) {
+        // What the target holds shows through as far as the mix lets it.
+        const uint16_t through = uint16_t(255 - mixed[kAlphaByte]);
+        for (int c = 0; c < 4; ++c) mixed[c] = uint8_t(mixed[c] + Div255(uint16_t(out[c] * through)));
+    }
+    std::memcpy(out, mixed, 4);
+}
+
+}  // namespace
+
+bool LitKeyLayers::Take(int width, int height, const std::vector<uint32_t>& under, const std::vector<uint32_t>& shape,
+                        const std::vector<uint32_t>& over) {
+    const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    if (count == 0 || under.size() != count || shape.size() != count || over.size() != count) {
+        *this = LitKeyLayers();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    opaque_ = std::all_of(under.begin(), under.end(), [](uint32_t w) { return (w >> 24) == 0xFF; });
+    // A frame reads every layer of a hundred keys: the less there is, the
+    // more of it stays in the processor's cache. A cap of one colour (the
+    // usual key) keeps that colour alone.
+    const bool oneColor = std::all_of(under.begin(), under.end(), [&](uint32_t w) { return w == under[0]; });
+    under_.resize(oneColor ? 4 : count * 4);
+    std::memcpy(under_.data(), under.data(), under_.size());
+    over_.resize(count * 4);
+    std::memcpy(over_.data(), over.data(), count * 4);
+    shape_.resize(count);
+    std::transform(shape.begin(), shape.end(), shape_.begin(), [](uint32_t w) { return uint8_t(w >> 24); });
+    return true;
+}
+
+void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, int left, int top, int right,
+                           int bottom) const {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width_);
+    bottom = std::min(bottom, height_);
+    if (left >= right || top >= bottom) return;
+    const uint16_t strength = uint16_t(std::clamp(level, 0, 255));
+    // The light's colour at full alpha, as its word's bytes lie in memory.
+    uint8_t light[4];
+    const uint32_t word = 0xFF000000 | (color & 0xFFFFFF);
+    std::memcpy(light, &word, 4);
+    const Lanes8 lightLanes = Twice(light);
+    const bool oneColor = under_.size() == 4;
+    const Lanes8 capLanes = Twice(under_.data());
+    constexpr int kA = kAlphaByte, kB = kAlphaByte + 4;
+    for (int y = top; y < bottom; ++y) {
+        const size_t first = size_t(y) * size_t(width_) + size_t(left);
+        const uint8_t* shape = shape_.data() + first;
+        const uint8_t* under = oneColor ? under_.data() : under_.data() + first * 4;
+        const uint8_t* over = over_.data() + first * 4;
+        uint8_t* out = key + std::ptrdiff_t(y) * stride + std::ptrdiff_t(left) * 4;
+        const int pixels = right - left;
+        int x = 0;
+        if (opaque_) {
+            for (; x + 2 <= pixels; x += 2) {
+                const uint16_t s0 = shape[x], s1 = shape[x + 1];
+                const Lanes8 a = Div255(Lanes8{s0, s0, s0, s0, s1, s1, s1, s1} * strength);
+                const Lanes8 cap = oneColor ? capLanes : Load(under + x * 4);
+                const Lanes8 lit = Div255(lightLanes * a + cap * (255 - a));
+                const Lanes8 o = Load(over + x * 4);
+                const Lanes8 keep = 255 - __builtin_shufflevector(o, o, kA, kA, kA, kA, kB, kB, kB, kB);
+                Store(out + x * 4, o + Div255(lit * keep));
+            }
+        }
+        for (; x < pixels; ++x)
+            MixPixel(light, strength, shape[x], oneColor ? under : under + x * 4, over + x * 4, !opaque_, out + x * 4);
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// A lit key's picture made from three layers kept at the key's size: what
+// lies under its light (background, state images), the light's shape, and
+// what lies over it (legend, marker, border). A device preview recolours a
+// hundred keys at every frame; mixing the layers straight into the window's
+// picture in one pass costs a small part of drawing each layer through the
+// renderer.
+//
+// Pixels are premultiplied ARGB words (alpha in the top byte) as an image
+// surface holds them.
+
+#include <cstdint>
+#include <vector>
+
+class LitKeyLayers {
+public:
+    // Takes the layers, `width` x `height` words each, rows packed; only the
+    // alpha of `shape` counts. False (and nothing kept) when a layer has
+    // another size.
+    bool Take(int width, int height, const std::vector<uint32_t>& under, const std::vector<uint32_t>& shape,
+              const std::vector<uint32_t>& over);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Whether the mix covers everything under the key.
+    bool IsOpaque() const { return opaque_; }
+
+    // Mixes the part [left, right) x [top, bottom) of the key into `key`, the
+    // target's pixel at the key's top-left corner, rows `stride` bytes apart:
+    // over OVER (light OVER under) OVER what the target holds, the light
+    // being `color` (0xRRGGBB) at `level` 0..255 through the shape.
+    void Compose(uint32_t color, int level, uint8_t* key, int stride, int left, int top, int right, int bottom) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    // Bytes as the words lie in memory, four a pixel; `under_` holds one
+    // pixel only when the whole cap is that colour.
+    std::vector<uint8_t> under_;
+    std::vector<uint8_t> over_;
+    // The light's coverage, one a pixel.
+    std::vector<uint8_t> shape_;
+    // Nothing of the target shows through the mix: it is written, not blended.
+    bool opaque_ = false;
+};
