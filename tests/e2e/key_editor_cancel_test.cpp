@@ -150,8 +150,7 @@ TEST_P(KeyEditorCancelTest, CancelPutsTheKeyBackAndTheNextSaveWritesNoneOfTheCho
     ASSERT_TRUE(Click("key_butt_prosave"));
     std::string map;
     // The write is whole once its end has come.
-    ASSERT_TRUE(Poll([&] { return KeyMapWrites() >= 1 && Count(map = KeyMap(), ":200008") == c.savedEs; }, 30s))
-        << map;
+    ASSERT_TRUE(Poll([&] { return KeyMapWrites() >= 1 && Count(map = KeyMap(), ":200008") == c.savedEs; }, 30s)) << map;
     EXPECT_EQ(KeyMapWrites(), 1u);
     EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << map;
 }
