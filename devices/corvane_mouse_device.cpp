@@ -200,6 +200,7 @@ int CCorvaneMouseDevice::CheckDongleLink() {
 
 void CCorvaneMouseDevice::TakeProfileSettings() {
     TakeKeyList(m_profile.GetKeyList());
+    KeepKeyListAsSaved();
     ApplyLightProfile();
     m_dpiStages = m_profile.GetDpiStages();
     m_systemStages = m_profile.GetSystemStages();

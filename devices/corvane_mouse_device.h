@@ -199,6 +199,18 @@ public:
     // Replaces the key list (the button being edited shows its new entry)
     // and stores it into the document.
     void SetKeyList(const std::vector<KeyListEntry>& keys);
+    // The key list as the mouse and the profile last took it: loaded,
+    // restored or reset with the profile, or saved to the mouse. The edits
+    // applied since are pending until a save or a cancel.
+    const std::vector<KeyListEntry>& GetSavedKeyList() const { return m_savedKeyList; }
+    void SetSavedKeyList(const std::vector<KeyListEntry>& keys) { m_savedKeyList = keys; }
+    // The pending edits were saved: the list as it is now is the one a
+    // cancel goes back to.
+    void KeepKeyListAsSaved() { m_savedKeyList = m_keyList; }
+    // Drops the pending edits: the key list, the document and the profile
+    // file go back to the saved list, the buttons' captions follow it and
+    // the button being edited shows its saved assignment.
+    void RevertKeyList();
     void SetSelectedKeyRecord(const KeyListEntry& entry);
     void SetSecondaryKeyList(const std::vector<KeyListEntry>& keys);
     const std::vector<KeyListEntry>& GetSecondaryKeyList() const { return m_secondaryKeyList; }
@@ -311,6 +323,7 @@ private:
     mutable std::mutex m_blockLock;
     MouseDeviceBlock m_lastDeviceBlock{};
     std::vector<KeyListEntry> m_keyList;
+    std::vector<KeyListEntry> m_savedKeyList;
     std::vector<DpiStage> m_dpiStages;
     MouseSystemStages m_systemStages;
     std::vector<KeyListEntry> m_secondaryKeyList;

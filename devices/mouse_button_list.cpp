@@ -64,6 +64,14 @@ void CCorvaneMouseDevice::TakeKeyList(std::vector<KeyListEntry> keys) {
     ShowSelectedKeyAgain(m_keyList.size(), m_pKeySetControl);
 }
 
+void CCorvaneMouseDevice::RevertKeyList() {
+    SetKeyList(m_savedKeyList);
+    // An unrelated save (a lighting change) may have written the edits into
+    // the file: it must not bring them back with the profile.
+    SaveProfile();
+    RefreshKeyInfoList();
+}
+
 void CCorvaneMouseDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
     if (m_nSelectedKey < 0 || size_t(m_nSelectedKey) >= m_keyList.size()) return;
     m_keyList[size_t(m_nSelectedKey)] = entry;
@@ -86,16 +94,21 @@ void CCorvaneMouseDevice::SelectKey(int position) {
 void CCorvaneMouseDevice::CheckMacroAssignments() {
     LoadNameLists();
     const size_t macros = m_macroNames.size();
+    const auto repair = [macros](std::vector<KeyListEntry>& keys) {
+        bool changed = false;
+        for (KeyListEntry& e : keys) {
+            // A macro the list no longer holds falls back to the button's default.
+            if (!IsMacroFunction(e.current.function.code) || e.current.function.param1 < macros) continue;
+            e.current.function = e.defaults.function;
+            e.current.keyIndex = e.defaults.keyIndex;
+            changed = true;
+        }
+        return changed;
+    };
+    // A cancel goes back to a list without the missing macros too.
+    repair(m_savedKeyList);
     std::vector<KeyListEntry> keys = m_keyList;
-    bool changed = false;
-    for (KeyListEntry& e : keys) {
-        // A macro the list no longer holds falls back to the button's default.
-        if (!IsMacroFunction(e.current.function.code) || e.current.function.param1 < macros) continue;
-        e.current.function = e.defaults.function;
-        e.current.keyIndex = e.defaults.keyIndex;
-        changed = true;
-    }
-    if (!changed) return;
+    if (!repair(keys)) return;
     SetKeyList(keys);
     RefreshKeyInfoList();
 }

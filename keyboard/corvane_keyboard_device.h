@@ -321,6 +321,18 @@ public:
     // Replaces the key list (the key being edited shows its new entry) and
     // stores it into the document.
     void SetKeyList(const std::vector<KeyListEntry>& keys);
+    // The key list as the keyboard and the profile last took it: loaded,
+    // restored or reset with the profile, or saved to the keyboard. The
+    // edits applied since are pending until a save or a cancel.
+    const std::vector<KeyListEntry>& GetSavedKeyList() const { return m_savedKeyList; }
+    void SetSavedKeyList(const std::vector<KeyListEntry>& keys) { m_savedKeyList = keys; }
+    // The pending edits were saved: the list as it is now is the one a
+    // cancel goes back to.
+    void KeepKeyListAsSaved() { m_savedKeyList = m_keyList; }
+    // Drops the pending edits: the key list, the document and the profile
+    // file go back to the saved list, the keys are labelled after it and
+    // the key being edited shows its saved assignment.
+    void RevertKeyList();
     KeyboardSystemStages GetSystemStages() const { return m_systemStages; }
     // The interval the page keeps (GetFrameInterval reads the screen page's edit).
     int GetStoredFrameInterval() const { return m_frameInterval; }
@@ -455,6 +467,7 @@ private:
     KeyboardDeviceBlock m_blockCopy{};
     bool m_hasBlockCopy = false;
     std::vector<KeyListEntry> m_keyList;
+    std::vector<KeyListEntry> m_savedKeyList;
     std::vector<KeyListEntry> m_secondaryKeyList;
     KeyboardSystemStages m_systemStages;
     CKeyboardProfiledata m_profile;

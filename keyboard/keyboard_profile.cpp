@@ -54,6 +54,7 @@ int CCorvaneKeyboardDevice::LoadProfile(int withFrameInterval) {
 
 void CCorvaneKeyboardDevice::TakeProfileSettings() {
     TakeKeyList(m_profile.GetKeyList());
+    KeepKeyListAsSaved();
     ApplyLightProfile();
     m_systemStages = m_profile.GetSystemStages();
 }
@@ -129,16 +130,21 @@ void CCorvaneKeyboardDevice::DeselectKeyOptions() {
 void CCorvaneKeyboardDevice::CheckMacroAssignments() {
     LoadNameLists();
     const size_t macroCount = m_macroNames.size();
-    std::vector<KeyListEntry> keys = m_keyList;
-    bool changed = false;
-    for (KeyListEntry& entry : keys) {
-        const KeyFunction f = entry.current.function;
-        if ((f.code == kMacroCode || f.code == kMacroRepeatCode) && f.param1 >= macroCount) {
-            entry.current = entry.defaults;
-            changed = true;
+    const auto repair = [macroCount](std::vector<KeyListEntry>& keys) {
+        bool changed = false;
+        for (KeyListEntry& entry : keys) {
+            const KeyFunction f = entry.current.function;
+            if ((f.code == kMacroCode || f.code == kMacroRepeatCode) && f.param1 >= macroCount) {
+                entry.current = entry.defaults;
+                changed = true;
+            }
         }
-    }
-    if (changed) SetKeyList(keys);
+        return changed;
+    };
+    // A cancel goes back to a list without the missing macros too.
+    repair(m_savedKeyList);
+    std::vector<KeyListEntry> keys = m_keyList;
+    if (repair(keys)) SetKeyList(keys);
     LoadNameLists();
 }
 
@@ -162,6 +168,14 @@ void CCorvaneKeyboardDevice::SetAudioLightInfo(AudioLightSetting setting) {
 void CCorvaneKeyboardDevice::SetKeyList(const std::vector<KeyListEntry>& keys) {
     TakeKeyList(keys);
     m_profile.SetKeyList(keys);
+}
+
+void CCorvaneKeyboardDevice::RevertKeyList() {
+    SetKeyList(m_savedKeyList);
+    // An unrelated save (a lighting change) may have written the edits into
+    // the file: it must not bring them back with the profile.
+    SaveProfile();
+    UpdateKeyLabels();
 }
 
 // The keyboard keeps its area names when its default names cannot be read.

@@ -90,8 +90,15 @@ void CMainWnd::ShowDefaultKeyAssignment() {
     SetDeviceUiEnabled(false, false);
 }
 
+// Every key edit applied since the keys were last saved (or the profile was
+// taken) is dropped: the key list goes back to the saved one, and the key
+// being edited shows its saved assignment, as a click on it would.
 void CMainWnd::CancelKeyAssignment() {
-    if (CKeySetControlUI* keys = KeySetPageOf(GetCurrentDevice())) keys->ShowCurrentAssignment();
+    CCorvaneUSBDevice* page = GetCurrentDevice();
+    if (CCorvaneKeyboardDevice* keyboard = AsKeyboard(page))
+        keyboard->RevertKeyList();
+    else if (CCorvaneMouseDevice* mouse = AsMouse(page))
+        mouse->RevertKeyList();
     SetDeviceUiEnabled(false, true);
 }
 
@@ -119,6 +126,11 @@ void CMainWnd::SaveKeyAssignments() {
     if (result != 0) ShowMainMessage(L"message_text_7", 1, 0);
     page->WriteCurrentKeyAssignments(0);
     page->SaveProfile();
+    // What was saved is what a later cancel goes back to.
+    if (CCorvaneKeyboardDevice* keyboard = AsKeyboard(page))
+        keyboard->KeepKeyListAsSaved();
+    else if (CCorvaneMouseDevice* mouse = AsMouse(page))
+        mouse->KeepKeyListAsSaved();
     SetDeviceUiEnabled(false, true);
 }
 

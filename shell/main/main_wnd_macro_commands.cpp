@@ -243,6 +243,15 @@ void CMainWnd::OnDeleteMacro() {
     const bool ownChanged = RepairMacroKeys(keys, macro);
     if (ownChanged && keyboard) keyboard->SetKeyList(keys);
     if (ownChanged && mouse) mouse->SetKeyList(keys);
+    // A cancel of key edits goes back to saved keys that point at the same
+    // macros as the list does from now.
+    std::vector<KeyListEntry> saved = keyboard ? keyboard->GetSavedKeyList()
+                                      : mouse  ? mouse->GetSavedKeyList()
+                                               : std::vector<KeyListEntry>{};
+    if (RepairMacroKeys(saved, macro)) {
+        if (keyboard) keyboard->SetSavedKeyList(saved);
+        if (mouse) mouse->SetSavedKeyList(saved);
+    }
 
     const int deleted = macros->DeleteSelectedMacro();
     RemoveKeySetMacroName(page, deleted);

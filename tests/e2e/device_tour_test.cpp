@@ -85,6 +85,9 @@ bool Listed(const std::vector<ProbeControl>& controls, const std::string& name) 
     return std::any_of(controls.begin(), controls.end(), [&](const ProbeControl& c) { return c.name == name; });
 }
 
+// The program's second language (DefaultData/Language.config).
+constexpr win::DWORD kChinese = 2052;
+
 // A pixel "of the fill": the accent blue every slider of the skins fills with.
 bool Accent(unsigned long pixel) {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
@@ -381,6 +384,17 @@ protected:
         EXPECT_TRUE(lists.empty()) << "drop lists:" << Join(lists);
     }
 
+    // The language the program starts in, stored as the settings window
+    // stores the user's choice.
+    void ChooseLanguage(win::DWORD id) {
+        win::HKEY key = nullptr;
+        ASSERT_EQ(win::RegCreateKeyExW(win::HKEY_CURRENT_USER, (std::wstring(L"SOFTWARE\\") + kProductString).c_str(),
+                                       0, nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  win::ERROR_SUCCESS);
+        win::RegSetValueExW(key, L"LANGUAGE", 0, win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&id), sizeof(id));
+        win::RegCloseKey(key);
+    }
+
     static std::string Join(const std::vector<std::string>& items) {
         std::string out;
         for (const std::string& s : items) out += "\n  " + s;
@@ -508,14 +522,8 @@ TEST_F(DeviceTourTest, TextsShowWholeOnChosenPagesInThePickerAndInTips) {
 // The music mode's page in the second language (chosen before the start, as
 // the settings window stores it) shows its texts whole too.
 TEST_F(DeviceTourTest, TheMusicModeShowsItsTextsWholeInTheSecondLanguage) {
-    win::HKEY key = nullptr;
-    ASSERT_EQ(win::RegCreateKeyExW(win::HKEY_CURRENT_USER, (std::wstring(L"SOFTWARE\\") + kProductString).c_str(), 0,
-                                   nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              win::ERROR_SUCCESS);
-    const win::DWORD chinese = 2052;
-    win::RegSetValueExW(key, L"LANGUAGE", 0, win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&chinese),
-                        sizeof(chinese));
-    win::RegCloseKey(key);
+    ChooseLanguage(kChinese);
+    if (HasFatalFailure()) return;
     StartOnTheKeyboardsPage();
     if (HasFatalFailure()) return;
     // "Music" in the second language's texts (skin/lan_cn.xml).

@@ -5,14 +5,17 @@
 // selected key as the profile now current has it (or is closed, after a
 // reset), nothing is left to apply or save, and applying and saving anyway
 // writes nothing of the edit left behind: neither the device's key map nor a
-// profile file takes it.
+// profile file takes it. A cancel drops the edits the same way: the keys go
+// back to what they were when they were last saved.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <json/json.h>
@@ -24,7 +27,9 @@
 #include "pages/key_set_control_ui.h"
 #include "platform/files/folders.h"
 #include "platform/ui/combo.h"
+#include "platform/ui/list.h"
 #include "platform/ui/resource_manager.h"
+#include "shell/controls/device_key_button_ui.h"
 #include "tests/link/profile_test_files.h"
 #include "tests/link/sim_channel.h"
 #include "tests/shell/discovery_fixture.h"
@@ -43,6 +48,7 @@ namespace fs = std::filesystem;
 constexpr int kKeysTab = 2;
 constexpr KeyFunction kKeyS{0x20, 0x00, 0x16};
 constexpr KeyFunction kKeyC{0x20, 0x00, 0x06};
+constexpr KeyFunction kKeyD{0x20, 0x00, 0x07};
 // The mouse's second button (right by default), given the first row of the
 // mouse-button list (left).
 constexpr int kMouseButton = 1;
@@ -302,5 +308,126 @@ TEST_F(KeyEditorAcrossProfiles, AMouseButtonEditReachesTheMouseAndTheFileOnSave)
     const Json::Value saved = SavedKey(ProfileFile(), kMouseButton);
     EXPECT_NE(saved["Assignment"], saved["DefaultAssignment"]) << ProfileFile();
 }
+
+// Cancel on the key page, on the keyboard and on the mouse: every key
+// edited since the keys were last saved (or the profile was taken) goes back
+// to what it was, in the key list, on the page and in the profile file, the
+// selected key shows its assignment as it was, nothing is left to apply or
+// save, and the next save writes none of the cancelled choices.
+struct CancelCase {
+    const char* name;
+    ProductKind kind;
+};
+
+std::ostream& operator<<(std::ostream& out, const CancelCase& c) { return out << c.name; }
+
+class KeyEditorCancel : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<CancelCase> {
+protected:
+    // Two keys the user edits: S and D of the keyboard, the mouse's second
+    // and third buttons.
+    std::pair<int, int> EditedKeys() {
+        if (GetParam().kind == ProductKind::KeyboardCable) return {PositionOf(kKeyS), PositionOf(kKeyD)};
+        return {kMouseButton, kMouseButton + 1};
+    }
+    // The user gives `key` "Keyboard key / <name>" on the key page: applied
+    // at once, not saved.
+    void Pick(int key, const wchar_t* name) {
+        wnd_->OnDeviceKeyClick(key);
+        ASSERT_EQ(page_->GetSelectedKey(), key);
+        ChooseCategory(kCategoryKeyboardKey);
+        const int picker = PickerKey(name);
+        ASSERT_GE(picker, 0) << name;
+        wnd_->SelectKeySetKey(page_, picker);
+        wnd_->ApplyKeyAssignment();
+        ASSERT_TRUE(Enabled(L"key_butt_keycancel"));
+    }
+    // What the page says the key does: the keyboard key's tip, the mouse
+    // button's row of the button list.
+    std::wstring Shown(int key) {
+        if (GetParam().kind == ProductKind::KeyboardCable) {
+            const auto& buttons = page_->GetKeyButtons();
+            return size_t(key) < buttons.size() && buttons[size_t(key)] ? buttons[size_t(key)]->GetUserToolText().str()
+                                                                        : L"";
+        }
+        auto* list = static_cast<CListUI*>(page_->FindSubControl(L"device_setkeyinfo_list")->GetInterface(L"List"));
+        auto* row = list && key < list->GetCount()
+                        ? static_cast<CContainerUI*>(list->GetItemAt(key)->GetInterface(L"Container"))
+                        : nullptr;
+        return row && row->GetItemAt(1) ? row->GetItemAt(1)->GetText().str() : L"";
+    }
+    // After a cancel: the list is `saved` again, `selected` (the key picked
+    // last) shows its saved entry, and nothing is pending.
+    void ExpectPutBack(const std::vector<KeyListEntry>& saved, int selected) {
+        EXPECT_EQ(KeyList(), saved);
+        EXPECT_FALSE(Enabled(L"key_butt_keysave"));
+        EXPECT_FALSE(Enabled(L"key_butt_keycancel"));
+        EXPECT_FALSE(Enabled(L"key_butt_prosave"));
+        EXPECT_TRUE(wnd_->IsDeviceUiEnabled());
+        EXPECT_TRUE(EditorOpen());
+        EXPECT_EQ(page_->GetSelectedKey(), selected);
+        EXPECT_EQ(keys_->GetStoredEntry(), saved[size_t(selected)]);
+    }
+    bool SavedAsDefault(int key) {
+        const Json::Value saved = SavedKey(ProfileFile(), key);
+        return saved["Assignment"].isInt() && saved["Assignment"] == saved["DefaultAssignment"];
+    }
+};
+
+TEST_P(KeyEditorCancel, CancelPutsBackEveryKeyEditedSinceTheLastSave) {
+    Start(GetParam().kind);
+    if (HasFatalFailure()) return;
+    const auto [a, b] = EditedKeys();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const std::vector<KeyListEntry> taken = KeyList();
+    ASSERT_GT(taken.size(), size_t(std::max(a, b)));
+    const std::wstring shownA = Shown(a), shownB = Shown(b);
+    ASSERT_FALSE(shownA.empty());
+
+    // Both keys become C; a lighting change saves the document meanwhile.
+    Pick(a, L"C");
+    Pick(b, L"C");
+    if (HasFatalFailure()) return;
+    ASSERT_NE(KeyList(), taken);
+    ASSERT_NE(Shown(a), shownA);
+    page_->SaveProfile();
+    wnd_->CancelKeyAssignment();
+    ExpectPutBack(taken, b);
+    EXPECT_EQ(ShownCategory(), kCategoryDefault);
+    EXPECT_EQ(Shown(a), shownA);
+    EXPECT_EQ(Shown(b), shownB);
+    EXPECT_TRUE(SavedAsDefault(a));
+    EXPECT_TRUE(SavedAsDefault(b));
+    wnd_->SaveKeyAssignments();
+    EXPECT_EQ(KeyMap(), shippedMap_);
+
+    // A saves E; then both become C, and Cancel goes back to the save: A
+    // shows E, B its default.
+    Pick(a, L"E");
+    if (HasFatalFailure()) return;
+    wnd_->SaveKeyAssignments();
+    const std::vector<KeyListEntry> saved = KeyList();
+    const std::vector<KeyFunction> savedMap = KeyMap();
+    const std::wstring shownE = Shown(a);
+    ASSERT_NE(savedMap, shippedMap_);
+    Pick(b, L"C");
+    Pick(a, L"C");
+    if (HasFatalFailure()) return;
+    wnd_->CancelKeyAssignment();
+    ExpectPutBack(saved, a);
+    EXPECT_EQ(ShownCategory(), kCategoryKeyboardKey);
+    EXPECT_EQ(keys_->GetKeyNameEditText(), CDuiString(L"E"));
+    EXPECT_EQ(Shown(a), shownE);
+    EXPECT_EQ(Shown(b), shownB);
+    wnd_->SaveKeyAssignments();
+    EXPECT_EQ(KeyMap(), savedMap);
+    EXPECT_FALSE(SavedAsDefault(a));
+    EXPECT_TRUE(SavedAsDefault(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancel,
+                         ::testing::Values(CancelCase{"keyboard", ProductKind::KeyboardCable},
+                                           CancelCase{"mouse", ProductKind::MouseCable}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
 }  // namespace

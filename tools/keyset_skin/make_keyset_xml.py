@@ -31,8 +31,12 @@ assert len(NAMES) == 232 and len(DISPLAY) == 143
 
 PICKER_KEYS = 126
 # The picker spans the page (the window's 1000 skin pixels less the page's
-# insets) in at most PICKER_ROWS rows of keys as wide as their names.
-PICKER_WIDTH = 1000 - 2 * 12
+# insets, and less its scroll bar with a gap before it) in at most
+# PICKER_ROWS rows of keys as wide as their names. It takes the height the
+# page leaves it and scrolls the rows it has no room for: the mouse's page
+# leaves less than the keyboard's.
+PICKER_SCROLL_BAR = 8
+PICKER_WIDTH = 1000 - 2 * 12 - PICKER_SCROLL_BAR - 2
 PICKER_ROWS = 7
 PICKER_GAP = 2
 PICKER_FONT_SIZE = 14
@@ -197,7 +201,7 @@ row("keyset_key_title")
 w('          <Edit name="keyset_keyboard_text_edit" width="220" height="22" bkcolor="#FF303030" '
   'textcolor="#FFFFFFFF"/>')
 end_row()
-w(f'        <VerticalLayout name="keyset_keyboard_picker" height="154" childpadding="{PICKER_GAP}">')
+w(f'        <VerticalLayout name="keyset_keyboard_picker" vscrollbar="true" childpadding="{PICKER_GAP}">')
 for picker_row in picker_rows([text for _, text in DISPLAY[:PICKER_KEYS]]):
     w(f'          <HorizontalLayout height="20" childpadding="{PICKER_GAP}">')
     for n, width in picker_row:

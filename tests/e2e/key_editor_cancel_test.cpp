@@ -1,0 +1,162 @@
+// End to end: the real Tavrik against the emulated keyboard and mouse. A key
+// of the Keys tab is given another function, which applies at once, and
+// Cancel is clicked: the key page shows the key's assignment from before the
+// pick again, the key holds it, and when another key's edit is then saved to
+// the device, the key map the device receives (one write, in its record)
+// carries none of the cancelled choice.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keyboard/key_position_table.h"
+#include "tests/e2e/emulator_record.h"
+#include "tests/e2e/tavrik_session.h"
+
+namespace tavrik::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint8_t kWriteKeyMap = 0x09;
+
+// One device's walk: the key whose edit is cancelled and the choice made for
+// it (a function and, for "Keyboard key", the picker's key), the key map's
+// text of that choice ("peek NAME keymap": device key, then code and
+// parameters in hex) and how often the shipped map has it, and the key whose
+// edit is saved after, with how often the map has its E once it is saved.
+struct CancelCase {
+    const char* product;
+    const char* page;
+    const char* key;
+    const char* function;
+    const char* pickerKey;
+    const char* cancelledInMap;
+    size_t cancelledShipped;
+    const char* savedKey;
+    size_t savedEs;
+};
+
+std::ostream& operator<<(std::ostream& out, const CancelCase& c) { return out << c.product; }
+
+// The keyboard: A becomes B (".. 00 05"); D becomes E after. The mouse: Back
+// becomes the first combination, right Ctrl + O ("20 10 12"); Forward
+// becomes E after.
+const CancelCase kCases[] = {
+    {"keyboard", "keyboard_device_page", nullptr, "Keyboard key", "B", ":200005", 1, nullptr, 2},
+    {"mouse", "mouse_device_page", "key_4", "Combination key", nullptr, ":201012", 0, "key_3", 1},
+};
+
+// The keyboard picture's position of a plain key by its usage; -1 when none.
+int KeyPosition(uint8_t usage) {
+    const KeyFunction function{0x20, 0x00, usage};
+    const auto at = std::find(KeyPositionTable.begin(), KeyPositionTable.end(), function);
+    return at == KeyPositionTable.end() ? -1 : int(at - KeyPositionTable.begin());
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class KeyEditorCancelTest : public TavrikSession, public ::testing::WithParamInterface<CancelCase> {
+protected:
+    std::string KeyMap() {
+        const std::string product = GetParam().product;
+        for (const std::string& line : EmulatorCommand("peek " + product + " keymap", "keymap"))
+            if (line.rfind("keymap", 0) == 0) return line;
+        return {};
+    }
+    // Key-map writes the device received whole since its record was cleared.
+    size_t KeyMapWrites() {
+        const std::string product = GetParam().product;
+        auto reports = CommandReports(EmulatorCommand("record " + product), product);
+        size_t n = 0;
+        while (const std::optional<size_t> at = FindBracketed(reports, kWriteKeyMap)) {
+            ++n;
+            reports.erase(reports.begin(), reports.begin() + std::ptrdiff_t(*at + 1));
+        }
+        return n;
+    }
+    bool FunctionShown(const std::string& text) {
+        return WaitForControl("keyset_function_combo", [&](const ProbeControl& c) { return c.text == text; })
+            .has_value();
+    }
+    // Gives the selected key "Keyboard key / <name>" with the key picker.
+    bool PickKeyboardKey(const std::string& name) {
+        if (!ChooseFromList("keyset_function_combo", "Keyboard key")) return false;
+        std::optional<ProbeControl> option;
+        if (!Poll(
+                [&] {
+                    for (const ProbeControl& c : Probe())
+                        if (c.name.rfind("keyboard_key_", 0) == 0 && c.name.find('#') == std::string::npos &&
+                            c.text == name && c.bottom - c.top > 4)
+                            option = c;
+                    return option.has_value();
+                },
+                10s))
+            return false;
+        driver_->Click(option->CenterX(), option->CenterY());
+        return WaitForControl("keyset_keyboard_text_edit", [&](const ProbeControl& c) { return c.text == name; })
+            .has_value();
+    }
+};
+
+TEST_P(KeyEditorCancelTest, CancelPutsTheKeyBackAndTheNextSaveWritesNoneOfTheChoice) {
+    const CancelCase& c = GetParam();
+    StartEmulator({c.product});
+    tavrik_ = StartTavrik("tavrik.log");
+    ASSERT_TRUE(tavrik_->Started());
+    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead(c.product)) << Log("tavrik.log");
+    ASSERT_TRUE(ShowDevicePage(c.page)) << Log("tavrik.log");
+
+    // The keyboard's keys are found by what they do: A and D.
+    const std::string key = c.key ? c.key : "key_" + std::to_string(KeyPosition(0x04));
+    const std::string savedKey = c.savedKey ? c.savedKey : "key_" + std::to_string(KeyPosition(0x07));
+    ASSERT_TRUE(Click("key_Op_tab"));
+    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(FunctionShown("Default")) << key << " does not show its default";
+
+    // The choice applies at once.
+    if (c.pickerKey)
+        ASSERT_TRUE(PickKeyboardKey(c.pickerKey)) << Log("tavrik.log");
+    else
+        ASSERT_TRUE(ChooseFromList("keyset_function_combo", c.function)) << Log("tavrik.log");
+    driver_->MoveTo(1, 1);
+    Screenshot(std::string("key_cancel_") + c.product + "_picked");
+
+    ASSERT_TRUE(Click("key_butt_keycancel"));
+    const bool restored = FunctionShown("Default");
+    driver_->MoveTo(1, 1);
+    Screenshot(std::string("key_cancel_") + c.product + "_after_cancel");
+    EXPECT_TRUE(restored) << "the key page still shows the cancelled choice";
+    EXPECT_TRUE(WaitForControl("keyset_default_page", [](const ProbeControl& p) { return p.right > p.left; }));
+    // Held: the key shows its default once more when it is clicked again.
+    ASSERT_TRUE(Click(savedKey));
+    ASSERT_TRUE(Click(key));
+    EXPECT_TRUE(FunctionShown("Default")) << "the key took the cancelled choice";
+
+    // Another key's edit, saved: the one key-map write carries it, and not
+    // the cancelled choice.
+    EmulatorCommand(std::string("clear ") + c.product);
+    ASSERT_TRUE(Click(savedKey));
+    ASSERT_TRUE(PickKeyboardKey("E")) << Log("tavrik.log");
+    ASSERT_TRUE(Click("key_butt_prosave"));
+    std::string map;
+    // The write is whole once its end has come.
+    ASSERT_TRUE(Poll([&] { return KeyMapWrites() >= 1 && Count(map = KeyMap(), ":200008") == c.savedEs; }, 30s)) << map;
+    EXPECT_EQ(KeyMapWrites(), 1u);
+    EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << map;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancelTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.product; });
+
+}  // namespace
+}  // namespace tavrik::test
