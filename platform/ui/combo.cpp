@@ -81,6 +81,10 @@ public:
         m_pLayout->SetScrollPos(pos);
     }
 
+    // The row under the pointer shows as the others do until the pointer
+    // moves again: the keys moved the mark away from it.
+    void ClearHover() { m_pm.ClearHover(); }
+
     // Scrolls the list so that row `index` is whole in view.
     void ScrollIntoView(int index) {
         if (m_pLayout && index >= 0 && index < m_pOwner->GetCount())
@@ -310,6 +314,9 @@ void CComboUI::MoveMark(int step) {
     ShowMarked(m_iMarked, false);
     m_iMarked = next;
     ShowMarked(m_iMarked, true);
+    // Only the marked row stands out (the hover would stay on the row the
+    // list scrolls away from under the pointer).
+    m_pWindow->ClearHover();
     m_pWindow->ScrollIntoView(m_iMarked);
 }
 

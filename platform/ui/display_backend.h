@@ -215,6 +215,12 @@ public:
     virtual void SetCursorImage(const BackendCursorImage& image) = 0;
     // Keep pointer events coming to this window while a button is held.
     virtual void SetCapture(bool capture) = 0;
+    // Where the pointer is now, in client coordinates, when it lies over
+    // this window with none of the display's other windows above it there;
+    // false otherwise. For a window that was covered, or that did not hear
+    // the pointer while another window held the input, to learn what lies
+    // under the pointer without waiting for it to move.
+    virtual bool PointerOver(int& x, int& y) const = 0;
     // Start a window-manager move with the pointer (caption dragging).
     virtual void BeginMove() = 0;
     // Start a resize of the given edge with the pointer (the skin's size box);

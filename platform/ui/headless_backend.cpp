@@ -84,6 +84,14 @@ HeadlessWindow* HeadlessBackend::TopVisibleWindow() const {
     return nullptr;
 }
 
+HeadlessWindow* HeadlessBackend::WindowAt(int x, int y) const {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+        const BackendRect r = (*it)->GetRect();
+        if ((*it)->IsVisible() && x >= r.left && x < r.right && y >= r.top && y < r.bottom) return *it;
+    }
+    return nullptr;
+}
+
 void HeadlessBackend::Inject(HeadlessWindow* window, const BackendEvent& event) {
     if (!window || std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
     if (IsInput(event.type) && (!window->IsEnabled() || !window->IsVisible())) return;
@@ -263,6 +271,15 @@ bool HeadlessWindow::IsOwnedBy(const IBackendWindow* window) const {
         owner = (*it)->owner_;
     }
     return false;
+}
+
+bool HeadlessWindow::PointerOver(int& x, int& y) const {
+    int cx = 0, cy = 0;
+    backend_->GetCursorPos(cx, cy);
+    if (backend_->WindowAt(cx, cy) != this) return false;
+    x = cx - rect_.left;
+    y = cy - rect_.top;
+    return true;
 }
 
 void HeadlessWindow::Activate() {

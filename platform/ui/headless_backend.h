@@ -48,6 +48,8 @@ public:
     // Windows from the bottom of the z-order to the top.
     std::vector<HeadlessWindow*> Windows() const { return windows_; }
     HeadlessWindow* TopVisibleWindow() const;
+    // The topmost shown window that the screen point lies in, or nullptr.
+    HeadlessWindow* WindowAt(int x, int y) const;
     HeadlessTrayIcon* TrayIcon() const { return trays_.empty() ? nullptr : trays_.back(); }
 
     // Sends an event to a window as the display would (a disabled window
@@ -109,6 +111,7 @@ public:
     }
     void SetCursorImage(const BackendCursorImage& image) override { cursorImage_ = image; }
     void SetCapture(bool capture) override { capture_ = capture; }
+    bool PointerOver(int& x, int& y) const override;
     void BeginMove() override { ++moveRequests_; }
     // The drag is applied here: pointer moves injected while it lasts resize
     // the window, the left button's release ends it (neither reaches the sink).

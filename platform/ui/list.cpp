@@ -532,7 +532,13 @@ void CListUI::InitListCtrl() {
 void CListUI::DoEvent(TEventUI& event) {
     if (event.Type == UIEVENT_KEYDOWN) {
         int n = GetCount();
-        switch (event.wParam) {
+        const WPARAM key = event.wParam;
+        // The keys move the selection: the row the pointer rests on shows
+        // as the others do until the pointer moves.
+        if (m_pManager &&
+            (key == kVkUp || key == kVkDown || key == kVkPrior || key == kVkNext || key == kVkHome || key == kVkEnd))
+            m_pManager->ClearHover(this);
+        switch (key) {
             case kVkUp:
                 if (m_iCurSel > 0) SelectItem(FindSelectable(m_iCurSel - 1, false), true);
                 return;

@@ -623,7 +623,11 @@ void CPaintManagerUI::DeliverNotify(TNotifyUI& Msg) {
     --m_nEventDepth;
 }
 
-bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* p) { return AddOnce(m_aPreMessageFilters, p); }
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* p, bool ahead) {
+    if (!AddOnce(m_aPreMessageFilters, p)) return false;
+    if (ahead) std::rotate(m_aPreMessageFilters.begin(), m_aPreMessageFilters.end() - 1, m_aPreMessageFilters.end());
+    return true;
+}
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* p) { return RemoveOnce(m_aPreMessageFilters, p); }
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* p) { return AddOnce(m_aMessageFilters, p); }
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* p) { return RemoveOnce(m_aMessageFilters, p); }

@@ -200,6 +200,15 @@ public:
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const { return m_bMouseCapture; }
+    // The hovered control goes back to its normal look, until the pointer
+    // moves again (a list whose mark the keys move shows the mark alone);
+    // with `within`, only when the hovered control is that one or inside it.
+    void ClearHover(CControlUI* within = nullptr);
+    // The hovered control from where the pointer is now, without waiting for
+    // it to move: none when the pointer is not over the window, another
+    // window lies above it there, or the window takes no input. For a window
+    // that another one covered or held disabled meanwhile.
+    void RefreshHover();
 
     // Control timers. Safe to call from any thread; the timer event is
     // delivered to the control on the UI thread. Re-arming an id replaces it.
@@ -216,8 +225,10 @@ public:
                     bool bAsync = false);
 
     // Message filters: pre filters see messages before translation in the
-    // loop; filters see them before the paint manager handles them.
-    bool AddPreMessageFilter(IMessageFilterUI* pFilter);
+    // loop; filters see them before the paint manager handles them. A pre
+    // filter added `ahead` sees them before the ones already there (a popup
+    // that takes its owner's keys while it is open).
+    bool AddPreMessageFilter(IMessageFilterUI* pFilter, bool ahead = false);
     bool RemovePreMessageFilter(IMessageFilterUI* pFilter);
     bool AddMessageFilter(IMessageFilterUI* pFilter);
     bool RemoveMessageFilter(IMessageFilterUI* pFilter);
@@ -345,6 +356,10 @@ private:
     // Set by a click, a lost activation or a disabled, hidden or minimised
     // window: no tip until the pointer moves again and rests.
     bool m_bToolTipQuiet = false;
+    // Counts the times the window was disabled, hidden or lost the
+    // activation: a click whose handling saw one (it opened a modal window)
+    // finds the hovered control anew from where the pointer is by then.
+    unsigned m_nInputBreaks = 0;
     void UpdateToolTip(bool show);
     // Starts the wait for the pointer to rest on the hovered control.
     void ArmToolTip();

@@ -79,6 +79,33 @@ void CPaintManagerUI::UpdateHover(POINT pt, WPARAM wParam) {
     }
 }
 
+void CPaintManagerUI::ClearHover(CControlUI* within) {
+    if (!m_pEventHover) return;
+    if (within) {
+        const CControlUI* c = m_pEventHover;
+        while (c && c != within) c = c->GetParent();
+        if (!c) return;
+    }
+    CControlUI* old = m_pEventHover;
+    m_pEventHover = nullptr;
+    if (m_pToolTipFor == old) UpdateToolTip(false);
+    TEventUI e = MakeEvent(UIEVENT_MOUSELEAVE, nullptr, m_ptLastMousePos, 0, 0);
+    DispatchEvent(old, e);
+}
+
+void CPaintManagerUI::RefreshHover() {
+    // A held button keeps the control it went down on.
+    if (m_pEventClick || !m_pWindow) return;
+    IBackendWindow* backend = m_pWindow->GetBackendWindow();
+    int x = 0, y = 0;
+    if (backend && m_pWindow->IsEnabled() && backend->PointerOver(x, y)) {
+        m_ptLastMousePos = {x, y};
+        UpdateHover(m_ptLastMousePos, MouseKeyStateUI());
+        return;
+    }
+    ClearHover();
+}
+
 void CPaintManagerUI::ArmToolTip() {
     if (!m_pEventHover || !m_pEventHover->HasToolTip() || !m_hWndPaint) return;
     const std::wstring name = TraceName(m_pEventHover);
@@ -173,8 +200,14 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             m_pEventClick = nullptr;
             if (!c) break;
             TEventUI e = MakeEvent(UIEVENT_BUTTONUP, c, pt, wParam, lParam);
+            const unsigned breaks = m_nInputBreaks;
             DispatchEvent(c, e);
-            UpdateHover(pt, wParam);
+            // A modal window that the click ran took the pointer's moves:
+            // where the button went up is not where the pointer is now.
+            if (m_nInputBreaks != breaks)
+                RefreshHover();
+            else
+                UpdateHover(pt, wParam);
             break;
         }
         case WM_RBUTTONDOWN:
@@ -322,16 +355,36 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             ReleaseCapture();
             m_pEventClick = nullptr;
             QuietToolTip();
+            ++m_nInputBreaks;
             break;
         // The window gave the activation away (another window came over it),
         // lost its input to a modal window, or went out of sight: its tip
         // goes with it and waits for the pointer to move and rest again.
+        // Back (a window that covered it closed), it shows hot only the
+        // control the pointer is over now: the pointer may have moved on
+        // while the window did not hear it.
         case WM_ACTIVATE:
-            if ((wParam & 0xFFFF) == WA_INACTIVE) QuietToolTip();
+            if ((wParam & 0xFFFF) == WA_INACTIVE) {
+                QuietToolTip();
+                ++m_nInputBreaks;
+            } else {
+                RefreshHover();
+            }
             break;
         case WM_ENABLE:
+            if (wParam == 0) {
+                QuietToolTip();
+                ++m_nInputBreaks;
+                ClearHover();
+            } else {
+                RefreshHover();
+            }
+            break;
         case WM_SHOWWINDOW:
-            if (wParam == 0) QuietToolTip();
+            if (wParam == 0) {
+                QuietToolTip();
+                ++m_nInputBreaks;
+            }
             break;
         default:
             break;

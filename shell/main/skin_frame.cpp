@@ -5,6 +5,7 @@
 
 #include "link/data_folders.h"
 #include "platform/dialogs/file_dialog.h"
+#include "platform/os/debug_trace.h"
 #include "platform/os/messages.h"
 #include "platform/os/profile_ini.h"
 #include "platform/files/utf8.h"
@@ -27,14 +28,39 @@ void BroadcastPicture(const std::wstring& image) {
     GetSkinObserver()->BroadcastCopy(param);
 }
 
+// The popup's comings and goings in the debug trace, which the end-to-end
+// tests read.
+void Trace(const wchar_t* line) {
+    if (win::IsDebugTraceEnabled()) win::OutputDebugStringW(line);
+}
+
+bool IsKeyMessage(UINT uMsg) {
+    return uMsg == win::WM_KEYDOWN || uMsg == win::WM_KEYUP || uMsg == win::WM_CHAR || uMsg == win::WM_SYSKEYDOWN ||
+           uMsg == win::WM_SYSKEYUP;
+}
+
 }  // namespace
 
+std::vector<CSkinFrame*>& CSkinFrame::Frames() {
+    static std::vector<CSkinFrame*> frames;
+    return frames;
+}
+
 CSkinFrame::CSkinFrame(HWND owner, CControlUI* anchor) : m_hOwner(owner), m_pAnchor(anchor) {
+    Frames().push_back(this);
     Create(nullptr, L"skinframe", UI_WS_POPUP | UI_WS_VISIBLE,
            UI_WS_EX_NOACTIVATE | UI_WS_EX_TOPMOST | UI_WS_EX_TOOLWINDOW);
 }
 
+CSkinFrame::~CSkinFrame() { std::erase(Frames(), this); }
+
 CSkinFrame* CSkinFrame::Open(HWND owner, CControlUI* anchor) {
+    // One popup per owner: the open one comes forward instead of a second.
+    for (CSkinFrame* open : Frames()) {
+        if (open->m_hOwner != owner || open->m_closing || open->GetHWND() == nullptr) continue;
+        open->Activate();  // never takes the focus: raised only
+        return open;
+    }
     auto* frame = new CSkinFrame(owner, anchor);
     if (frame->GetHWND() != nullptr) return frame;
     delete frame;
@@ -44,9 +70,18 @@ CSkinFrame* CSkinFrame::Open(HWND owner, CControlUI* anchor) {
 std::wstring CSkinFrame::MainIniPath() { return std::wstring(GetUserDataPath().GetData()) + L"main.ini"; }
 
 void CSkinFrame::OnFinalMessage(HWND) {
-    if (CPaintManagerUI* owner = OwnerPaintManager()) owner->RemovePreMessageFilter(this);
+    if (CPaintManagerUI* owner = OwnerPaintManager()) {
+        owner->RemovePreMessageFilter(this);
+        owner->RemoveMessageFilter(this);
+    }
     m_pm.RemoveNotifier(this);
+    Trace(L"skin picker: closed");
     delete this;
+}
+
+void CSkinFrame::CloseFrame() {
+    m_closing = true;
+    Close(0);
 }
 
 CPaintManagerUI* CSkinFrame::OwnerPaintManager() const {
@@ -56,8 +91,26 @@ CPaintManagerUI* CSkinFrame::OwnerPaintManager() const {
     return nullptr;
 }
 
-LRESULT CSkinFrame::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
-    bHandled = uMsg == win::WM_KEYDOWN && m_pm.PressDialogButton(wParam);
+LRESULT CSkinFrame::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
+    if (IsKeyMessage(uMsg)) {
+        // The owner's keys act in the popup only.
+        bHandled = true;
+        if (m_pm.GetPaintWindow() == nullptr) return 0;
+        if (uMsg == win::WM_KEYDOWN && m_pm.PressDialogButton(wParam)) return 0;
+        LRESULT result = 0;
+        m_pm.MessageHandler(uMsg, wParam, lParam, result);
+        return 0;
+    }
+    if ((uMsg == win::WM_LBUTTONDOWN || uMsg == win::WM_LBUTTONDBLCLK) && m_pAnchor != nullptr &&
+        m_pAnchor->IsVisible()) {
+        // The press on the anchor has closed the popup (the focus moved to
+        // the owner); it is the owner's no further, so its click does not
+        // open the popup again.
+        const POINT pt{static_cast<short>(win::LOWORD(static_cast<win::DWORD_PTR>(lParam))),
+                       static_cast<short>(win::HIWORD(static_cast<win::DWORD_PTR>(lParam)))};
+        const RECT anchor = m_pAnchor->GetPos();
+        bHandled = pt.x >= anchor.left && pt.x < anchor.right && pt.y >= anchor.top && pt.y < anchor.bottom;
+    }
     return 0;
 }
 
@@ -68,9 +121,13 @@ LRESULT CSkinFrame::OnCreate() {
     CControlUI* root = builder.Create(L"skin.xml", nullptr, nullptr, &m_pm);
     if (root != nullptr) m_pm.AttachDialog(root);
     m_pm.AddNotifier(this);
-    if (CPaintManagerUI* owner = OwnerPaintManager()) owner->AddPreMessageFilter(this);
+    if (CPaintManagerUI* owner = OwnerPaintManager()) {
+        owner->AddPreMessageFilter(this, true);
+        owner->AddMessageFilter(this);
+    }
     PlaceUnderButton();
     MarkOwnerBackground();
+    Trace(L"skin picker: opened");
     return 0;
 }
 
@@ -116,7 +173,7 @@ LRESULT CSkinFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         if (m_dialogOpen)
             m_focusLostDuringDialog = true;
         else
-            Close(0);
+            CloseFrame();
         return 0;
     }
     // Keys reach the popup itself only where a window manager gave it the
@@ -153,7 +210,7 @@ void CSkinFrame::OnSkinClick(CControlUI* sender) {
     } else if (name.CompareNoCase(L"skin_Custom") == 0) {
         ChooseCustomPicture();
     } else if (name.CompareNoCase(L"closebtn") == 0) {
-        Close(0);
+        CloseFrame();
     }
 }
 
@@ -185,7 +242,7 @@ void CSkinFrame::ChooseCustomPicture() {
         MarkChoice(win::FromUtf8(result.path), 0);
         BroadcastPicture(win::FromUtf8(result.path));
     }
-    if (m_focusLostDuringDialog) Close(0);
+    if (m_focusLostDuringDialog) CloseFrame();
 }
 
 void CSkinFrame::WriteMainIni(int flags, const std::wstring& image) {

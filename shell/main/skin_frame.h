@@ -7,11 +7,15 @@
 // pictures and the reset in "main.ini"; nothing reads that file back.
 //
 // The popup never takes the focus and closes when the focus moves elsewhere.
-// The keys go on to its owner, whose key filters it joins while it is open:
-// Escape there presses its close button. It deletes itself when its window
-// is destroyed.
+// The keys go on to its owner, whose key filters it joins, ahead of the
+// owner's own, while it is open: they act in the popup only (Escape presses
+// its close button; Return no button of the owner). An owner has one popup
+// at a time: a press on the anchor while it is open closes it, as a drop
+// list's button does, and its click opens none. It deletes itself when its
+// window is destroyed.
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/UIlib.h"
 
@@ -19,10 +23,13 @@ class CSkinFrame : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public D
 public:
     // Creates and shows a popup at once, under `anchor` (a control of the
     // owner window) when one is given; null when its window cannot be made.
+    // The owner's popup that is open already is brought forward instead.
     static CSkinFrame* Open(DuiLib::HWND owner, DuiLib::CControlUI* anchor);
 
     void Notify(DuiLib::TNotifyUI& msg) override;
-    // The owner's keys: Escape presses the popup's cancel button.
+    // The owner's keys, all taken: Escape presses the popup's cancel button
+    // and the others go to the popup's focused control. The owner's presses
+    // on the anchor, taken too.
     DuiLib::LRESULT MessageHandler(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
                                    bool& bHandled) override;
     DuiLib::CPaintManagerUI* GetPaintManager() { return &m_pm; }
@@ -40,8 +47,11 @@ protected:
 
 private:
     CSkinFrame(DuiLib::HWND owner, DuiLib::CControlUI* anchor);
-    ~CSkinFrame() override = default;
+    ~CSkinFrame() override;
+    // The popups that exist, closing ones too.
+    static std::vector<CSkinFrame*>& Frames();
     DuiLib::LRESULT OnCreate();
+    void CloseFrame();
     void PlaceUnderButton();
     void OnSkinClick(DuiLib::CControlUI* sender);
     // The owner's paint manager while it is there, or null.
@@ -61,4 +71,6 @@ private:
     // popup closes once the click that opened the dialog is handled.
     bool m_dialogOpen = false;
     bool m_focusLostDuringDialog = false;
+    // Its close is asked for: no longer the owner's open popup.
+    bool m_closing = false;
 };

@@ -560,7 +560,7 @@ TEST_F(DeviceTourTest, TipsStayOnTheScreenAndGoWhenTheirButtonOpensAWindow) {
     if (HasFailure()) Screenshot("tour_tips_right_edge");
 
     // The tip of "Defaults" up, then a click on it: the question comes, and
-    // the user answers it with the pointer.
+    // the user answers it with Escape, the pointer still on "Defaults".
     const std::optional<ProbeControl> defaults = WaitForControl("default_btn");
     ASSERT_TRUE(defaults.has_value());
     driver_->MoveTo(defaults->CenterX(), defaults->CenterY());
@@ -578,11 +578,22 @@ TEST_F(DeviceTourTest, TipsStayOnTheScreenAndGoWhenTheirButtonOpensAWindow) {
         return lines;
     };
     const size_t linesBefore = tipLines().size();
-    driver_->Click(cancel->CenterX(), cancel->CenterY());
+    // The key goes to the window with the keyboard: the question, once it has it.
+    ASSERT_TRUE(Poll(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focus, &revert);
+            for (const ProbeControl& c : ReadUiProbe(*driver_, focus))
+                if (c.name == "cancel_btn") return true;
+            return false;
+        },
+        30s));
+    driver_->Key(XK_Escape);
     ASSERT_TRUE(Poll([&] { return FindProbeListing(*driver_, "cancel_btn").empty(); }, 30s));
     // When the question has gone, the window takes up "Defaults" again (the
-    // control of the click): its tip waits for the pointer to move, not for
-    // a rest that the pointer, unmoved since its last click, has made.
+    // control under the pointer): its tip waits for the pointer to move, not
+    // for a rest that the pointer, unmoved since its last click, has made.
     std::vector<std::string> lines;
     ASSERT_TRUE(Poll([&] { return (lines = tipLines()).size() > linesBefore; }, 30s)) << Log("tavrik.log");
     EXPECT_EQ(lines[linesBefore], "tip: default_btn waits for the pointer to move");

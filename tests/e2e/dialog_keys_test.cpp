@@ -15,6 +15,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -368,6 +369,75 @@ TEST_P(DialogKeysTest, EscapeCancelsAndReturnTakesTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeysTest, ::testing::ValuesIn(kDialogs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The viewable top-level windows whose listing has a control of that name.
+int WindowsListing(XDriver& driver, const std::string& name) {
+    Display* d = driver.display();
+    Window root = DefaultRootWindow(d), parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int found = 0;
+    if (XQueryTree(d, root, &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            if (!driver.Viewable(children[i])) continue;
+            const std::vector<ProbeControl> listing = ReadUiProbe(driver, children[i]);
+            if (std::any_of(listing.begin(), listing.end(), [&](const ProbeControl& c) { return c.name == name; }))
+                ++found;
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// The skin picker leaves the keyboard to the main window, and the keys act
+// in the picker only: Return leaves it open and opens no second one (the
+// main window's focused skin button would), and the next Escape closes it.
+// A click on the skin button while the picker is open closes it, as a drop
+// list's button does, and opens no other. The picker's openings are counted
+// in the trace; each count is read once a picker opened after it shows, by
+// which time every opening before it is traced.
+using SkinPickerKeysTest = TavrikSession;
+
+TEST_F(SkinPickerKeysTest, KeysAndASecondClickStayWithTheOnePicker) {
+    StartEmulator({"keyboard"});
+    tavrik_ = StartTavrik("tavrik.log");
+    ASSERT_TRUE(tavrik_->Started());
+    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
+    const auto openings = [&] {
+        int n = 0;
+        std::istringstream log(Log("tavrik.log"));
+        for (std::string line; std::getline(log, line);) n += line == "skin picker: opened" ? 1 : 0;
+        return n;
+    };
+    const auto shown = [&] { return !FindProbeListing(*driver_, "skin_root").empty(); };
+    const auto open = [&] {
+        ASSERT_TRUE(Click("skinbtn")) << Log("tavrik.log");
+        ASSERT_TRUE(Poll(shown, 30s)) << "no picker\n" << Log("tavrik.log");
+    };
+
+    open();
+    if (HasFatalFailure()) return;
+    driver_->Key(XK_Return);
+    driver_->Key(XK_Escape);
+    const bool closed = Poll([&] { return !shown(); }, 30s);
+    if (!closed) Screenshot("skin_picker_after_return");
+    ASSERT_TRUE(closed) << "a picker stayed open after Return and Escape: " << WindowsListing(*driver_, "skin_root");
+    open();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(openings(), 2) << "Return opened a picker";
+
+    // The second click on the skin button.
+    ASSERT_TRUE(Click("skinbtn"));
+    ASSERT_TRUE(Poll([&] { return !shown(); }, 30s)) << "the click left a picker open";
+    open();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(openings(), 3) << "the click on the skin button of an open picker opened one";
+    EXPECT_EQ(WindowsListing(*driver_, "skin_root"), 1);
+    Screenshot("skin_picker_single");
+    driver_->Key(XK_Escape);
+    EXPECT_TRUE(Poll([&] { return !shown(); }, 30s));
+}
 
 // The keyboard's lighting mode list: Down marks the next mode and Escape
 // leaves the list with the mode it opened with, nothing written; Down and

@@ -3,6 +3,7 @@
 // popup's close when the focus moves elsewhere, although it never takes the
 // focus itself.
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,14 +47,16 @@ public:
     std::vector<SkinChangedParam> received;
 };
 
-// The owner: a window with the skin button at its top right.
+// The owner: a window with the skin button at its top right and another
+// button at its top left.
 class OwnerWindow : public devtest::SkinWindow {
 public:
     OwnerWindow()
         : SkinWindow(
               L"<Window size=\"400,300\"><VerticalLayout name=\"root\" bkcolor=\"#FF202020\">"
-              L"<HorizontalLayout height=\"40\"><Control/><Button name=\"skinbtn\" width=\"40\"/>"
-              L"<Control width=\"20\"/></HorizontalLayout><Control/></VerticalLayout></Window>") {}
+              L"<HorizontalLayout height=\"40\"><Button name=\"other\" width=\"40\"/><Control/>"
+              L"<Button name=\"skinbtn\" width=\"40\"/><Control width=\"20\"/></HorizontalLayout><Control/>"
+              L"</VerticalLayout></Window>") {}
 };
 
 // A dialog that, before it answers, gives the focus to another program's
@@ -153,6 +156,13 @@ protected:
     }
 
     bool PickerOpen() const { return win::IsWindow(frameHwnd_) != FALSE; }
+
+    // Clicks a control of the owner on the screen.
+    void ClickOnOwner(const wchar_t* name) {
+        const RECT r = owner_->pm().FindControl(name)->GetPos();
+        driver_->Click(100 + (r.left + r.right) / 2, 100 + (r.top + r.bottom) / 2);
+        XSync(driver_->display(), False);
+    }
 
     // Clicks a control of the popup on the screen.
     void ClickOn(CControlUI* control) {
@@ -318,6 +328,44 @@ TEST_F(SkinPickerTest, AClickInTheOwnerClosesThePopup) {
     XSync(driver_->display(), False);
     EXPECT_TRUE(PumpUntil([&] { return !PickerOpen(); }));
     EXPECT_TRUE(win::IsWindow(owner_->GetHWND()));
+}
+
+// The popup never has the keyboard: the owner's keys act in it only. Return
+// does not reach the owner's focused skin button (which would open a second
+// popup) and Escape closes the popup. The owner's other button, clicked
+// last, marks when the keys are handled.
+TEST_F(SkinPickerTest, TheOwnersKeysActInThePopupOnly) {
+    CControlUI* skinButton = owner_->pm().FindControl(L"skinbtn");
+    owner_->pm().SetFocus(skinButton);
+    ASSERT_NE(OpenPicker(), nullptr);
+    driver_->Key(XK_Return);
+    driver_->Key(XK_Escape);
+    XSync(driver_->display(), False);
+    EXPECT_TRUE(PumpUntil([&] { return !PickerOpen(); })) << "Escape did not close the popup";
+    ClickOnOwner(L"other");
+    ASSERT_TRUE(PumpUntil([&] { return owner_->Count(L"click", L"other") == 1; }));
+    EXPECT_EQ(owner_->Count(L"click", L"skinbtn"), 0) << "Return pressed the owner's button";
+}
+
+// A press on the skin button while the popup is open closes the popup, and
+// the click is not the owner's: it would open the popup again.
+TEST_F(SkinPickerTest, AClickOnTheSkinButtonClosesThePopupAndIsNotTheOwners) {
+    ASSERT_NE(OpenPicker(), nullptr);
+    ClickOnOwner(L"skinbtn");
+    EXPECT_TRUE(PumpUntil([&] { return !PickerOpen(); }));
+    ClickOnOwner(L"other");
+    ASSERT_TRUE(PumpUntil([&] { return owner_->Count(L"click", L"other") == 1; }));
+    EXPECT_EQ(owner_->Count(L"click", L"skinbtn"), 0);
+    // With the popup closed, the skin button is the owner's again.
+    ClickOnOwner(L"skinbtn");
+    EXPECT_TRUE(PumpUntil([&] { return owner_->Count(L"click", L"skinbtn") > 0; }));
+    EXPECT_EQ(owner_->Count(L"click", L"skinbtn"), 1);
+}
+
+// An owner has one popup: opening it again brings the open one forward.
+TEST_F(SkinPickerTest, OpeningAgainGivesTheOpenPopup) {
+    ASSERT_NE(OpenPicker(), nullptr);
+    EXPECT_EQ(CSkinFrame::Open(owner_->GetHWND(), owner_->pm().FindControl(L"skinbtn")), frame_);
 }
 
 }  // namespace

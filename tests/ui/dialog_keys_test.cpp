@@ -209,5 +209,60 @@ TEST_P(ComboKeys, OnlyReturnOrAClickChoosesInTheOpenList) {
 INSTANTIATE_TEST_SUITE_P(Combo, ComboKeys, ::testing::ValuesIn(kComboKeysCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The pointer rests on a row of the open list and the keys move the mark:
+// the marked row alone stands out, also when the list scrolls under the
+// pointer, until the pointer moves again.
+TEST_F(DialogKeysTest, AfterDownOnlyTheMarkedRowStandsOut) {
+    constexpr uint32_t kRow = 0xFF101010, kHot = 0xFF00FF00, kMarked = 0xFF0000FF;
+    // Six rows of which the list shows four: the mark on the fifth scrolls it.
+    TestWindow* w = Open(
+        LR"(<Window size='300,300'><VerticalLayout><Combo name='cb' height='24' dropboxsize='0,82'
+        itembkcolor='#FF101010' itemhotbkcolor='#FF00FF00' itemselectedbkcolor='#FF0000FF'>
+        <ListLabelElement height='20' text='zero'/><ListLabelElement height='20' text='one'/>
+        <ListLabelElement height='20' text='two'/><ListLabelElement height='20' text='three'/>
+        <ListLabelElement height='20' text='four'/><ListLabelElement height='20' text='five'/>
+        </Combo><Control/></VerticalLayout></Window>)");
+    auto* cb = static_cast<CComboUI*>(w->pm().FindControl(L"cb"));
+    ASSERT_TRUE(cb->SelectItem(2, false, false));
+    ClickOn(w, cb);
+    ASSERT_TRUE(cb->IsDropped());
+    HeadlessWindow* list = display_->TopVisibleWindow();
+    ASSERT_NE(list, Surface(w));
+    // The colour of the list where row `i` is now (beside its text).
+    const auto shown = [&](int i) {
+        const RECT r = cb->GetItemAt(i)->GetPos();
+        return list->PixelAt(r.right - 4, (r.top + r.bottom) / 2);
+    };
+    // The pointer rests on the fourth row, which shows hot.
+    const RECT hovered = cb->GetItemAt(3)->GetPos();
+    BackendEvent move;
+    move.type = BackendEventType::MouseMove;
+    move.x = hovered.right - 10;
+    move.y = (hovered.top + hovered.bottom) / 2;
+    display_->Inject(list, move);
+    Pump();
+    ASSERT_EQ(shown(3), kHot);
+    ASSERT_EQ(shown(2), kMarked);
+    for (int marked : {3, 4}) {
+        SCOPED_TRACE(marked);
+        KeyTo(display_, list, kVkDown);
+        ASSERT_EQ(cb->GetMarkedRow(), marked);
+        for (int i = 0; i < cb->GetCount(); ++i) {
+            const RECT r = cb->GetItemAt(i)->GetPos();
+            // Rows scrolled out of the list are not looked at.
+            if (r.top < 0 || r.bottom > 82) continue;
+            EXPECT_EQ(shown(i), i == marked ? kMarked : kRow) << "row " << i;
+        }
+    }
+    // The pointer moves on to another row: that one is hot.
+    const RECT second = cb->GetItemAt(1)->GetPos();
+    ASSERT_GE(second.top, 0) << "the list scrolled by more than a row";
+    move.y = (second.top + second.bottom) / 2;
+    display_->Inject(list, move);
+    Pump();
+    EXPECT_EQ(shown(1), kHot);
+    EXPECT_EQ(shown(4), kMarked);
+}
+
 }  // namespace
 }  // namespace uitest

@@ -128,6 +128,9 @@ public:
     // `popup` closes (hidden or destroyed, no longer registered): the window
     // whose activation it held back is activated now.
     void PopupClosed(Window popup);
+    // The program's top-level window at a point of the screen, or nullptr
+    // (also where another program's window lies above it).
+    X11Window* WindowAt(int rootX, int rootY) const;
     // TAVRIK_UI_PROBE=1: every window publishes its named controls.
     bool ProbeEnabled() const { return probe_; }
 
@@ -139,8 +142,6 @@ private:
     // Gives a pointer event that an ended capture sent to the wrong window
     // to the program's window that it happened in (x11_events.cpp).
     void RouteAfterEndedCapture(XEvent& event);
-    // The program's top-level window at a point of the screen, or nullptr.
-    X11Window* WindowAt(int rootX, int rootY) const;
     void HandleSelectionRequest(const XSelectionRequestEvent& request);
     bool UpdateDpi();  // true when the DPI changed
     void DisplayChanged();
@@ -201,6 +202,7 @@ public:
     void SetCursor(DuiLib::BackendCursor cursor) override;
     void SetCursorImage(const DuiLib::BackendCursorImage& image) override;
     void SetCapture(bool capture) override;
+    bool PointerOver(int& x, int& y) const override;
     void BeginMove() override;
     void BeginResize(DuiLib::BackendResizeEdge edge) override;
     void SetIcon(cairo_surface_t* icon) override;

@@ -157,6 +157,19 @@ void X11Window::SetCapture(bool capture) {
     backend_->WakeIfQueued();
 }
 
+bool X11Window::PointerOver(int& x, int& y) const {
+    WakeOnExit wake(backend_);
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    // False: the pointer is on another screen.
+    if (!XQueryPointer(d_, xid_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    if (backend_->WindowAt(rx, ry) != this) return false;
+    x = wx;
+    y = wy;
+    return true;
+}
+
 void X11Window::AskWindowManagerToMoveResize(int rootX, int rootY, long direction) {
     XUngrabPointer(d_, CurrentTime);  // the window manager takes the pointer from here
     XEvent e{};
