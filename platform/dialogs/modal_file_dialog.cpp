@@ -41,7 +41,9 @@ FileDialogResult ShowModalFileDialog(win::HWND owner, FileDialogRequest request)
     if (DuiLib::IBackendWindow* backend = BackendOf(owner)) request.owner_window = backend->NativeId();
     // The owner is looked up again each time: it may go while the dialog is
     // up, when the messages are served.
-    request.on_started = [owner, told = std::move(request.on_started)](int pid) {
+    bool ran = false;
+    request.on_started = [owner, &ran, told = std::move(request.on_started)](int pid) {
+        ran = true;
         if (DuiLib::IBackendWindow* backend = BackendOf(owner)) backend->AdoptProcessWindows(pid);
         if (told) told(pid);
     };
@@ -50,7 +52,9 @@ FileDialogResult ShowModalFileDialog(win::HWND owner, FileDialogRequest request)
     const std::vector<win::HWND> live = DuiLib::CWindowWnd::ThreadWindows();
     for (win::HWND h : disabled)
         if (std::find(live.begin(), live.end(), h) != live.end()) win::EnableWindow(h, win::TRUE);
-    if (DuiLib::CWindowWnd* window = UiWindow(owner); window != nullptr && window->IsVisible()) window->Activate();
+    // The focus the dialog program took comes back to the owner.
+    if (DuiLib::CWindowWnd* window = UiWindow(owner); ran && window != nullptr && window->IsVisible())
+        window->Activate();
     win::OutputDebugStringA("file dialog: closed, the windows take input again\n");
     return result;
 }

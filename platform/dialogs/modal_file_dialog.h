@@ -15,7 +15,7 @@ namespace tavrik::dialogs {
 // the owner's dialogs, which a window manager keeps above it. The windows
 // paint and their timers run meanwhile as far as the service's wait serves
 // the messages (ServeMessagesUnlessTerminated). The owner is activated
-// again after. A null owner (or one that is not a window of this thread)
+// again after a dialog program ran (it took the focus). A null owner (or one that is not a window of this thread)
 // gives the dialog none.
 FileDialogResult ShowModalFileDialog(win::HWND owner, FileDialogRequest request);
 

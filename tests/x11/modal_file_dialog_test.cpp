@@ -48,7 +48,9 @@ void Pump() {
     }
 }
 
-bool PumpUntil(const std::function<bool()>& done) { return test::PumpUntil([] { Pump(); }, done); }
+bool PumpUntil(const std::function<bool()>& done) {
+    return test::PumpUntil([] { Pump(); }, done);
+}
 
 // Waits on the user's thread, which serves nothing.
 bool Until(const std::function<bool()>& done, std::chrono::steady_clock::time_point end) {
