@@ -1,6 +1,7 @@
 #include "platform/dialogs/modal_file_dialog.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,9 +42,10 @@ FileDialogResult ShowModalFileDialog(win::HWND owner, FileDialogRequest request)
     if (DuiLib::IBackendWindow* backend = BackendOf(owner)) request.owner_window = backend->NativeId();
     // The owner is looked up again each time: it may go while the dialog is
     // up, when the messages are served.
-    bool ran = false;
-    request.on_started = [owner, &ran, told = std::move(request.on_started)](int pid) {
-        ran = true;
+    // Shared: a provider may keep the request (a test's records it).
+    const auto ran = std::make_shared<bool>(false);
+    request.on_started = [owner, ran, told = std::move(request.on_started)](int pid) {
+        *ran = true;
         if (DuiLib::IBackendWindow* backend = BackendOf(owner)) backend->AdoptProcessWindows(pid);
         if (told) told(pid);
     };
@@ -53,7 +55,7 @@ FileDialogResult ShowModalFileDialog(win::HWND owner, FileDialogRequest request)
     for (win::HWND h : disabled)
         if (std::find(live.begin(), live.end(), h) != live.end()) win::EnableWindow(h, win::TRUE);
     // The focus the dialog program took comes back to the owner.
-    if (DuiLib::CWindowWnd* window = UiWindow(owner); ran && window != nullptr && window->IsVisible())
+    if (DuiLib::CWindowWnd* window = UiWindow(owner); *ran && window != nullptr && window->IsVisible())
         window->Activate();
     win::OutputDebugStringA("file dialog: closed, the windows take input again\n");
     return result;
