@@ -64,7 +64,8 @@ void EndDialogProgram(pid_t pid) {
 }
 
 // Runs the dialog program; its standard output is the chosen path.
-FileDialogResult RunProgram(const std::string& name, const std::vector<std::string>& args, const WaitReadable& wait) {
+FileDialogResult RunProgram(const std::string& name, const std::vector<std::string>& args, const WaitReadable& wait,
+                            const std::function<void(int pid)>& started) {
     FileDialogResult result;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -98,6 +99,7 @@ FileDialogResult RunProgram(const std::string& name, const std::vector<std::stri
         result.reason = name + ": cannot start " + args[0] + ": " + std::strerror(rc);
         return result;
     }
+    if (started) started(static_cast<int>(pid));
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -150,7 +152,7 @@ public:
             args.push_back(arg);
         }
         if (request.owner_window) args.push_back("--attach=" + std::to_string(request.owner_window));
-        FileDialogResult result = RunProgram(Name(), args, wait);
+        FileDialogResult result = RunProgram(Name(), args, wait, request.on_started);
         if (result.chosen) result.path = WithDefaultExtension(request, result.path);
         return result;
     }
@@ -184,7 +186,7 @@ public:
             args.push_back("--attach");
             args.push_back(std::to_string(request.owner_window));
         }
-        FileDialogResult result = RunProgram(Name(), args, wait);
+        FileDialogResult result = RunProgram(Name(), args, wait, request.on_started);
         if (result.chosen) result.path = WithDefaultExtension(request, result.path);
         return result;
     }

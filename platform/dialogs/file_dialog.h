@@ -35,6 +35,10 @@ struct FileDialogRequest {
     bool confirm_overwrite = false;
     // X window the dialog belongs to (kept above it), 0 for none.
     unsigned long owner_window = 0;
+    // Told the dialog program's process id once it runs.  The program leads
+    // a process group of its own (id the same), which holds whatever it
+    // starts: the caller finds the dialog's window by it.
+    std::function<void(int pid)> on_started;
 };
 
 struct FileDialogResult {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/dialogs/serve_while_waiting.h"
 #include "platform/os/termination_signals.h"
 
 namespace tavrik::dialogs {
@@ -17,6 +18,11 @@ bool WaitReadableUnlessTerminated(int fd) {
         if (p[1].revents & POLLIN) return false;
         if (p[0].revents) return true;
     }
+}
+
+bool ServeMessagesUnlessTerminated(int fd) {
+    const win::TerminationHold hold;
+    return ServeMessagesUntilReadableOr(fd, win::PendingTerminationDescriptor());
 }
 
 }  // namespace tavrik::dialogs

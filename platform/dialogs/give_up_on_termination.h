@@ -10,4 +10,11 @@ namespace tavrik::dialogs {
 // wait for the user to close the dialog.
 bool WaitReadableUnlessTerminated(int fd);
 
+// The same, with the thread's message queue served meanwhile
+// (ServeMessagesUntilReadable): the windows paint and their timers run while
+// the dialog is up. The termination signals are held for the while, so that
+// one is never served on the dialog's stack: the dialog is given up and the
+// signal served once its caller is back in its loop.
+bool ServeMessagesUnlessTerminated(int fd);
+
 }  // namespace tavrik::dialogs

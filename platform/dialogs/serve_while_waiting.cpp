@@ -9,10 +9,29 @@
 
 namespace tavrik::dialogs {
 
-bool ServeMessagesUntilReadable(int fd) {
+namespace {
+
+bool ReadableNow(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+}  // namespace
+
+bool ServeMessagesUntilReadable(int fd) { return ServeMessagesUntilReadableOr(fd, -1); }
+
+bool ServeMessagesUntilReadableOr(int fd, int give_up) {
     bool quit = false;
+    bool answered = true;
     win::WPARAM quit_code = 0;
     for (;;) {
+        // Looked at before anything is served: what gives the dialog up is
+        // then left to the loop the dialog's caller returns to.
+        if (ReadableNow(give_up)) {
+            answered = false;
+            break;
+        }
         // Everything that is there now: posted and sent messages, due timers
         // and the display's events (served inside PeekMessageW).
         win::MSG msg{};
@@ -25,17 +44,17 @@ bool ServeMessagesUntilReadable(int fd) {
             win::TranslateMessage(&msg);
             win::DispatchMessageW(&msg);
         }
-        // Then sleep until the dialog answers or the queue stirs; the short
-        // bound keeps timers and display events going, which have no
-        // descriptor of their own here.
-        pollfd p[2] = {{fd, POLLIN, 0}, {quit ? -1 : win::GetQueueDescriptor(), POLLIN, 0}};
-        const int n = poll(p, 2, quit ? -1 : 10);
+        // Then sleep until the dialog answers, the queue stirs or the wait is
+        // given up; the short bound keeps timers and display events going,
+        // which have no descriptor of their own here.
+        pollfd p[3] = {{fd, POLLIN, 0}, {quit ? -1 : win::GetQueueDescriptor(), POLLIN, 0}, {give_up, POLLIN, 0}};
+        const int n = poll(p, 3, quit ? -1 : 10);
         if (n < 0 && errno != EINTR) break;
         if (n > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) break;
     }
     // A quit seen meanwhile is the program's: give it back to its loop.
     if (quit) win::PostQuitMessage(static_cast<int>(quit_code));
-    return true;
+    return answered;
 }
 
 }  // namespace tavrik::dialogs

@@ -10,4 +10,10 @@ namespace tavrik::dialogs {
 // for.
 bool ServeMessagesUntilReadable(int fd);
 
+// The same wait, given up (false) as soon as the descriptor `give_up` polls
+// readable (-1: never).  It is looked at before every round of serving, so
+// nothing is served once it is readable; what made it so is left to the
+// caller's own loop.
+bool ServeMessagesUntilReadableOr(int fd, int give_up);
+
 }  // namespace tavrik::dialogs

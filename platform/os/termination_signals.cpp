@@ -4,6 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -24,6 +25,7 @@ sigset_t TerminationSet() {
 
 std::mutex g_lock;
 std::map<int, int> g_descriptors;  // source id -> signalfd
+std::atomic<int> g_holds{0};       // TerminationHold objects alive
 
 }  // namespace
 
@@ -37,6 +39,7 @@ int ServeTerminationSignals(std::function<void(int signal)> onSignal) {
         return 0;
     }
     const int id = AddMessageSource(fd, [fd, onSignal = std::move(onSignal)] {
+        if (g_holds.load() > 0) return;  // left pending for the holder
         signalfd_siginfo info;
         while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
             if (onSignal) onSignal(static_cast<int>(info.ssi_signo));
@@ -71,5 +74,9 @@ int PendingTerminationDescriptor() {
     std::lock_guard<std::mutex> lock(g_lock);
     return g_descriptors.empty() ? -1 : g_descriptors.begin()->second;
 }
+
+TerminationHold::TerminationHold() { ++g_holds; }
+
+TerminationHold::~TerminationHold() { --g_holds; }
 
 }  // namespace win

@@ -26,4 +26,18 @@ void StopServingTerminationSignals(int id);
 // give up and leave it to the message wait it returns to.
 int PendingTerminationDescriptor();
 
+// While a hold lives on any thread, the message waits leave a termination
+// signal pending instead of serving it, and PendingTerminationDescriptor
+// stays readable. A wait that serves the messages itself yet must give up on
+// a termination (a file dialog's) holds them: otherwise the signal could be
+// served on its stack, with the windows the dialog's caller still uses closed
+// under it, between its look at the descriptor and its serving of the queue.
+class TerminationHold {
+public:
+    TerminationHold();
+    ~TerminationHold();
+    TerminationHold(const TerminationHold&) = delete;
+    TerminationHold& operator=(const TerminationHold&) = delete;
+};
+
 }  // namespace win

@@ -238,6 +238,16 @@ public:
     // named controls after every paint. Off unless a backend turns it on.
     virtual bool WantsProbe() const { return false; }
     virtual void SetProbe(std::vector<BackendProbeEntry> /*entries*/) {}
+    // The window's id for other programs, which tie windows of their own to
+    // it (an X window id); 0 when it has none.
+    virtual unsigned long NativeId() const { return 0; }
+    // Another program shows a dialog for this window (a file dialog): the
+    // windows of the processes of group `group` (the program and whatever it
+    // starts), those shown already and those to come, are made this window's
+    // dialogs: the window manager keeps them above it, and a click on the
+    // window while it is disabled brings them forward. 0 ends the tie; the
+    // windows are left as they are.
+    virtual void AdoptProcessWindows(int /*group*/) {}
 };
 
 // The notification area icon. Pointer events arrive through the sink with

@@ -95,6 +95,15 @@ CWindowWnd* CWindowWnd::FromHandle(HWND hWnd) {
     return reinterpret_cast<CWindowWnd*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
 }
 
+std::vector<HWND> CWindowWnd::ThreadWindows() {
+    std::vector<HWND> ours;
+    for (HWND h : GetThreadWindows(GetCurrentThreadId())) {
+        if (GetWindowLongPtrW(h, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&CWindowWnd::__WndProc) && FromHandle(h))
+            ours.push_back(h);
+    }
+    return ours;
+}
+
 HWND CWindowWnd::Create(HWND parent, LPCTSTR name, DWORD style, DWORD exStyle, const RECT rc, HMENU menu) {
     return Create(parent, name, style, exStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, menu);
 }

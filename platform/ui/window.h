@@ -12,6 +12,7 @@
 #include "platform/ui/ui_types.h"
 
 #include <memory>
+#include <vector>
 
 namespace DuiLib {
 
@@ -69,6 +70,10 @@ public:
     HWND GetHWND() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
     static CWindowWnd* FromHandle(HWND hWnd);
+    // The windows of the calling thread that are windows of this class, in
+    // creation order (a thread may hold other windows, whose handles are
+    // not for FromHandle).
+    static std::vector<HWND> ThreadWindows();
 
     bool RegisterWindowClass() { return true; }
     bool RegisterSuperclass() { return true; }

@@ -2,6 +2,7 @@
 
 #include "link/device/corvane_usb_device.h"
 #include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/modal_file_dialog.h"
 #include "platform/files/utf8.h"
 #include "platform/ui/resource_manager.h"
 #include "shell/main/file_base_name.h"
@@ -39,9 +40,11 @@ std::string FilterExtension(const dialogs::FileDialogRequest& request) {
 
 }  // namespace
 
-int CMainWnd::ShowOpenFileDialog(const CDuiString& filter, HWND, CDuiString& path, int) {
+// The dialog is modal for its owner (the window when none is given): the
+// program's windows take no input until it closes.
+int CMainWnd::ShowOpenFileDialog(const CDuiString& filter, HWND owner, CDuiString& path, int) {
     const dialogs::FileDialogResult result =
-        dialogs::ShowFileDialog(MakeRequest(dialogs::FileDialogKind::Open, filter));
+        dialogs::ShowModalFileDialog(owner ? owner : GetHWND(), MakeRequest(dialogs::FileDialogKind::Open, filter));
     if (!result.chosen) return 0;
     // The chosen path is already the file's one long name.
     path = CDuiString(win::FromUtf8(result.path));
@@ -51,11 +54,11 @@ int CMainWnd::ShowOpenFileDialog(const CDuiString& filter, HWND, CDuiString& pat
 
 // New files are allowed, replacing one is confirmed first, and a name typed
 // without an extension gets the filter's.
-int CMainWnd::ShowSaveFileDialog(const CDuiString& filter, HWND, CDuiString& path, int) {
+int CMainWnd::ShowSaveFileDialog(const CDuiString& filter, HWND owner, CDuiString& path, int) {
     dialogs::FileDialogRequest request = MakeRequest(dialogs::FileDialogKind::Save, filter);
     request.default_extension = FilterExtension(request);
     request.confirm_overwrite = true;
-    const dialogs::FileDialogResult result = dialogs::ShowFileDialog(request);
+    const dialogs::FileDialogResult result = dialogs::ShowModalFileDialog(owner ? owner : GetHWND(), request);
     if (!result.chosen) return 0;
     path = CDuiString(win::FromUtf8(result.path));
     return 1;

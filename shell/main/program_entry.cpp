@@ -9,6 +9,7 @@
 #include "link/registered_messages.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/give_up_on_termination.h"
+#include "platform/dialogs/serve_while_waiting.h"
 #include "platform/os/handle.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/termination_signals.h"
@@ -69,9 +70,11 @@ int TavrikMain() {
         terminated = true;
         if (running != nullptr) running->ExitProgram();
     });
-    // A file dialog open at that moment is closed, and the signal served as
-    // soon as the dialog's caller is back in the message loop.
-    if (signals != 0) tavrik::dialogs::SetFileDialogWait(tavrik::dialogs::WaitReadableUnlessTerminated);
+    // The windows paint and their timers run while a file dialog is up. A
+    // file dialog open when the signal comes is closed, and the signal
+    // served as soon as the dialog's caller is back in the message loop.
+    tavrik::dialogs::SetFileDialogWait(signals != 0 ? tavrik::dialogs::ServeMessagesUnlessTerminated
+                                                    : tavrik::dialogs::ServeMessagesUntilReadable);
     CPrivateFont font;
     font.Load(L"Font\\ARIALUNI.TTF");
 

@@ -5,6 +5,7 @@
 
 #include "link/data_folders.h"
 #include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/modal_file_dialog.h"
 #include "platform/os/debug_trace.h"
 #include "platform/os/messages.h"
 #include "platform/os/profile_ini.h"
@@ -223,7 +224,8 @@ void CSkinFrame::ShowTab(int page) {
 
 // The dialog serves the message queue while it waits, and taking the focus
 // is its first act: the popup must outlive this handler, so it closes only
-// after the answer is there.
+// after the answer is there. It is a dialog of the main window (the popup
+// takes no focus), and blocks the popup as it blocks every window.
 void CSkinFrame::ChooseCustomPicture() {
     if (m_dialogOpen) return;  // a second click while the dialog is up
     std::wstring filter = kPictureFilter;
@@ -234,7 +236,7 @@ void CSkinFrame::ChooseCustomPicture() {
     request.default_extension = "png";
     request.title = win::ToUtf8(CResourceManager::GetInstance()->GetText(L"skin_custom_title").GetData());
     m_dialogOpen = true;
-    const dialogs::FileDialogResult result = dialogs::ShowFileDialog(request);
+    const dialogs::FileDialogResult result = dialogs::ShowModalFileDialog(m_hOwner, request);
     m_dialogOpen = false;
     // A cancelled dialog has no picture to tell anyone about.
     if (result.chosen) {

@@ -14,6 +14,7 @@
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/give_up_on_termination.h"
+#include "platform/os/message_queue.h"
 #include "platform/os/termination_signals.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wait_bound.h"
@@ -96,8 +97,16 @@ TEST(FileDialogGiveUp, EndsTheProgramAndWhatItStarted) {
     EXPECT_TRUE(Until([&] { return !Alive(program.Companion()); })) << "the dialog's companion still runs";
 }
 
-// The program's wait: a dialog is waited for until a termination signal
-// comes; then it is given up and the signal is left for the message loop.
+// Sent to this thread, which blocks it: only the descriptor sees it.
+void RaiseTermination(win::HWND, win::UINT, win::UINT_PTR timer, win::DWORD) {
+    win::KillTimer(nullptr, timer);
+    raise(SIGTERM);
+}
+
+// The program's waits: a dialog is waited for until a termination signal
+// comes; then it is given up and the signal is left for the message loop,
+// also by the wait that serves the messages and comes upon the signal while
+// it serves them.
 TEST(FileDialogGiveUp, TerminationSignalGivesUpTheDialogAndStaysPending) {
     sigset_t before;
     pthread_sigmask(SIG_SETMASK, nullptr, &before);
@@ -106,11 +115,19 @@ TEST(FileDialogGiveUp, TerminationSignalGivesUpTheDialogAndStaysPending) {
     ASSERT_GE(win::PendingTerminationDescriptor(), 0);
 
     struct Case {
+        const char* name;
+        bool (*wait)(int fd);
+        bool serves;  // the signal comes while a message is served
         bool signal;
         bool chosen;
-    } cases[] = {{false, true}, {true, false}};
+    } cases[] = {
+        {"answered", WaitReadableUnlessTerminated, false, false, true},
+        {"SIGTERM while open", WaitReadableUnlessTerminated, false, true, false},
+        {"answered, messages served", ServeMessagesUnlessTerminated, true, false, true},
+        {"SIGTERM while open, messages served", ServeMessagesUnlessTerminated, true, true, false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.signal ? "SIGTERM while open" : "answered");
+        SCOPED_TRACE(c.name);
         test::TempDir dir;
         const auto program = dir.Path() / "zenity";
         const auto started = dir.Path() / "started";
@@ -123,23 +140,27 @@ TEST(FileDialogGiveUp, TerminationSignalGivesUpTheDialogAndStaysPending) {
         chmod(program.c_str(), 0755);
         const FileDialogResult r = MakeZenityProvider(program.string())->Run(OpenRequest(), [&](int fd) {
             EXPECT_TRUE(Until([&] { return std::filesystem::exists(started); }));
-            // Sent to this thread, which blocks it: only the descriptor sees it.
-            if (c.signal) raise(SIGTERM);
-            return WaitReadableUnlessTerminated(fd);
+            if (c.signal && c.serves)
+                win::SetTimer(nullptr, 0, 1, RaiseTermination);
+            else if (c.signal)
+                raise(SIGTERM);
+            return c.wait(fd);
         });
         EXPECT_EQ(r.chosen, c.chosen) << r.reason;
         sigset_t pending;
         sigpending(&pending);
         EXPECT_EQ(sigismember(&pending, SIGTERM) == 1, c.signal);
+        if (c.signal) {
+            // Taken, for the next case.
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            const timespec now{0, 0};
+            EXPECT_EQ(sigtimedwait(&term, nullptr, &now), SIGTERM);
+        }
     }
 
     win::StopServingTerminationSignals(served);
-    // Take the signal left pending, then unblock as before.
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    const timespec now{0, 0};
-    sigtimedwait(&term, nullptr, &now);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 

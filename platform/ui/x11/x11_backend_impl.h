@@ -137,6 +137,22 @@ public:
     // Logs a message of the display layer once per key.
     void LogOnce(const std::string& key, const std::string& message);
 
+    // Other programs' dialogs for our windows (x11_foreign_dialogs.cpp).
+    // While a window adopts a process group's windows, the root's children
+    // are watched: every new top-level window, and those there already, are
+    // offered to the adopting windows once their _NET_WM_PID is known.
+    void WatchTopLevels();
+    void StopWatchingTopLevelsUnlessNeeded();
+    void OfferTopLevels();
+    void OfferForeignWindow(Window window);
+    // A change among the root's children, heard while they are watched:
+    // served here (a new window is offered) and true, or false when the
+    // event is another one.
+    bool HandleTopLevelEvent(const XEvent& event);
+    // A press on a window that a dialog of another program disables: that
+    // dialog comes forward; false when there is none shown.
+    bool BringForeignDialogsForward(Time time);
+
 private:
     void Dispatch(XEvent& event);
     // Gives a pointer event that an ended capture sent to the wrong window
@@ -174,6 +190,9 @@ private:
     // the click's motions and release follow it there.
     Window rerouted_to_ = 0;
     ServerTimeClock input_clock_;
+    bool watching_top_levels_ = false;  // SubstructureNotify on the root
+    // Other programs' windows heard of that are waited on for their pid.
+    std::set<Window> foreign_candidates_;
     int wm_checked_ = -1;                     // window manager running: -1 unknown, 0, 1
     cairo_device_t* cairo_device_ = nullptr;  // key codes held down, to tell repeats
 };
@@ -210,6 +229,8 @@ public:
     void SetSizeLimits(DuiLib::BackendSize minimum, DuiLib::BackendSize maximum) override;
     bool WantsProbe() const override { return backend_->ProbeEnabled(); }
     void SetProbe(std::vector<DuiLib::BackendProbeEntry> entries) override;
+    unsigned long NativeId() const override { return xid_; }
+    void AdoptProcessWindows(int group) override;
 
     Window xid() const { return xid_; }
     bool enabled() const { return enabled_; }
@@ -220,6 +241,14 @@ public:
     // elsewhere (once per showing).
     void TellFocusMovedAway();
     X11Window* owner() const { return owner_; }
+    // The process group whose windows this window adopts (0: none), and
+    // those adopted: made transient for it (x11_foreign_dialogs.cpp).
+    int adopted_group() const { return adopted_group_; }
+    void Adopt(Window foreign);
+    // Raises the adopted windows and gives the focus to the first that is
+    // viewable; false when none is (the input then goes elsewhere).
+    bool BringAdoptedForward(Time time);
+    void RaiseAdopted();
     // The input context, made at the first key the window receives (null
     // without an input method); input_context_made() never makes one.
     XIC input_context();
@@ -320,6 +349,8 @@ private:
     // a ConfigureNotify the server sent before it had seen that request
     // tells a geometry the window has already left.
     unsigned long last_placement_request_ = 0;
+    int adopted_group_ = 0;
+    std::vector<Window> adopted_;
     std::vector<DuiLib::BackendProbeEntry> probe_entries_;
     std::string probe_written_;
     // The picture cursor last made for this window (Xcursor), kept while it

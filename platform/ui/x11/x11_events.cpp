@@ -144,6 +144,8 @@ void X11Backend::Dispatch(XEvent& event) {
         DisplayChanged();
         return;
     }
+    // Other programs' windows, watched while one is a dialog of ours.
+    if (HandleTopLevelEvent(event)) return;
     if (event.type == SelectionRequest) {
         HandleSelectionRequest(event.xselectionrequest);
         return;
@@ -190,8 +192,9 @@ void X11Backend::Dispatch(XEvent& event) {
 
     if (IsInputEvent(event.type) && !window->enabled()) {
         // Input to a window that a modal window disables: bring the modal
-        // window to the front instead, as a click on a blocked owner does.
-        if (event.type == ButtonPress) {
+        // window to the front instead, as a click on a blocked owner does
+        // (another program's dialog for one of our windows first).
+        if (event.type == ButtonPress && !BringForeignDialogsForward(event.xbutton.time)) {
             for (X11Window* owned : OwnedBy(window)) {
                 if (owned->enabled() && owned->GetShowState() != DuiLib::BackendShowState::Hidden) {
                     owned->ActivateByUser();

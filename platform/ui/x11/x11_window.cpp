@@ -332,6 +332,8 @@ void X11Window::RaiseWithOwned(int depth) {
     if (depth >= 16) return;  // owners form no cycle; the bound only guards it
     for (X11Window* owned : backend_->OwnedBy(this))
         if (owned->shown()) owned->RaiseWithOwned(depth + 1);
+    // Another program's dialog for it stays above it too.
+    RaiseAdopted();
 }
 
 void X11Window::ActivateFor(bool byUser) {
@@ -343,7 +345,12 @@ void X11Window::ActivateFor(bool byUser) {
         XFlush(d_);
         return;
     }
-    // A window that a modal window disables hands the focus to that window.
+    // A window that another program's dialog disables hands the focus to
+    // that dialog, and one that a modal window disables to that window.
+    if (!enabled_ && backend_->BringForeignDialogsForward(CurrentTime)) {
+        XFlush(d_);
+        return;
+    }
     X11Window* target = this;
     if (!enabled_) {
         for (X11Window* owned : backend_->OwnedBy(this))
