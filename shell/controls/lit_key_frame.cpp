@@ -43,6 +43,39 @@ inline Lanes8 Twice(const uint8_t* four) {
     return Lanes8{four[0], four[1], four[2], four[3], four[0], four[1], four[2], four[3]};
 }
 
+// Every channel of a premultiplied word times k / 255, rounded: two
+// channels at a time in one 32-bit word.
+inline uint32_t ScaleWord(uint32_t p, uint32_t k) {
+    uint32_t rb = (p & 0x00FF00FF) * k + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    uint32_t ag = ((p >> 8) & 0x00FF00FF) * k + 0x00800080;
+    ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+    return rb | ag;
+}
+
+// A cap of one colour under the light: the light over it at each coverage.
+// Keys of one colour and cap share it, as all keys do in most modes: it is
+// made once for them.
+struct CapLight {
+    uint32_t light = 0, cap = 0;
+    uint16_t strength = 0;
+    bool made = false;
+    uint32_t byCoverage[256];
+
+    const uint32_t* For(uint32_t lightWord, uint32_t capWord, uint16_t level) {
+        if (made && light == lightWord && cap == capWord && strength == level) return byCoverage;
+        for (uint32_t c = 0; c < 256; ++c) {
+            const uint32_t a = Div255(uint16_t(c * level));
+            byCoverage[c] = ScaleWord(lightWord, a) + ScaleWord(capWord, 255 - a);
+        }
+        light = lightWord;
+        cap = capWord;
+        strength = level;
+        made = true;
+        return byCoverage;
+    }
+};
+
 // One pixel: over OVER (light OVER under) OVER what `out` holds (kept when
 // `blend` is off: the mix is opaque).
 inline void MixPixel(const uint8_t* light, uint16_t strength, uint8_t shape, const uint8_t* under, const uint8_t* over,
@@ -99,8 +132,30 @@ void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, 
     uint8_t light[4];
     const uint32_t word = 0xFF000000 | (color & 0xFFFFFF);
     std::memcpy(light, &word, 4);
-    const Lanes8 lightLanes = Twice(light);
     const bool oneColor = under_.size() == 4;
+    if (oneColor && opaque_) {
+        // Most of a key is its cap with nothing over the light: a pixel there
+        // is the light at its coverage over the cap, looked up.
+        thread_local CapLight capLight;
+        uint32_t capWord = 0;
+        std::memcpy(&capWord, under_.data(), 4);
+        const uint32_t* lit = capLight.For(word, capWord, strength);
+        for (int y = top; y < bottom; ++y) {
+            const size_t first = size_t(y) * size_t(width_) + size_t(left);
+            const uint8_t* shape = shape_.data() + first;
+            const uint8_t* over = over_.data() + first * 4;
+            uint8_t* out = key + std::ptrdiff_t(y) * stride + std::ptrdiff_t(left) * 4;
+            for (int x = 0; x < right - left; ++x) {
+                uint32_t o = 0;
+                std::memcpy(&o, over + x * 4, 4);
+                uint32_t px = lit[shape[x]];
+                if (o != 0) px = o + ScaleWord(px, 255 - (o >> 24));
+                std::memcpy(out + x * 4, &px, 4);
+            }
+        }
+        return;
+    }
+    const Lanes8 lightLanes = Twice(light);
     const Lanes8 capLanes = Twice(under_.data());
     constexpr int kA = kAlphaByte, kB = kAlphaByte + 4;
     for (int y = top; y < bottom; ++y) {
