@@ -31,10 +31,6 @@ const cairo_user_data_key_t kCopiesKey{};
 std::atomic<unsigned long> g_made{0};
 std::atomic<unsigned long> g_asked{0};
 
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 void DropCopies(void* data) { delete static_cast<ScaledCopies*>(data); }
 
 cairo_surface_t* Stretch(cairo_surface_t* picture, const RECT& s, const RECT& d) {
@@ -87,8 +83,8 @@ cairo_surface_t* ScaledPartUI(cairo_surface_t* picture, const RECT& src, const R
     ScaledCopy* replaced = nullptr;
     int sizes = 0;
     for (ScaledCopy& c : copies->copies) {
-        if (!SameRect(c.src, src) || IsLarge(c.dest) != large) continue;
-        if (SameRect(c.dest, dest)) {
+        if (!EqualRectUI(c.src, src) || IsLarge(c.dest) != large) continue;
+        if (EqualRectUI(c.dest, dest)) {
             c.used = now;
             return c.surface;
         }

@@ -322,9 +322,10 @@ private:
     DuiLib::BackendShowState state_ = DuiLib::BackendShowState::Hidden;
     Pixmap back_ = 0;
     int back_w_ = 0, back_h_ = 0;
-    // The window's pixels shared with the server, once a picture went that way.
+    // The window's pixels shared with the server, once a picture went that
+    // way, and the part of them put since the server last said it read them.
     std::unique_ptr<XShmImage> shm_;
-    bool shm_put_pending_ = false;
+    DuiLib::BackendRect shm_pending_{};
     bool back_valid_ = false;
     Pixmap background_ = 0;  // the window's background: the back buffer once it holds a picture
     GC gc_ = nullptr;

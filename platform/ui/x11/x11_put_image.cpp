@@ -3,10 +3,20 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
 namespace tavrik::x11 {
+
+bool HasCairoPixelLayout(Display* d, int screen) {
+    const Visual* visual = DefaultVisual(d, screen);
+    const int depth = DefaultDepth(d, screen);
+    return (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+           visual->blue_mask == 0xFF;
+}
+
+int HostByteOrder() { return std::endian::native == std::endian::little ? LSBFirst : MSBFirst; }
 
 void PutImageRect(Display* d, int screen, Drawable target, GC gc, cairo_surface_t* image, int x, int y, int width,
                   int height) {
@@ -22,15 +32,12 @@ void PutImageRect(Display* d, int screen, Drawable target, GC gc, cairo_surface_
     if (!data) return;
     Visual* visual = DefaultVisual(d, screen);
     const int depth = DefaultDepth(d, screen);
-    const bool native = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-                        visual->blue_mask == 0xFF;
-    if (native) {
+    if (HasCairoPixelLayout(d, screen)) {
         XImage* xi = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0, data, static_cast<unsigned>(iw),
                                   static_cast<unsigned>(ih), 32, stride);
         if (!xi) return;
         // Cairo's pixels are host-order words.
-        const std::uint32_t probe = 1;
-        xi->byte_order = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
+        xi->byte_order = HostByteOrder();
         XPutImage(d, target, gc, xi, x, y, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
         xi->data = nullptr;
         XDestroyImage(xi);
@@ -71,8 +78,7 @@ void PutArgbImage(Display* d, Visual* visual, Drawable target, GC gc, cairo_surf
                               cairo_image_surface_get_stride(image));
     if (!xi) return;
     // Cairo's pixels are host-order words.
-    const std::uint32_t probe = 1;
-    xi->byte_order = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
+    xi->byte_order = HostByteOrder();
     XPutImage(d, target, gc, xi, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
     xi->data = nullptr;
     XDestroyImage(xi);

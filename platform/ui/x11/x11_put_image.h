@@ -5,6 +5,12 @@
 
 namespace tavrik::x11 {
 
+// Whether the screen's default visual lays its pixels out as Cairo's 32-bit
+// words do (the usual 24-bit TrueColor): those can go to the server as they are.
+bool HasCairoPixelLayout(Display* display, int screen);
+// Xlib's name for the order of this machine's bytes in a pixel word.
+int HostByteOrder();
+
 // Copies a rectangle of a Cairo image surface (ARGB32 or RGB24) to a
 // drawable of the screen's default visual at the same position.  The
 // surface's pixels go to the server as they are when their layout is the

@@ -80,23 +80,21 @@ void X11Window::Present(cairo_surface_t* picture, const BackendRect& dirty) {
 // the pixels' layout is the visual's (the usual 24-bit TrueColor).
 bool X11Window::PutShared(cairo_surface_t* picture, const BackendRect& r) {
     const int screen = backend_->screen();
-    Visual* visual = DefaultVisual(d_, screen);
-    const int depth = DefaultDepth(d_, screen);
     const cairo_format_t format = cairo_image_surface_get_format(picture);
-    if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
-        visual->blue_mask != 0xFF || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
+    if (!HasCairoPixelLayout(d_, screen) || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
         r.right > cairo_image_surface_get_width(picture) || r.bottom > cairo_image_surface_get_height(picture))
         return false;
     if (!shm_) shm_ = std::make_unique<XShmImage>(d_);
-    // The server has read the last put before its pixels are written again.
-    if (shm_put_pending_) {
+    // Pixels the server may still be reading are written only once it has
+    // read them: a frame's rectangles lie apart and go without a wait.
+    const bool overlaps = shm_pending_.left < r.right && r.left < shm_pending_.right && shm_pending_.top < r.bottom &&
+                          r.top < shm_pending_.bottom;
+    if (overlaps) {
         XSync(d_, False);
-        shm_put_pending_ = false;
+        shm_pending_ = {};
     }
-    XImage* image = shm_->Prepare(visual, depth, back_w_, back_h_);
-    const std::uint32_t probe = 1;
-    const int hostOrder = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
-    if (!image || image->bits_per_pixel != 32 || image->byte_order != hostOrder) return false;
+    XImage* image = shm_->Prepare(DefaultVisual(d_, screen), DefaultDepth(d_, screen), back_w_, back_h_);
+    if (!image || image->bits_per_pixel != 32 || image->byte_order != HostByteOrder()) return false;
     cairo_surface_flush(picture);
     const unsigned char* data = cairo_image_surface_get_data(picture);
     const int stride = cairo_image_surface_get_stride(picture);
@@ -105,7 +103,10 @@ bool X11Window::PutShared(cairo_surface_t* picture, const BackendRect& r) {
                     data + std::ptrdiff_t(y) * stride + std::ptrdiff_t(r.left) * 4, std::size_t(r.Width()) * 4);
     XShmPutImage(d_, back_, gc_, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
                  static_cast<unsigned>(r.Height()), False);
-    shm_put_pending_ = true;
+    shm_pending_ = shm_pending_.Width() > 0
+                       ? BackendRect{std::min(shm_pending_.left, r.left), std::min(shm_pending_.top, r.top),
+                                     std::max(shm_pending_.right, r.right), std::max(shm_pending_.bottom, r.bottom)}
+                       : r;
     return true;
 }
 
