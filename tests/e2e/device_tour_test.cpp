@@ -12,9 +12,7 @@
 
 #include "tests/e2e/tavrik_session.h"
 
-#include "link/base/product_ids.h"
 #include "platform/os/handle.h"
-#include "platform/os/registry.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -384,17 +382,6 @@ protected:
         EXPECT_TRUE(lists.empty()) << "drop lists:" << Join(lists);
     }
 
-    // The language the program starts in, stored as the settings window
-    // stores the user's choice.
-    void ChooseLanguage(win::DWORD id) {
-        win::HKEY key = nullptr;
-        ASSERT_EQ(win::RegCreateKeyExW(win::HKEY_CURRENT_USER, (std::wstring(L"SOFTWARE\\") + kProductString).c_str(),
-                                       0, nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  win::ERROR_SUCCESS);
-        win::RegSetValueExW(key, L"LANGUAGE", 0, win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&id), sizeof(id));
-        win::RegCloseKey(key);
-    }
-
     static std::string Join(const std::vector<std::string>& items) {
         std::string out;
         for (const std::string& s : items) out += "\n  " + s;
@@ -522,7 +509,7 @@ TEST_F(DeviceTourTest, TextsShowWholeOnChosenPagesInThePickerAndInTips) {
 // The music mode's page in the second language (chosen before the start, as
 // the settings window stores it) shows its texts whole too.
 TEST_F(DeviceTourTest, TheMusicModeShowsItsTextsWholeInTheSecondLanguage) {
-    ChooseLanguage(kChinese);
+    ChooseStartLanguage(kChinese);
     if (HasFatalFailure()) return;
     StartOnTheKeyboardsPage();
     if (HasFatalFailure()) return;

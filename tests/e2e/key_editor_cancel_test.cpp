@@ -87,24 +87,6 @@ protected:
         return WaitForControl("keyset_function_combo", [&](const ProbeControl& c) { return c.text == text; })
             .has_value();
     }
-    // Gives the selected key "Keyboard key / <name>" with the key picker.
-    bool PickKeyboardKey(const std::string& name) {
-        if (!ChooseFromList("keyset_function_combo", "Keyboard key")) return false;
-        std::optional<ProbeControl> option;
-        if (!Poll(
-                [&] {
-                    for (const ProbeControl& c : Probe())
-                        if (c.name.rfind("keyboard_key_", 0) == 0 && c.name.find('#') == std::string::npos &&
-                            c.text == name && c.bottom - c.top > 4)
-                            option = c;
-                    return option.has_value();
-                },
-                10s))
-            return false;
-        driver_->Click(option->CenterX(), option->CenterY());
-        return WaitForControl("keyset_keyboard_text_edit", [&](const ProbeControl& c) { return c.text == name; })
-            .has_value();
-    }
 };
 
 TEST_P(KeyEditorCancelTest, CancelPutsTheKeyBackAndTheNextSaveWritesNoneOfTheChoice) {

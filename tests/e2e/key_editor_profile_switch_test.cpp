@@ -98,23 +98,6 @@ protected:
         if (!Click("device_profile_combo/" + std::to_string(index))) return false;
         return WaitForProfileTaken(index);
     }
-
-    // Gives the selected key "Keyboard key / <name>" with the key picker.
-    bool PickKeyboardKey(const std::string& name) {
-        if (!ChooseFromList("keyset_function_combo", "Keyboard key")) return false;
-        std::optional<ProbeControl> option;
-        if (!Poll(
-                [&] {
-                    for (const ProbeControl& c : Probe())
-                        if (c.name.rfind("keyboard_key_", 0) == 0 && c.text == name && c.right > c.left) option = c;
-                    return option.has_value();
-                },
-                10s))
-            return false;
-        driver_->Click(option->CenterX(), option->CenterY());
-        return WaitForControl("keyset_keyboard_text_edit", [&](const ProbeControl& c) { return c.text == name; })
-            .has_value();
-    }
 };
 
 TEST_F(KeyEditorProfileSwitchTest, TheKeyPageShowsTheNewProfilesKeyAndNoStaleEditIsSaved) {

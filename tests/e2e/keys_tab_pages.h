@@ -7,9 +7,7 @@
 
 #include "tests/e2e/tavrik_session.h"
 
-#include "link/base/product_ids.h"
 #include "platform/os/handle.h"
-#include "platform/os/registry.h"
 
 #include <X11/keysym.h>
 
@@ -55,17 +53,6 @@ std::ostream& operator<<(std::ostream& out, const KeysTabLanguage& l) { return o
 
 class KeysTabPagesTest : public TavrikSession, public ::testing::WithParamInterface<KeysTabLanguage> {
 protected:
-    // The language the program starts in, stored as the settings window
-    // stores the user's choice.
-    void ChooseLanguage(win::DWORD id) {
-        win::HKEY key = nullptr;
-        ASSERT_EQ(win::RegCreateKeyExW(win::HKEY_CURRENT_USER, (std::wstring(L"SOFTWARE\\") + kProductString).c_str(),
-                                       0, nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  win::ERROR_SUCCESS);
-        win::RegSetValueExW(key, L"LANGUAGE", 0, win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&id), sizeof(id));
-        win::RegCloseKey(key);
-    }
-
     // What of the page the probe lists with a mark: controls cut off by a
     // part of the page that does not scroll ("#cut"), texts cut short
     // ("#textcut").
@@ -174,7 +161,7 @@ protected:
 };
 
 TEST_P(KeysTabPagesTest, EveryFunctionPageShowsAllItsRows) {
-    ChooseLanguage(GetParam().id);
+    ChooseStartLanguage(GetParam().id);
     if (HasFatalFailure()) return;
     StartEmulator({"keyboard", "mouse"});
     tavrik_ = StartTavrik("tavrik.log");

@@ -1,9 +1,14 @@
 #include "tests/e2e/tavrik_session.h"
 
+#include "link/base/product_ids.h"
+#include "platform/os/handle.h"
+#include "platform/os/registry.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -225,6 +230,33 @@ bool TavrikSession::ShowDevicePage(const std::string& page) {
 bool TavrikSession::Poll(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                          const std::function<void()>& pump) {
     return PumpUntil(pump, done, timeout);
+}
+
+bool TavrikSession::PickKeyboardKey(const std::string& name) {
+    if (!ChooseFromList("keyset_function_combo", "Keyboard key")) return false;
+    std::optional<ProbeControl> option;
+    if (!Poll(
+            [&] {
+                for (const ProbeControl& c : Probe())
+                    if (c.name.rfind("keyboard_key_", 0) == 0 && c.name.find('#') == std::string::npos &&
+                        c.text == name && c.bottom - c.top > 4)
+                        option = c;
+                return option.has_value();
+            },
+            10s))
+        return false;
+    driver_->Click(option->CenterX(), option->CenterY());
+    return WaitForControl("keyset_keyboard_text_edit", [&](const ProbeControl& c) { return c.text == name; })
+        .has_value();
+}
+
+void TavrikSession::ChooseStartLanguage(win::DWORD id) {
+    win::HKEY key = nullptr;
+    ASSERT_EQ(win::RegCreateKeyExW(win::HKEY_CURRENT_USER, (std::wstring(L"SOFTWARE\\") + kProductString).c_str(), 0,
+                                   nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              win::ERROR_SUCCESS);
+    win::RegSetValueExW(key, L"LANGUAGE", 0, win::REG_DWORD, reinterpret_cast<const win::BYTE*>(&id), sizeof(id));
+    win::RegCloseKey(key);
 }
 
 bool TavrikSession::ChooseFromList(const std::string& combo, const std::string& text) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/win_types.h"
 #include "tests/e2e/child_process.h"
 #include "tests/x11/x_display.h"
 // X11 last: its macros clash with GoogleTest's names.
@@ -83,6 +84,13 @@ protected:
     // the wheel bringing it into view as a user does; true once the combo
     // shows it. False when no row of that text showed.
     bool ChooseFromList(const std::string& combo, const std::string& text);
+    // Gives the selected key of a Keys tab "Keyboard key / <name>": picks the
+    // key in the key picker once the picker shows it whole, as a user clicks
+    // what is in sight. True once the key field shows it.
+    bool PickKeyboardKey(const std::string& name);
+    // The language the program starts in (a language id, 1033 English), stored
+    // as the settings window stores the user's choice.
+    void ChooseStartLanguage(win::DWORD id);
 
     // What a click on the device strip did, by the program's trace: it
     // selected another device, whose page is then shown; it found no entry
