@@ -494,12 +494,11 @@ void CRenderEngine::DrawImage(HDC cr, cairo_surface_t* bmp, const RECT& rc, cons
     cairo_restore(cr);
 }
 
-bool CRenderEngine::DrawImage(HDC cr, CPaintManagerUI* pm, const RECT& rcItem, const RECT& rcPaint,
-                              const TDrawInfo& info) {
-    if (!pm || info.sName.IsEmpty()) return false;
-    const TImageInfo* img =
-        pm->GetImageEx(info.sName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
-    if (!img || !img->surface) return false;
+namespace {
+
+// Where a description puts its picture in the item: its "dest" at the
+// window's scale, inside the item, or the whole item.
+RECT ImageDest(CPaintManagerUI* pm, const RECT& rcItem, const TDrawInfo& info) {
     RECT dest = rcItem;
     const RECT& d = info.rcDest;
     if (d.left || d.top || d.right || d.bottom) {
@@ -509,10 +508,68 @@ bool CRenderEngine::DrawImage(HDC cr, CPaintManagerUI* pm, const RECT& rcItem, c
         dest.right = std::min<long>(rcItem.left + dpi->Scale(d.right), rcItem.right);
         dest.bottom = std::min<long>(rcItem.top + dpi->Scale(d.bottom), rcItem.bottom);
     }
+    return dest;
+}
+
+// The part of the picture a description draws: its "source" within the
+// picture, or the whole picture.
+RECT ImageSource(const TImageInfo& img, const TDrawInfo& info) {
     RECT src = info.rcSource;
-    if (src.left == 0 && src.top == 0 && src.right == 0 && src.bottom == 0) src = {0, 0, img->nX, img->nY};
-    src.right = std::min<long>(src.right, img->nX);
-    src.bottom = std::min<long>(src.bottom, img->nY);
+    if (src.left == 0 && src.top == 0 && src.right == 0 && src.bottom == 0) src = {0, 0, img.nX, img.nY};
+    src.right = std::min<long>(src.right, img.nX);
+    src.bottom = std::min<long>(src.bottom, img.nY);
+    return src;
+}
+
+bool IsPlainDraw(const TDrawInfo& info) {
+    const RECT& c = info.rcCorner;
+    return c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0 && !info.bHole && !info.bTiledX &&
+           !info.bTiledY && info.uFade == 255;
+}
+
+// A plain description's picture as the mask of `tint` (colour word R | B << 8
+// | G << 16) at `level`, straight from the picture or its kept stretch: no
+// picture is drawn to an intermediate layer first. False, with nothing
+// drawn, when the draw is not that simple.
+bool MaskWithPicture(cairo_t* cr, CPaintManagerUI* pm, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info,
+                     DWORD tint, int level) {
+    if (!pm || !IsPlainDraw(info)) return false;
+    const TImageInfo* img =
+        pm->GetImageEx(info.sName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
+    if (!img || !img->surface) return false;
+    const RECT dest = ImageDest(pm, rcItem, info);
+    const RECT src = ImageSource(*img, info);
+    if (IsRectEmptyUI(dest) || IsRectEmptyUI(src)) return false;
+    cairo_surface_t* mask = img->surface;
+    double x = dest.left - src.left, y = dest.top - src.top;
+    if (src.right - src.left != dest.right - dest.left || src.bottom - src.top != dest.bottom - dest.top) {
+        mask = StretchedCopy(cr, img->surface, src, dest);
+        if (!mask) return false;
+        x = dest.left;
+        y = dest.top;
+    }
+    RECT clip;
+    if (!IntersectRectUI(clip, dest, rcPaint)) return true;
+    cairo_save(cr);
+    AddRect(cr, clip);
+    cairo_clip(cr);
+    const double r = (tint & 0xFF) / 255.0, b = ((tint >> 8) & 0xFF) / 255.0, g = ((tint >> 16) & 0xFF) / 255.0;
+    cairo_set_source_rgba(cr, r, g, b, std::clamp(level, 0, 255) / 255.0);
+    cairo_mask_surface(cr, mask, x, y);
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace
+
+bool CRenderEngine::DrawImage(HDC cr, CPaintManagerUI* pm, const RECT& rcItem, const RECT& rcPaint,
+                              const TDrawInfo& info) {
+    if (!pm || info.sName.IsEmpty()) return false;
+    const TImageInfo* img =
+        pm->GetImageEx(info.sName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
+    if (!img || !img->surface) return false;
+    const RECT dest = ImageDest(pm, rcItem, info);
+    const RECT src = ImageSource(*img, info);
     RECT tmp;
     if (!IntersectRectUI(tmp, dest, rcPaint)) return true;
     DrawImage(cr, img->surface, dest, rcPaint, src, info.rcCorner, img->bAlpha, info.uFade, info.bHole, info.bTiledX,
@@ -531,16 +588,20 @@ bool CRenderEngine::DrawImageString(HDC cr, CPaintManagerUI* pm, const RECT& rcI
                                     LPCTSTR pStrImage, LPCTSTR pStrModify, DWORD tint, int level, bool bTint) {
     if (!bTint) return DrawImageString(cr, pm, rcItem, rcPaint, pStrImage, pStrModify);
     if (!cr) return false;
-    // Draw the image into a mask and fill its shape with the tint colour.
-    // The mask is as big as the clip: clipped to the item, it costs the
-    // item's pixels, not the whole window's, for every tinted control.
+    // Fill the image's shape with the tint colour: a plain picture is the
+    // mask itself; any other description is drawn into a mask first, as big
+    // as the clip: clipped to the item, it costs the item's pixels, not the
+    // whole window's, for every tinted control.
     RECT area;
     if (!IntersectRectUI(area, rcItem, rcPaint)) return true;
+    TDrawInfo info;
+    if (!info.Parse(pStrImage, pStrModify)) return false;
+    if (MaskWithPicture(cr, pm, rcItem, area, info, tint, level)) return true;
     cairo_save(cr);
     AddRect(cr, area);
     cairo_clip(cr);
     cairo_push_group(cr);
-    bool ok = DrawImageString(cr, pm, rcItem, rcPaint, pStrImage, pStrModify);
+    bool ok = DrawImage(cr, pm, rcItem, rcPaint, info);
     cairo_pattern_t* mask = cairo_pop_group(cr);
     if (ok) {
         double r = (tint & 0xFF) / 255.0, b = ((tint >> 8) & 0xFF) / 255.0, g = ((tint >> 16) & 0xFF) / 255.0;

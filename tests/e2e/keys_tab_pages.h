@@ -75,10 +75,6 @@ protected:
         return c.name.rfind(combo + "/", 0) == 0 && c.name.find('#') == std::string::npos;
     }
 
-    std::vector<ProbeControl> ListRowsShown(const std::string& combo) {
-        return TopmostListingWith(*driver_, [&](const ProbeControl& c) { return IsRowOf(c, combo); });
-    }
-
     // The texts of the rows a drop list shows, in order: the list is opened,
     // walked to its last row with the wheel, and closed.
     std::vector<std::string> ListTexts(const std::string& combo) {
@@ -186,9 +182,6 @@ TEST_P(KeysTabPagesTest, EveryFunctionPageShowsAllItsRows) {
             if (!chosen)
                 Screenshot(std::string("keys_") + ScaleName() + "_" + GetParam().name + "_" + page + "_function");
             ASSERT_TRUE(chosen) << Log("tavrik.log");
-            // The row of the function shown already leaves the combo's text
-            // as it was: the list has closed once it is gone.
-            ASSERT_TRUE(Poll([&] { return ListRowsShown("keyset_function_combo").empty(); }, 10s));
             const std::vector<std::string> cut = Marked("#cut");
             EXPECT_TRUE(cut.empty()) << "cut off:" << Join(cut);
             const std::vector<std::string> texts = Marked("#textcut");

@@ -288,9 +288,14 @@ bool TavrikSession::ChooseFromList(const std::string& combo, const std::string& 
     }
     if (!row) return false;
     driver_->Click(row->CenterX(), row->CenterY());
+    // Chosen once the combo shows the row and the list has gone: while the
+    // list is up it holds the pointer, and a move or a click meant for the
+    // window would reach the list (a row of the text shown already leaves
+    // the combo as it was).
     return WaitForControl(
                combo, [&](const ProbeControl& c) { return c.text == text; }, std::chrono::seconds(10))
-        .has_value();
+               .has_value() &&
+           Poll([&] { return TopmostListingWith(*driver_, isRow).empty(); }, std::chrono::seconds(10));
 }
 
 bool TavrikSession::WaitForDeviceRead(const std::string& device, int times, std::chrono::milliseconds timeout) {

@@ -82,7 +82,7 @@ protected:
 
     // Opens the drop list of a combo and chooses the row of that text, with
     // the wheel bringing it into view as a user does; true once the combo
-    // shows it. False when no row of that text showed.
+    // shows it and the list has closed. False when no row of that text showed.
     bool ChooseFromList(const std::string& combo, const std::string& text);
     // Gives the selected key of a Keys tab "Keyboard key / <name>": picks the
     // key in the key picker once the picker shows it whole, as a user clicks
