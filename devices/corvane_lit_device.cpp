@@ -128,9 +128,12 @@ void CCorvaneLitDevice::SetLightBlock(const HeadsetLightBlock& block) {
 void CCorvaneLitDevice::NoteModeChange() {
     const uint8_t mode = m_blockMode.load();
     if (mode == m_seededMode) return;
-    // The ring effects start from one lit place whenever the mode changes.
+    // A new mode starts from dark LEDs and one lit ring place: the running
+    // light reaches only the LED pairs, and the LEDs it leaves out must not
+    // keep the mode before's colours.
     win::CriticalSectionGuard lock(m_effectLock);
     m_seededMode = mode;
+    m_leds.ClearLeds();
     m_effects.SeedRing();
 }
 

@@ -135,7 +135,7 @@ protected:
     // The page's own part of RefreshPage after the lighting page.
     virtual void RefreshOwnPanels() {}
 
-    // Seeds the ring when the block's mode index changed since the last look.
+    // Darkens the LEDs and seeds the ring when the block's mode index changed since the last look.
     void NoteModeChange();
 
 private:

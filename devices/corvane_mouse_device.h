@@ -280,6 +280,9 @@ protected:
     // The lighting copy the light thread runs on: mode, brightness, speed,
     // colourful flag and colour of the setting (the direction is not copied).
     void SetLightingCopy(const LightSetting& setting);
+    // The copy taken under the effect lock; a change of mode first darkens
+    // the LEDs and their levels and seeds the ring.
+    void TakeLightingCopy(const LightSetting& setting);
     // Looks a settings control up once and keeps it.
     DuiLib::CControlUI* FindSettingsControl(const wchar_t* name);
 

@@ -201,7 +201,7 @@ int CCorvaneMouseDevice::ReadParamBlock(int* profile, int) {
     s.green = block[kGreen];
     s.blue = block[kBlue];
     CCorvaneUSBDevice::SetLightSetting(s);
-    SetLightingCopy(s);
+    TakeLightingCopy(s);
 
     m_profile.SetActiveDpiStage(block[kActiveStage]);
     m_profile.SetLightInfo(s);

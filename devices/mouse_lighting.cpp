@@ -45,16 +45,7 @@ win::HANDLE StopEventOf(void* parameter) { return static_cast<win::WorkerParam*>
 int CCorvaneMouseDevice::ApplyLightProfile() {
     const LightSetting s = m_profile.GetLightInfo();
     CCorvaneUSBDevice::SetLightSetting(s);
-    {
-        // A new mode starts from dark levels and one lit ring place; the
-        // trigger states carry over.
-        win::CriticalSectionGuard effects(m_effectLock);
-        if (s.mode != m_copyMode.load()) {
-            ClearFadeState();
-            m_leds.m_ring[0] = 1;
-        }
-        SetLightingCopy(s);
-    }
+    TakeLightingCopy(s);
     {
         // The per-LED effects show once; the light thread runs the mode's step.
         win::CriticalSectionGuard keys(KeyEffectLock);
@@ -71,6 +62,20 @@ int CCorvaneMouseDevice::ApplyLightProfile() {
         m_nEffectListIndex = 0;
     }
     return 1;
+}
+
+void CCorvaneMouseDevice::TakeLightingCopy(const LightSetting& s) {
+    // A new mode starts from dark LEDs, dark levels and one lit ring place;
+    // the trigger states carry over. Without the dark start the colourful
+    // running light, which keeps the groups' colours while its head glows,
+    // would show the mode before's colours.
+    win::CriticalSectionGuard effects(m_effectLock);
+    if (s.mode != m_copyMode.load()) {
+        ClearFadeState();
+        m_leds.m_ring[0] = 1;
+        m_leds.ClearLeds();
+    }
+    SetLightingCopy(s);
 }
 
 void CCorvaneMouseDevice::RenderLedBreathing(bool reset) {

@@ -404,9 +404,9 @@ public:
     // === End of screen upload ======================================================
 
 protected:
-    // Resets the lighting engine's effect state and runs the mode's entry
-    // hook; a custom-colour mode read from the keyboard takes its colours
-    // from the keyboard.
+    // Resets the lighting engine's effect state, darkens every LED and runs
+    // the mode's entry hook; a custom-colour mode read from the keyboard takes
+    // its colours from the keyboard.
     virtual void EnterLightMode(uint8_t mode, bool fromDevice);
 
     // The page's share of a device-entry resync: ReadActiveProfile 50 ms after

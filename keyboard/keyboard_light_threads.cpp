@@ -309,6 +309,9 @@ void CCorvaneKeyboardDevice::ResetMusicBands() {
 void CCorvaneKeyboardDevice::EnterLightMode(uint8_t mode, bool fromDevice) {
     win::CriticalSectionGuard lock(m_effectLock);
     ResetEffectState();
+    // The new mode starts from dark: an LED its steps do not reach stays off
+    // in the preview and in the streamed frames, whatever the mode before.
+    m_leds.ClearLeds();
     switch (mode) {
         case 5:
             InitKeyBreathing();

@@ -116,8 +116,10 @@ int LedState::StepFlashPalette(const LightSetting& s, uint32_t now) {
     return count_;
 }
 
+void LedState::ClearLeds() { FillAll({}); }
+
 int LedState::StepLightsOff() {
-    FillAll({});
+    ClearLeds();
     return count_;
 }
 

@@ -35,6 +35,10 @@ public:
     void SetLedColor(int index, uint32_t packed);
     uint32_t GetLedColor(int index) const;
     LedColor GetLed(int index) const { return UnpackLedColor(GetLedColor(index)); }
+    // Every LED dark. A new lighting mode starts from here: the steps of many
+    // modes reach only some LEDs (a matrix, a ring, LED pairs), and the others
+    // must not keep the colours of the mode before.
+    void ClearLeds();
 
     // The counter rule every effect advances its byte counters by: counting up,
     // value + step and 0 once that reaches limit; counting down, value - step as a
