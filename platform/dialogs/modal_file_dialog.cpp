@@ -29,15 +29,12 @@ DuiLib::IBackendWindow* BackendOf(win::HWND hwnd) {
 }  // namespace
 
 FileDialogResult ShowModalFileDialog(win::HWND owner, FileDialogRequest request) {
-    // The same refusal as a modal window's owner gets, for every window: a
+    // The same hold as a modal window's owner gets, on every window: a
     // dialog of another program leaves no window of ours that it would not
-    // block.
-    std::vector<win::HWND> disabled;
-    for (win::HWND h : DuiLib::CWindowWnd::ThreadWindows()) {
-        if (!win::IsWindowEnabled(h)) continue;
-        win::EnableWindow(h, win::FALSE);
-        disabled.push_back(h);
-    }
+    // block. Counted, so that nothing opened and closed meanwhile (a modal
+    // window of ours) lifts it before the dialog ends.
+    std::vector<DuiLib::CInputHold> holds;
+    for (win::HWND h : DuiLib::CWindowWnd::ThreadWindows()) holds.emplace_back(DuiLib::CWindowWnd::FromHandle(h));
     win::OutputDebugStringA("file dialog: up, the windows refuse input\n");
     if (DuiLib::IBackendWindow* backend = BackendOf(owner)) request.owner_window = backend->NativeId();
     // The owner is looked up again each time: it may go while the dialog is
@@ -51,9 +48,7 @@ FileDialogResult ShowModalFileDialog(win::HWND owner, FileDialogRequest request)
     };
     FileDialogResult result = ShowFileDialog(request);
     if (DuiLib::IBackendWindow* backend = BackendOf(owner)) backend->AdoptProcessWindows(0);
-    const std::vector<win::HWND> live = DuiLib::CWindowWnd::ThreadWindows();
-    for (win::HWND h : disabled)
-        if (std::find(live.begin(), live.end(), h) != live.end()) win::EnableWindow(h, win::TRUE);
+    holds.clear();
     // The focus the dialog program took comes back to the owner.
     if (DuiLib::CWindowWnd* window = UiWindow(owner); *ran && window != nullptr && window->IsVisible())
         window->Activate();

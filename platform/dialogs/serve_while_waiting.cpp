@@ -22,24 +22,21 @@ bool ReadableNow(int fd) {
 bool ServeMessagesUntilReadable(int fd) { return ServeMessagesUntilReadableOr(fd, -1); }
 
 bool ServeMessagesUntilReadableOr(int fd, int give_up) {
-    bool quit = false;
-    bool answered = true;
-    win::WPARAM quit_code = 0;
     for (;;) {
         // Looked at before anything is served: what gives the dialog up is
         // then left to the loop the dialog's caller returns to.
-        if (ReadableNow(give_up)) {
-            answered = false;
-            break;
-        }
+        if (ReadableNow(give_up)) return false;
         // Everything that is there now: posted and sent messages, due timers
         // and the display's events (served inside PeekMessageW).
         win::MSG msg{};
-        while (!quit && win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+        while (win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
             if (msg.message == win::WM_QUIT) {
-                quit = true;
-                quit_code = msg.wParam;
-                break;
+                // The program ends (its window may be gone already): no one
+                // is left for the answer, and the program does not wait for
+                // the user to close the dialog. The quit is the program's:
+                // it goes back to its loop.
+                win::PostQuitMessage(static_cast<int>(msg.wParam));
+                return false;
             }
             win::TranslateMessage(&msg);
             win::DispatchMessageW(&msg);
@@ -47,14 +44,11 @@ bool ServeMessagesUntilReadableOr(int fd, int give_up) {
         // Then sleep until the dialog answers, the queue stirs or the wait is
         // given up; the short bound keeps timers and display events going,
         // which have no descriptor of their own here.
-        pollfd p[3] = {{fd, POLLIN, 0}, {quit ? -1 : win::GetQueueDescriptor(), POLLIN, 0}, {give_up, POLLIN, 0}};
-        const int n = poll(p, 3, quit ? -1 : 10);
-        if (n < 0 && errno != EINTR) break;
-        if (n > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) break;
+        pollfd p[3] = {{fd, POLLIN, 0}, {win::GetQueueDescriptor(), POLLIN, 0}, {give_up, POLLIN, 0}};
+        const int n = poll(p, 3, 10);
+        if (n < 0 && errno != EINTR) return true;  // let the read find what is wrong
+        if (n > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
     }
-    // A quit seen meanwhile is the program's: give it back to its loop.
-    if (quit) win::PostQuitMessage(static_cast<int>(quit_code));
-    return answered;
 }
 
 }  // namespace tavrik::dialogs

@@ -5,9 +5,9 @@ namespace tavrik::dialogs {
 // A wait for the file dialogs (SetFileDialogWait) that keeps the calling
 // thread's message queue served while the dialog program runs, as the
 // platform's modal dialogs do: posted and sent messages, timers and display
-// events go on.  A quit message that arrives meanwhile is kept and posted
-// again once the dialog's answer is there.  Always true: the dialog is waited
-// for.
+// events go on.  True once the dialog answers; false (the dialog is given up)
+// when a quit message comes first, which is posted again for the program's
+// own loop: the program ends, and waits for no one to close its dialog.
 bool ServeMessagesUntilReadable(int fd);
 
 // The same wait, given up (false) as soon as the descriptor `give_up` polls

@@ -95,6 +95,12 @@ CWindowWnd* CWindowWnd::FromHandle(HWND hWnd) {
     return reinterpret_cast<CWindowWnd*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
 }
 
+CWindowWnd* CWindowWnd::FromLiveHandle(HWND hWnd) {
+    if (!hWnd || !IsWindow(hWnd)) return nullptr;
+    if (GetWindowLongPtrW(hWnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&CWindowWnd::__WndProc)) return nullptr;
+    return FromHandle(hWnd);
+}
+
 std::vector<HWND> CWindowWnd::ThreadWindows() {
     std::vector<HWND> ours;
     for (HWND h : GetThreadWindows(GetCurrentThreadId())) {
@@ -254,9 +260,10 @@ void CWindowWnd::ShowCmd(int cmd) {
 UINT CWindowWnd::ShowModal() {
     if (!m_hWnd) return 0;
     HWND owner = m_hOwner;
-    CWindowWnd* ownerWnd = FromHandle(owner);
     ShowWindow(true, true);
-    if (ownerWnd) ownerWnd->Enable(false);
+    // Counted: a file dialog or another modal window that holds the owner
+    // too keeps it held when this one ends.
+    CInputHold hold(FromLiveHandle(owner));
     HWND self = m_hWnd;
     UINT result = 0;
     bool haveResult = false;
@@ -274,17 +281,17 @@ UINT CWindowWnd::ShowModal() {
                 haveResult = true;
             }
             // The owner comes back before the window goes, as the user expects.
-            if (ownerWnd && IsWindow(owner)) ownerWnd->Enable(true);
+            hold.Release();
         }
         if (!CPaintManagerUI::TranslateMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
-    if (ownerWnd && IsWindow(owner)) {
-        ownerWnd->Enable(true);
-        ownerWnd->Activate();
-    }
+    hold.Release();
+    // Still held by another (a file dialog), the owner hands the focus on
+    // to what holds it.
+    if (CWindowWnd* ownerWnd = FromLiveHandle(owner)) ownerWnd->Activate();
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));  // let the outer loop end too
     return result;
 }
@@ -366,9 +373,50 @@ bool CWindowWnd::IsZoomed() const { return m_backend && m_backend->GetShowState(
 
 void CWindowWnd::Enable(bool bEnable) {
     if (m_bEnabled == bEnable) return;
+    const bool was = IsEnabled();
     m_bEnabled = bEnable;
-    if (m_backend) m_backend->SetEnabled(bEnable);
-    if (m_hWnd) SendMessage(WM_ENABLE, bEnable ? 1 : 0, 0);
+    EnabledChangedFrom(was);
+}
+
+void CWindowWnd::AddInputHold() {
+    const bool was = IsEnabled();
+    ++m_nInputHolds;
+    EnabledChangedFrom(was);
+}
+
+void CWindowWnd::ReleaseInputHold() {
+    if (m_nInputHolds == 0) return;
+    const bool was = IsEnabled();
+    --m_nInputHolds;
+    EnabledChangedFrom(was);
+}
+
+void CWindowWnd::EnabledChangedFrom(bool bWasEnabled) {
+    const bool enabled = IsEnabled();
+    if (enabled == bWasEnabled) return;
+    if (m_backend) m_backend->SetEnabled(enabled);
+    if (m_hWnd) SendMessage(WM_ENABLE, enabled ? 1 : 0, 0);
+}
+
+CInputHold::CInputHold(CWindowWnd* window) {
+    if (window == nullptr || window->GetHWND() == nullptr) return;
+    window->AddInputHold();
+    m_hWnd = window->GetHWND();
+}
+
+CInputHold& CInputHold::operator=(CInputHold&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_hWnd = other.m_hWnd;
+        other.m_hWnd = nullptr;
+    }
+    return *this;
+}
+
+void CInputHold::Release() {
+    if (m_hWnd == nullptr) return;
+    if (CWindowWnd* window = CWindowWnd::FromLiveHandle(m_hWnd)) window->ReleaseInputHold();
+    m_hWnd = nullptr;
 }
 
 void CWindowWnd::Activate() {
@@ -452,7 +500,7 @@ void CWindowWnd::OnBackendEvent(const BackendEvent& e) {
                  e.type == BackendEventType::ButtonUp || e.type == BackendEventType::Wheel ||
                  e.type == BackendEventType::KeyDown || e.type == BackendEventType::KeyUp ||
                  e.type == BackendEventType::Char;
-    if (input && !m_bEnabled) return;
+    if (input && !IsEnabled()) return;
     DWORD now = e.time ? e.time : GetTickCount();
     switch (e.type) {
         case BackendEventType::MouseMove:

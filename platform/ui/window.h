@@ -70,6 +70,9 @@ public:
     HWND GetHWND() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
     static CWindowWnd* FromHandle(HWND hWnd);
+    // The window of this class that `hWnd` is while it exists, on the
+    // calling thread; null for a handle that is gone or not of this class.
+    static CWindowWnd* FromLiveHandle(HWND hWnd);
     // The windows of the calling thread that are windows of this class, in
     // creation order (a thread may hold other windows, whose handles are
     // not for FromHandle).
@@ -85,10 +88,10 @@ public:
     HWND CreateDuiWindow(HWND hwndParent, LPCTSTR pstrWindowName, DWORD dwStyle = 0, DWORD dwExStyle = 0);
 
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
-    // Shows the window modally: disables its owner, runs a message loop
-    // (timers and messages sent from other threads are served) until the
-    // window is destroyed, and returns the first close code taken from the
-    // queue (see Close).
+    // Shows the window modally: holds its owner (AddInputHold), runs a
+    // message loop (timers and messages sent from other threads are served)
+    // until the window is destroyed, and returns the first close code taken
+    // from the queue (see Close).
     UINT ShowModal();
     // Posts WM_CLOSE with the code as wParam.
     void Close(UINT nRet = IDOK);
@@ -107,8 +110,17 @@ public:
     bool IsVisible() const;
     bool IsIconic() const;
     bool IsZoomed() const;
-    bool IsEnabled() const { return m_bEnabled; }
+    // Whether the window takes input: it is enabled and nothing holds it.
+    bool IsEnabled() const { return m_bEnabled && m_nInputHolds == 0; }
     void Enable(bool bEnable);
+    // A modal holder (a modal window, another program's file dialog) holds
+    // the windows it blocks: a held window takes no input. The holds are
+    // counted, so that one holder's end (a modal window opened and closed
+    // meanwhile) leaves the window held by the others; it takes input again
+    // once the last has ended. CInputHold keeps one for a scope.
+    void AddInputHold();
+    void ReleaseInputHold();
+    int GetInputHolds() const { return m_nInputHolds; }
     void ShowCmd(int nCmdShow);
     void Activate();
     void SetTopMost(bool bTopMost);
@@ -156,12 +168,15 @@ private:
     void CreateBackend(LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle);
     void SendMouse(UINT uMsg, const BackendEvent& event);
     void OnDisplayChanged(const BackendEvent& event);
+    // Tells the backend and the window when whether it takes input changed.
+    void EnabledChangedFrom(bool bWasEnabled);
 
     std::unique_ptr<IBackendWindow> m_backend;
     RECT m_rcWindow{};
     RECT m_rcCreate{};
     HWND m_hOwner = nullptr;
     bool m_bEnabled = true;
+    int m_nInputHolds = 0;
     SIZE m_szMin{};
     SIZE m_szMax{};
     int m_dpi = 96;  // the display's DPI as this window last heard it
@@ -170,6 +185,25 @@ private:
     POINT m_lastClickPt{};
     BackendButton m_lastClickButton = BackendButton::None;
     bool m_lastWasDouble = false;
+};
+
+// One hold (CWindowWnd::AddInputHold) on a window, for as long as it is kept
+// or until Release. A window that is gone by then ended its holds itself.
+class CInputHold {
+public:
+    CInputHold() = default;
+    explicit CInputHold(CWindowWnd* window);
+    ~CInputHold() { Release(); }
+    CInputHold(CInputHold&& other) noexcept : m_hWnd(other.m_hWnd) { other.m_hWnd = nullptr; }
+    CInputHold& operator=(CInputHold&& other) noexcept;
+    CInputHold(const CInputHold&) = delete;
+    CInputHold& operator=(const CInputHold&) = delete;
+
+    void Release();
+    bool IsHeld() const { return m_hWnd != nullptr; }
+
+private:
+    HWND m_hWnd = nullptr;
 };
 
 }  // namespace DuiLib

@@ -42,6 +42,9 @@ private:
     int status_ = 0;
 };
 
+// Whether the process `pid` runs (one that has ended and waits for its
+// parent to take its status does not).
+bool ProcessRuns(pid_t pid);
 // The whole content of a text file ("" when it cannot be read).
 std::string ReadTextFile(const std::string& path);
 // The build's program folder, ending in '/'.

@@ -6,10 +6,8 @@
 // dialog program is given the window, and its window is transient for it.
 
 #include <X11/Xutil.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,19 +29,9 @@ protected:
     // A "zenity" first on the program's PATH: it appends its arguments to a
     // file, one a line and "--" after them, and becomes the real one.
     std::map<std::string, std::string> WrappedZenity() {
-        const auto bin = folder_ / "bin";
-        std::filesystem::create_directories(bin);
         args_ = folder_ / "zenity-args.txt";
-        const auto wrapper = bin / "zenity";
-        {
-            std::ofstream script(wrapper);
-            script << "#!/bin/sh\n"
-                   << "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> '" << args_.string() << "'\n"
-                   << "exec " << kZenity << " \"$@\"\n";
-        }
-        chmod(wrapper.c_str(), 0755);
-        const char* path = std::getenv("PATH");
-        return {{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")}, {"XDG_CURRENT_DESKTOP", "X-Test"}};
+        return ZenityOnPath("{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> '" + args_.string() +
+                            "'\nexec " + kZenity + " \"$@\"\n");
     }
 
     // The argument lists of the dialogs started so far.
@@ -69,19 +57,6 @@ protected:
     Window TransientFor(Window w) {
         Window owner = 0;
         return XGetTransientForHint(driver_->display(), w, &owner) ? owner : 0;
-    }
-
-    // Whether `upper` lies above `lower` among the root's children.
-    bool LiesAbove(Window upper, Window lower) {
-        Display* d = driver_->display();
-        Window root = DefaultRootWindow(d), parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, root, &root, &parent, &children, &count)) return false;
-        const std::vector<Window> order(children, children + count);
-        if (children) XFree(children);
-        const auto u = std::find(order.begin(), order.end(), upper), l = std::find(order.begin(), order.end(), lower);
-        return u != order.end() && l != order.end() && u > l;
     }
 
     // The main window lists the control, with an area.
@@ -141,9 +116,9 @@ TEST_F(FileDialogModalTest, TheWindowPaintsRefusesClicksAndHoldsTheDialogAbove) 
     ASSERT_TRUE(reset) << "the profile tools show no Reset";
     XLowerWindow(driver_->display(), dialog);
     XFlush(driver_->display());
-    ASSERT_TRUE(Poll([&] { return LiesAbove(main, dialog); }, 30s));
+    ASSERT_TRUE(Poll([&] { return driver_->LiesAbove(main, dialog); }, 30s));
     driver_->Click(reset->CenterX(), reset->CenterY());
-    EXPECT_TRUE(Poll([&] { return LiesAbove(dialog, main); }, 30s))
+    EXPECT_TRUE(Poll([&] { return driver_->LiesAbove(dialog, main); }, 30s))
         << "the click on the window left the dialog under it\n"
         << Log("tavrik.log");
     EXPECT_FALSE(QuestionShown()) << "the click on Reset acted with the dialog up";

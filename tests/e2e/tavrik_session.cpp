@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -86,6 +87,16 @@ std::unique_ptr<ChildProcess> TavrikSession::StartTavrik(const std::string& logN
     tavrikLog_ = logName;
     return std::make_unique<ChildProcess>(program, std::vector<std::string>{}, variables, (folder_ / logName).string(),
                                           "/dev/null", "/dev/null", workingFolder);
+}
+
+std::map<std::string, std::string> TavrikSession::ZenityOnPath(const std::string& script) {
+    const auto bin = folder_ / "bin";
+    std::filesystem::create_directories(bin);
+    const auto program = bin / "zenity";
+    std::ofstream(program) << "#!/bin/sh\n" << script;
+    ::chmod(program.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    return {{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")}, {"XDG_CURRENT_DESKTOP", "X-Test"}};
 }
 
 std::vector<std::string> TavrikSession::EmulatorCommand(const std::string& line, const std::string& lastLinePrefix) {

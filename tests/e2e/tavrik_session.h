@@ -51,6 +51,9 @@ protected:
                                               const std::map<std::string, std::string>& environment = {},
                                               const std::string& program = "Tavrik",
                                               const std::string& workingFolder = "");
+    // A "zenity" first on the program's PATH, a shell script of these lines:
+    // the variables that make it the desktop's dialog program for StartTavrik.
+    std::map<std::string, std::string> ZenityOnPath(const std::string& script);
     // Sends one command line to the emulator and returns its answer lines up
     // to and including the final "ok" or "error: ..." ({} after the time-out).
     // Queries that answer in one line of their own end at the first line

@@ -58,6 +58,7 @@ public:
     }
     void SaveMacro() override { actions.push_back("save"); }
     void ShowAboutWindow() override { actions.push_back("about"); }
+    void RaiseWindow(int) override { actions.push_back("raise"); }
     bool IsMacroFixedDelayChecked(CCorvaneUSBDevice*) override { return fixedDelay; }
 };
 
@@ -72,6 +73,7 @@ TEST(TrayMenuItems, EachItemReachesItsOperation) {
         bool fixedDelay;
         std::vector<std::string> actions;
         std::vector<std::string> calls;
+        bool held = false;
     } cases[] = {
         {L"redio_previous_record_time", &keyboard, false, {"record 1 8"}, {}},
         {L"redio_previous_record_time", &keyboard, true, {"record 2 8"}, {}},
@@ -87,6 +89,10 @@ TEST(TrayMenuItems, EachItemReachesItsOperation) {
         {L"back_down", &keyboard, false, {"button 4 down", "save"}, {}},
         {L"about_menu", nullptr, false, {"about"}, {}},
         {L"setwnd_menu", nullptr, false, {}, {"ShowSettingsWindow(1)"}},
+        // The window held (a file dialog is up): what holds it comes forward
+        // instead of a window of ours beside it.
+        {L"about_menu", nullptr, false, {"raise"}, {}, true},
+        {L"setwnd_menu", nullptr, false, {"raise"}, {}, true},
         // Only the exact "exit" ends the program, and not through here.
         {L"EXIT", &keyboard, false, {}, {}},
         {L"no_such_item", &keyboard, false, {}, {}},
@@ -95,6 +101,7 @@ TEST(TrayMenuItems, EachItemReachesItsOperation) {
         MenuRecorder window;
         window.currentDevice = c.device;
         window.fixedDelay = c.fixedDelay;
+        if (c.held) window.AddInputHold();
         window.OnMenuCommand(c.item);
         EXPECT_EQ(window.actions, c.actions) << win::ToUtf8(c.item);
         EXPECT_EQ(window.calls, c.calls) << win::ToUtf8(c.item);

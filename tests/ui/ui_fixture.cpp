@@ -45,6 +45,11 @@ void TestWindow::Notify(TNotifyUI& msg) {
 
 CControlUI* TestWindow::CreateControl(LPCTSTR cls) { return factory ? factory(cls) : nullptr; }
 
+LRESULT TestWindow::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    if (onMessage) onMessage(uMsg, wParam);
+    return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+}
+
 std::vector<std::wstring> TestWindow::TypesFor(const std::wstring& name) const {
     std::vector<std::wstring> out;
     for (const auto& n : notes)

@@ -41,6 +41,7 @@ public:
     LPCTSTR GetWindowClassName() const override { return L"TestWindow"; }
     void Notify(TNotifyUI& msg) override;
     CControlUI* CreateControl(LPCTSTR pstrClass) override;
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     CPaintManagerUI& pm() { return m_pm; }
     // Types of the notifications recorded so far for a control name.
     std::vector<std::wstring> TypesFor(const std::wstring& name) const;
@@ -49,6 +50,8 @@ public:
     std::vector<Note> notes;
     std::function<CControlUI*(LPCTSTR)> factory;
     std::function<void(TNotifyUI&)> onNotify;
+    // Told every message that reaches the window's own handling.
+    std::function<void(UINT, WPARAM)> onMessage;
 
 private:
     std::wstring skin_;

@@ -185,6 +185,93 @@ TEST_F(WindowTest, ModalResultFromAButtonAndInputToTheOwnerIsBlocked) {
     EXPECT_EQ(owner->Count(L"click", L"b"), 0);
 }
 
+// The holds on a window count: it takes input once the last has ended and it
+// is enabled. The backend and the window hear of each change, and only of a
+// change.
+TEST_F(WindowTest, InputHoldsCountAndCombineWithEnable) {
+    TestWindow* w = Open(L"<Window size='200,100'><VerticalLayout><Button name='b'/></VerticalLayout></Window>");
+    std::vector<WPARAM> enables;
+    w->onMessage = [&](UINT message, WPARAM wParam) {
+        if (message == win::WM_ENABLE) enables.push_back(wParam);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool enabled;
+        std::vector<WPARAM> told;  // the WM_ENABLE it sends
+    };
+    const std::vector<Step> steps = {
+        {"a first hold", [&] { w->AddInputHold(); }, false, {0}},
+        {"a second hold", [&] { w->AddInputHold(); }, false, {}},
+        {"one released", [&] { w->ReleaseInputHold(); }, false, {}},
+        {"the last released", [&] { w->ReleaseInputHold(); }, true, {1}},
+        {"a release of none", [&] { w->ReleaseInputHold(); }, true, {}},
+        {"disabled", [&] { w->Enable(false); }, false, {0}},
+        {"held while disabled", [&] { w->AddInputHold(); }, false, {}},
+        {"enabled while held", [&] { w->Enable(true); }, false, {}},
+        {"released", [&] { w->ReleaseInputHold(); }, true, {1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        enables.clear();
+        step.run();
+        EXPECT_EQ(w->IsEnabled(), step.enabled);
+        EXPECT_EQ(win::IsWindowEnabled(w->GetHWND()) != FALSE, step.enabled);
+        EXPECT_EQ(Surface(w)->IsEnabled(), step.enabled);
+        EXPECT_EQ(enables, step.told);
+    }
+    EXPECT_EQ(w->GetInputHolds(), 0);
+    w->onMessage = nullptr;
+
+    // A hold kept for a scope ends with it, and with its window.
+    {
+        CInputHold hold(w);
+        CInputHold moved = std::move(hold);
+        EXPECT_FALSE(hold.IsHeld());
+        EXPECT_TRUE(moved.IsHeld());
+        EXPECT_EQ(w->GetInputHolds(), 1);
+    }
+    EXPECT_TRUE(w->IsEnabled());
+    Dialog gone(1);
+    gone.Create(nullptr, L"gone", win::WS_POPUP, 0, 0, 0, 0, 0);
+    CInputHold onGone(&gone);
+    EXPECT_TRUE(onGone.IsHeld());
+    win::DestroyWindow(gone.GetHWND());
+    onGone.Release();  // nothing left to release
+    EXPECT_FALSE(onGone.IsHeld());
+}
+
+// A window held by something else (a file dialog) stays held when a modal
+// window of its own is shown over it and closed: a click on it then is
+// refused still.
+TEST_F(WindowTest, AModalWindowsEndLeavesTheOwnersOtherHold) {
+    TestWindow* owner = Open(L"<Window size='200,100'><VerticalLayout><Button name='b'/></VerticalLayout></Window>");
+    CInputHold other(owner);
+    Dialog dlg(3);
+    dlg.Create(owner->GetHWND(), L"dlg", win::WS_POPUP, 0, 0, 0, 0, 0);
+    auto* ticker = new CTickerUI;
+    static_cast<CContainerUI*>(owner->pm().GetRoot())->Add(ticker);
+    bool heldInside = false;
+    ticker->onTick = [&](UINT) {
+        owner->pm().KillTimer(ticker, 1);
+        heldInside = !owner->IsEnabled();
+        display_->Click(Surface(&dlg), 60, 15);
+    };
+    owner->pm().SetTimer(ticker, 1, 5);
+    EXPECT_EQ(dlg.ShowModal(), 3u);
+    EXPECT_TRUE(heldInside);
+    EXPECT_FALSE(owner->IsEnabled()) << "the modal window's end freed a window that another holds";
+    EXPECT_FALSE(Surface(owner)->IsEnabled());
+    display_->Click(Surface(owner), 100, 20);
+    Pump();
+    EXPECT_EQ(owner->Count(L"click", L"b"), 0);
+    other.Release();
+    EXPECT_TRUE(owner->IsEnabled());
+    display_->Click(Surface(owner), 100, 20);
+    Pump();
+    EXPECT_EQ(owner->Count(L"click", L"b"), 1);
+}
+
 TEST_F(WindowTest, CaptionDragAndDefaultCaptionButtons) {
     TestWindow* w = Open(
         LR"(<Window size='300,200' caption='0,0,0,30'><VerticalLayout>

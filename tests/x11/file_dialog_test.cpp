@@ -185,7 +185,10 @@ namespace {
 int g_ticks = 0;
 void Tick(win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { ++g_ticks; }
 
-TEST(FileDialogService, ModalWaitServesTimersAndKeepsAQuit) {
+// A quit while the dialog is up is the program's end: the dialog is given
+// up (its program ended) rather than waited for, and the quit stays for the
+// program's loop.
+TEST(FileDialogService, ModalWaitServesTimersAndAQuitGivesTheDialogUp) {
     test::TempDir dir;
     const auto program = dir.Path() / "zenity";
     {
@@ -198,8 +201,8 @@ TEST(FileDialogService, ModalWaitServesTimersAndKeepsAQuit) {
     win::PostQuitMessage(3);
     FileDialogResult r =
         MakeZenityProvider(program.string())->Run(ProfileRequest(FileDialogKind::Open), ServeMessagesUntilReadable);
-    EXPECT_TRUE(r.chosen);
-    EXPECT_EQ(r.path, "/chosen/file.json");
+    EXPECT_FALSE(r.chosen);
+    EXPECT_NE(r.reason.find("given up"), std::string::npos) << r.reason;
     // The quit came first: no timer was served after it, and it is still there.
     EXPECT_EQ(g_ticks, 0);
     win::MSG msg{};

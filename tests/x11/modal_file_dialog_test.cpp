@@ -137,6 +137,13 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return driver_->Viewable(p->xid()); }));
         return p;
     }
+    // The dialog's window once the dialog program has shown it (0 when it
+    // did not by `end`); for the user's thread.
+    Window DialogWindow(std::chrono::steady_clock::time_point end) const {
+        Window dialog = 0;
+        Until([&] { return static_cast<bool>(std::ifstream(windowFile_) >> dialog); }, end);
+        return dialog;
+    }
     std::vector<std::string> Arguments() const {
         std::ifstream in(argsFile_);
         std::vector<std::string> lines;
@@ -149,21 +156,6 @@ protected:
     std::vector<Panel*> panels_;
     std::string argsFile_, windowFile_;
 };
-
-// Whether `upper` lies above `lower` among the root's children.
-bool LiesAbove(Display* d, Window upper, Window lower) {
-    Window root = DefaultRootWindow(d), parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return false;
-    int u = -1, l = -1;
-    for (unsigned i = 0; i < count; ++i) {
-        if (children[i] == upper) u = static_cast<int>(i);
-        if (children[i] == lower) l = static_cast<int>(i);
-    }
-    if (children) XFree(children);
-    return u >= 0 && l >= 0 && u > l;
-}
 
 Window TransientFor(Display* d, Window w) {
     Window owner = 0;
@@ -187,8 +179,8 @@ TEST_P(ModalFileDialogTest, WindowsAreServedRefuseInputAndOwnTheDialog) {
         test::XDriver hand;
         Display* d = hand.display();
         const auto end = test::Deadline(20s);
-        Window dialog = 0;
-        if (!Until([&] { return static_cast<bool>(std::ifstream(windowFile_) >> dialog); }, end)) return;
+        const Window dialog = DialogWindow(end);
+        if (dialog == 0) return;
         transient = Until([&] { return TransientFor(d, dialog) == ownerXid; }, end);
         const int ticks = g_ticks;
         ticked = Until([&] { return g_ticks > ticks + 2; }, end);
@@ -206,13 +198,13 @@ TEST_P(ModalFileDialogTest, WindowsAreServedRefuseInputAndOwnTheDialog) {
         XLowerWindow(d, dialog);
         XSync(d, False);
         hand.Click(100 + 80, 100 + 40);
-        clickBroughtItForward = Until([&] { return LiesAbove(d, dialog, ownerXid); }, end);
+        clickBroughtItForward = Until([&] { return hand.LiesAbove(dialog, ownerXid); }, end);
         XSetInputFocus(d, ownerXid, RevertToParent, CurrentTime);
         hand.Key(XK_a);
         XLowerWindow(d, dialog);
         XSync(d, False);
         hand.Click(600 + 80, 100 + 40);  // the other window's button
-        otherClickBroughtItForward = Until([&] { return LiesAbove(d, dialog, otherXid); }, end);
+        otherClickBroughtItForward = Until([&] { return hand.LiesAbove(dialog, otherXid); }, end);
         strangerLeftAlone = TransientFor(d, stranger) == 0;
         XDestroyWindow(d, stranger);
         hand.RequestClose(dialog);
@@ -252,6 +244,66 @@ TEST_P(ModalFileDialogTest, WindowsAreServedRefuseInputAndOwnTheDialog) {
     driver_->Key(XK_b);
     EXPECT_TRUE(PumpUntil([&] { return !owner->EditText().empty(); }));
     EXPECT_EQ(win::ToUtf8(owner->EditText()), "b");
+}
+
+// A modal window of the owner shown and closed while the dialog is up (a
+// question from the program's other parts): the owner stays held until the
+// dialog ends.
+Panel* g_modalOwner = nullptr;
+std::atomic<bool> g_modalEnded{false};
+bool g_heldAfterModal = false;
+void ShowAndCloseAModalWindow(win::HWND, win::UINT, win::UINT_PTR timer, win::DWORD) {
+    win::KillTimer(nullptr, timer);
+    Panel modal;
+    modal.Create(g_modalOwner->GetHWND(), L"Modal over the held window", win::WS_POPUP | win::WS_VISIBLE, 0, 600, 400,
+                 0, 0);
+    modal.PostMessage(win::WM_CLOSE);
+    modal.ShowModal();
+    g_heldAfterModal = !g_modalOwner->IsEnabled();
+    g_modalEnded = true;
+}
+
+TEST_P(ModalFileDialogTest, AModalWindowOpenedAndClosedMeanwhileLeavesTheWindowsHeld) {
+    Panel* owner = Open(100, 100);
+    const Window ownerXid = owner->xid();
+    g_modalOwner = owner;
+    g_modalEnded = false;
+    g_heldAfterModal = false;
+    win::SetTimer(nullptr, 0, 10, ShowAndCloseAModalWindow);
+    std::atomic<bool> clickBroughtItForward{false};
+    std::thread user([&] {
+        test::XDriver hand;
+        Display* d = hand.display();
+        const auto end = test::Deadline(20s);
+        const Window dialog = DialogWindow(end);
+        if (dialog == 0) return;
+        if (Until([&] { return g_modalEnded.load(); }, end)) {
+            // The dialog under the owner, a click on its button: refused,
+            // it brings the dialog back over the owner.
+            XLowerWindow(d, dialog);
+            XSync(d, False);
+            hand.Click(100 + 80, 100 + 40);
+            clickBroughtItForward = Until([&] { return hand.LiesAbove(dialog, ownerXid); }, end);
+        }
+        hand.RequestClose(dialog);
+    });
+    FileDialogRequest request;
+    request.title = "Open";
+    const FileDialogResult result = ShowModalFileDialog(owner->GetHWND(), request);
+    user.join();
+    g_modalOwner = nullptr;
+
+    EXPECT_FALSE(result.chosen) << result.path;
+    EXPECT_TRUE(g_modalEnded) << "the modal window was not shown while the dialog was up";
+    EXPECT_TRUE(g_heldAfterModal) << "the modal window's end freed the window the dialog holds";
+    EXPECT_TRUE(clickBroughtItForward) << "a click on the owner went to it with the dialog up";
+    EXPECT_TRUE(owner->IsEnabled());
+    // Nothing of the refused click is kept: the next one is the first.
+    Pump();
+    EXPECT_EQ(owner->clicks, 0);
+    driver_->Click(100 + 80, 100 + 40);
+    EXPECT_TRUE(PumpUntil([&] { return owner->clicks > 0; }));
+    EXPECT_EQ(owner->clicks, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Showers, ModalFileDialogTest,

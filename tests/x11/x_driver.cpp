@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,17 @@ bool XDriver::Geometry(Window w, int& x, int& y, int& width, int& height) {
 bool XDriver::Viewable(Window w) {
     XWindowAttributes a{};
     return XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable;
+}
+
+bool XDriver::LiesAbove(Window upper, Window lower) {
+    Window root = DefaultRootWindow(d_), parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d_, root, &root, &parent, &children, &count)) return false;
+    const std::vector<Window> order(children, children + count);
+    if (children) XFree(children);
+    const auto u = std::find(order.begin(), order.end(), upper), l = std::find(order.begin(), order.end(), lower);
+    return u != order.end() && l != order.end() && u > l;
 }
 
 std::vector<Window> XDriver::ViewableTopLevel(const std::string& title) {

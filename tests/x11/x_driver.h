@@ -49,6 +49,8 @@ public:
     // Screen rectangle of a window (whole window), false when it is gone.
     bool Geometry(Window w, int& x, int& y, int& width, int& height);
     bool Viewable(Window w);
+    // Whether `upper` lies above `lower` among the root's children.
+    bool LiesAbove(Window upper, Window lower);
     std::string Utf8Property(Window w, const char* name);
     // The viewable top-level windows, bottom first; with a title: only those
     // whose _NET_WM_NAME is it.
