@@ -200,7 +200,8 @@ int CCorvaneMouseDevice::CheckDongleLink() {
 
 void CCorvaneMouseDevice::TakeProfileSettings() {
     TakeKeyList(m_profile.GetKeyList());
-    KeepKeyListAsSaved();
+    // The document's list is the saved one: nothing is pending.
+    m_savedKeyList = m_keyList;
     ApplyLightProfile();
     m_dpiStages = m_profile.GetDpiStages();
     m_systemStages = m_profile.GetSystemStages();

@@ -196,20 +196,24 @@ public:
 
     // --- Button-assignment list (mouse_button_list.cpp) --------------------
     std::vector<KeyListEntry> GetKeyList() const { return m_keyList; }
-    // Replaces the key list (the button being edited shows its new entry)
-    // and stores it into the document.
+    // Replaces the page's key list (the button being edited shows its new
+    // entry). The list is the page's until it is saved or cancelled: the
+    // document, and so every save of the profile file, keeps the saved list.
     void SetKeyList(const std::vector<KeyListEntry>& keys);
     // The key list as the mouse and the profile last took it: loaded,
     // restored or reset with the profile, or saved to the mouse. The edits
     // applied since are pending until a save or a cancel.
     const std::vector<KeyListEntry>& GetSavedKeyList() const { return m_savedKeyList; }
-    void SetSavedKeyList(const std::vector<KeyListEntry>& keys) { m_savedKeyList = keys; }
-    // The pending edits were saved: the list as it is now is the one a
-    // cancel goes back to.
-    void KeepKeyListAsSaved() { m_savedKeyList = m_keyList; }
-    // Drops the pending edits: the key list, the document and the profile
-    // file go back to the saved list, the buttons' captions follow it and
-    // the button being edited shows its saved assignment.
+    // The saved list, stored into the document as well.
+    void SetSavedKeyList(const std::vector<KeyListEntry>& keys);
+    // The pending edits are saved: the list as it is now goes into the
+    // document and is the one a cancel goes back to.
+    void KeepKeyListAsSaved() { SetSavedKeyList(m_keyList); }
+    // Whether the page holds key edits neither saved nor cancelled.
+    bool HasPendingKeyEdits() const { return m_keyList != m_savedKeyList; }
+    // Drops the pending edits: the key list goes back to the saved list,
+    // the buttons' captions follow it and the button being edited shows
+    // its saved assignment.
     void RevertKeyList();
     void SetSelectedKeyRecord(const KeyListEntry& entry);
     void SetSecondaryKeyList(const std::vector<KeyListEntry>& keys);

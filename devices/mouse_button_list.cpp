@@ -54,8 +54,10 @@ CListUI* FindInfoList(CContainerUI& page) {
 
 // --- The key list -----------------------------------------------------------------------
 
-void CCorvaneMouseDevice::SetKeyList(const std::vector<KeyListEntry>& keys) {
-    TakeKeyList(keys);
+void CCorvaneMouseDevice::SetKeyList(const std::vector<KeyListEntry>& keys) { TakeKeyList(keys); }
+
+void CCorvaneMouseDevice::SetSavedKeyList(const std::vector<KeyListEntry>& keys) {
+    m_savedKeyList = keys;
     m_profile.SetKeyList(keys);
 }
 
@@ -66,16 +68,13 @@ void CCorvaneMouseDevice::TakeKeyList(std::vector<KeyListEntry> keys) {
 
 void CCorvaneMouseDevice::RevertKeyList() {
     SetKeyList(m_savedKeyList);
-    // An unrelated save (a lighting change) may have written the edits into
-    // the file: it must not bring them back with the profile.
-    SaveProfile();
     RefreshKeyInfoList();
 }
 
 void CCorvaneMouseDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
     if (m_nSelectedKey < 0 || size_t(m_nSelectedKey) >= m_keyList.size()) return;
+    // The page's edit: the document keeps the saved list until a save.
     m_keyList[size_t(m_nSelectedKey)] = entry;
-    m_profile.SetKeyList(m_keyList);
 }
 
 void CCorvaneMouseDevice::SetSecondaryKeyList(const std::vector<KeyListEntry>& keys) {
@@ -106,7 +105,7 @@ void CCorvaneMouseDevice::CheckMacroAssignments() {
         return changed;
     };
     // A cancel goes back to a list without the missing macros too.
-    repair(m_savedKeyList);
+    if (std::vector<KeyListEntry> saved = m_savedKeyList; repair(saved)) SetSavedKeyList(saved);
     std::vector<KeyListEntry> keys = m_keyList;
     if (!repair(keys)) return;
     SetKeyList(keys);

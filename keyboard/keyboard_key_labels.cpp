@@ -187,6 +187,6 @@ void CCorvaneKeyboardDevice::SetSecondaryKeyList(const std::vector<KeyListEntry>
 
 void CCorvaneKeyboardDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
     if (m_nSelectedKey < 0 || size_t(m_nSelectedKey) >= m_keyList.size()) return;
+    // The page's edit: the document keeps the saved list until a save.
     m_keyList[size_t(m_nSelectedKey)] = entry;
-    m_profile.SetKeyList(m_keyList);
 }

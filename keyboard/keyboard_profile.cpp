@@ -54,7 +54,8 @@ int CCorvaneKeyboardDevice::LoadProfile(int withFrameInterval) {
 
 void CCorvaneKeyboardDevice::TakeProfileSettings() {
     TakeKeyList(m_profile.GetKeyList());
-    KeepKeyListAsSaved();
+    // The document's list is the saved one: nothing is pending.
+    m_savedKeyList = m_keyList;
     ApplyLightProfile();
     m_systemStages = m_profile.GetSystemStages();
 }
@@ -142,7 +143,7 @@ void CCorvaneKeyboardDevice::CheckMacroAssignments() {
         return changed;
     };
     // A cancel goes back to a list without the missing macros too.
-    repair(m_savedKeyList);
+    if (std::vector<KeyListEntry> saved = m_savedKeyList; repair(saved)) SetSavedKeyList(saved);
     std::vector<KeyListEntry> keys = m_keyList;
     if (repair(keys)) SetKeyList(keys);
     LoadNameLists();
@@ -165,16 +166,15 @@ void CCorvaneKeyboardDevice::SetAudioLightInfo(AudioLightSetting setting) {
     m_profile.SetAudioLightInfo(CurrentAudioLightSetting());
 }
 
-void CCorvaneKeyboardDevice::SetKeyList(const std::vector<KeyListEntry>& keys) {
-    TakeKeyList(keys);
+void CCorvaneKeyboardDevice::SetKeyList(const std::vector<KeyListEntry>& keys) { TakeKeyList(keys); }
+
+void CCorvaneKeyboardDevice::SetSavedKeyList(const std::vector<KeyListEntry>& keys) {
+    m_savedKeyList = keys;
     m_profile.SetKeyList(keys);
 }
 
 void CCorvaneKeyboardDevice::RevertKeyList() {
     SetKeyList(m_savedKeyList);
-    // An unrelated save (a lighting change) may have written the edits into
-    // the file: it must not bring them back with the profile.
-    SaveProfile();
     UpdateKeyLabels();
 }
 

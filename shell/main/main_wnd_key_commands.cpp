@@ -46,6 +46,12 @@ CCorvaneMouseDevice* AsMouse(CCorvaneUSBDevice* page) {
                : nullptr;
 }
 
+bool HasPendingKeyEdits(CCorvaneUSBDevice* page) {
+    if (const CCorvaneKeyboardDevice* keyboard = AsKeyboard(page)) return keyboard->HasPendingKeyEdits();
+    if (const CCorvaneMouseDevice* mouse = AsMouse(page)) return mouse->HasPendingKeyEdits();
+    return false;
+}
+
 }  // namespace
 
 CKeySetControlUI* CMainWnd::KeySetPageOf(CCorvaneUSBDevice* page) {
@@ -125,12 +131,13 @@ void CMainWnd::SaveKeyAssignments() {
     }
     if (result != 0) ShowMainMessage(L"message_text_7", 1, 0);
     page->WriteCurrentKeyAssignments(0);
-    page->SaveProfile();
-    // What was saved is what a later cancel goes back to.
+    // What the device was given goes into the profile, and is what a later
+    // cancel goes back to.
     if (CCorvaneKeyboardDevice* keyboard = AsKeyboard(page))
         keyboard->KeepKeyListAsSaved();
     else if (CCorvaneMouseDevice* mouse = AsMouse(page))
         mouse->KeepKeyListAsSaved();
+    page->SaveProfile();
     SetDeviceUiEnabled(false, true);
 }
 
@@ -176,14 +183,19 @@ void CMainWnd::OnKeyShakeChanged() {
     keyboard->SaveAndWriteProfile();
 }
 
+// Key edits neither saved nor cancelled keep their buttons whatever else ends
+// (a macro recording, a macro save): they are the page's until Apply, Save
+// or Cancel.
 void CMainWnd::SetDeviceUiEnabled(bool lockSelector, bool enabled) {
     if (lockSelector)
         if (CControlUI* selector = m_pm.FindControl(L"device_select_layout")) selector->SetEnabled(enabled);
-    if (CCorvaneUSBDevice* page = GetCurrentDevice()) {
+    CCorvaneUSBDevice* page = GetCurrentDevice();
+    const bool pending = enabled && HasPendingKeyEdits(page);
+    if (page != nullptr) {
         if (lockSelector && page->GetProfileBar()) page->GetProfileBar()->SetEnabled(enabled);
-        if (CKeySetControlUI* keys = KeySetPageOf(page)) keys->EnableSaveButtons(!enabled);
+        if (CKeySetControlUI* keys = KeySetPageOf(page)) keys->EnableSaveButtons(!enabled || pending);
     }
-    m_bDeviceUiEnabled = enabled;
+    m_bDeviceUiEnabled = enabled && !pending;
 }
 
 bool CMainWnd::IsDeviceUiEnabled() { return m_bDeviceUiEnabled; }

@@ -1,5 +1,6 @@
 // The mouse page's profile plumbing: loading a profile into the page, the
-// shipped defaults, restoring them, the name lists and the document's entry.
+// shipped defaults, restoring them, the name lists, the document's entry and
+// button edits kept out of the file until they are saved.
 #include <json/json.h>
 
 #include "link/json_file_util.h"
@@ -124,6 +125,80 @@ TEST_F(MouseProfile, ReSyncReadsTheBlockAndConnectReadsOnlyTheTables) {
     EXPECT_EQ(Commands(bound.device), (std::vector<uint8_t>{CMD_READ_PARAMS, CMD_READ_PARAMS}));
     EXPECT_EQ(page.GetActiveProfile(), 1);
     EXPECT_EQ(page.GetLightSetting().mode, 5);
+}
+
+// A button edit is the page's until it is saved or cancelled: another save
+// of the profile (a lighting change, the repair of buttons of missing
+// macros) writes the buttons as last saved, so the page loading the file
+// (the program started again) shows them; a save takes the edit into the
+// file, and a cancel puts the list back.
+struct OtherSave {
+    const char* name;
+    void (*run)(CCorvaneMouseDevice&);
+};
+
+const OtherSave kOtherSaves[] = {
+    {"lighting change",
+     [](CCorvaneMouseDevice& page) {
+         LightSetting s = page.GetLightSetting();
+         s.mode = s.mode == 2 ? 3 : 2;
+         page.SetLightSetting(s);
+         page.SaveProfile();
+     }},
+    {"buttons of missing macros repaired",
+     [](CCorvaneMouseDevice& page) {
+         page.CheckMacroAssignments();
+         page.SaveProfile();
+     }},
+};
+
+TEST_F(MouseProfile, AButtonEditReachesTheFileOnlyWhenItIsSaved) {
+    constexpr size_t kButton = 1;
+    constexpr KeyFunction kEdit{0x20, 0x00, 0x06};
+    const std::filesystem::path file = bound.Folder() / "profile_1.Json";
+    for (const OtherSave& save : kOtherSaves) {
+        SCOPED_TRACE(save.name);
+        ASSERT_EQ(page.LoadProfile(1), 1);
+        const std::vector<KeyListEntry> taken = page.GetKeyList();
+        ASSERT_GT(taken.size(), kButton);
+        ASSERT_NE(taken[kButton].current.function, kEdit);
+        EXPECT_EQ(page.GetKeyList(), page.GetSavedKeyList());
+        KeyListEntry edit = taken[kButton];
+        edit.current.function = kEdit;
+        page.SelectKey(int(kButton));
+        page.SetSelectedKeyRecord(edit);
+        ASSERT_EQ(page.GetKeyList()[kButton], edit);
+        EXPECT_NE(page.GetKeyList(), page.GetSavedKeyList());
+
+        save.run(page);
+        const Json::Value saved = ReadFile(file)["Device"][0]["KeyList"][Json::ArrayIndex(kButton)];
+        EXPECT_EQ(saved["Assignment"], saved["DefaultAssignment"]);
+        EXPECT_EQ(page.GetKeyList()[kButton], edit) << "the page keeps its edit";
+        EXPECT_NE(page.GetKeyList(), page.GetSavedKeyList());
+        page.RevertKeyList();
+        EXPECT_EQ(page.GetKeyList(), taken);
+        EXPECT_EQ(page.GetKeyList(), page.GetSavedKeyList());
+
+        // Pending over the save, then read back from the file.
+        page.SelectKey(int(kButton));
+        page.SetSelectedKeyRecord(edit);
+        save.run(page);
+        ASSERT_EQ(page.LoadProfile(1), 1);
+        EXPECT_EQ(page.GetKeyList(), taken);
+
+        // Saved, the edit is what the file and the next start have.
+        page.SelectKey(int(kButton));
+        page.SetSelectedKeyRecord(edit);
+        page.KeepKeyListAsSaved();
+        EXPECT_EQ(page.GetKeyList(), page.GetSavedKeyList());
+        save.run(page);
+        ASSERT_EQ(page.LoadProfile(1), 1);
+        EXPECT_EQ(page.GetKeyList()[kButton].current.function, kEdit);
+        // Back to the shipped buttons for the next case.
+        page.SetKeyList(taken);
+        page.KeepKeyListAsSaved();
+        page.SaveProfile();
+    }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // Cancel is clicked: the key page shows the key's assignment from before the
 // pick again, the key holds it, and when another key's edit is then saved to
 // the device, the key map the device receives (one write, in its record)
-// carries none of the cancelled choice.
+// carries none of the cancelled choice. And an edit is the page's until it
+// is saved or cancelled: a macro recorded and saved meanwhile leaves it
+// pending, Cancel taking it back, and a lighting change saving the profile
+// meanwhile does not put it into the file, so the program started again
+// shows the key as the device holds it.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <X11/keysym.h>
 
 #include "keyboard/key_position_table.h"
 #include "tests/e2e/emulator_record.h"
@@ -87,6 +93,32 @@ protected:
         return WaitForControl("keyset_function_combo", [&](const ProbeControl& c) { return c.text == text; })
             .has_value();
     }
+    // A Tavrik (its trace into `log`) on the device's Keys tab.
+    void StartOnTheKeysTab(const std::string& log) {
+        const CancelCase& c = GetParam();
+        tavrik_ = StartTavrik(log);
+        ASSERT_TRUE(tavrik_->Started());
+        ASSERT_NE(WaitForShownWindow(), 0u) << Log(log);
+        ASSERT_TRUE(WaitForDeviceRead(c.product)) << Log(log);
+        ASSERT_TRUE(ShowDevicePage(c.page)) << Log(log);
+        ASSERT_TRUE(Click("key_Op_tab"));
+    }
+    // The case's choice for the selected key, applied at once.
+    bool Choose() {
+        const CancelCase& c = GetParam();
+        return c.pickerKey ? PickKeyboardKey(c.pickerKey) : ChooseFromList("keyset_function_combo", c.function);
+    }
+    // The key list's function text of the case's choice.
+    std::string ChosenFunction() { return GetParam().pickerKey ? "Keyboard key" : GetParam().function; }
+    // The visible control of that name.
+    bool Shown(const std::string& name) {
+        return WaitForControl(name, [](const ProbeControl& p) { return p.right > p.left; }).has_value();
+    }
+    size_t MacroSteps() {
+        size_t rows = 0;
+        for (const ProbeControl& p : Probe()) rows += p.name == "macro_action" ? 1 : 0;
+        return rows;
+    }
 };
 
 TEST_P(KeyEditorCancelTest, CancelPutsTheKeyBackAndTheNextSaveWritesNoneOfTheChoice) {
@@ -135,6 +167,63 @@ TEST_P(KeyEditorCancelTest, CancelPutsTheKeyBackAndTheNextSaveWritesNoneOfTheCho
     ASSERT_TRUE(Poll([&] { return KeyMapWrites() >= 1 && Count(map = KeyMap(), ":200008") == c.savedEs; }, 30s)) << map;
     EXPECT_EQ(KeyMapWrites(), 1u);
     EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << map;
+}
+
+TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingChange) {
+    const CancelCase& c = GetParam();
+    StartEmulator({c.product});
+    StartOnTheKeysTab("tavrik.log");
+    if (HasFatalFailure()) return;
+    const std::string key = c.key ? c.key : "key_" + std::to_string(KeyPosition(0x04));
+    const std::string otherKey = c.savedKey ? c.savedKey : "key_" + std::to_string(KeyPosition(0x07));
+    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(FunctionShown("Default")) << key << " does not show its default";
+    ASSERT_TRUE(Choose()) << Log("tavrik.log");
+
+    // A macro recorded (one key typed on the desktop) and saved.
+    ASSERT_TRUE(Click("macro_Op_tab"));
+    ASSERT_TRUE(Click("macro_btn_name_add"));
+    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForControl("macro_name_list/0")) << Log("tavrik.log");
+    ASSERT_TRUE(Click("macro_btn_starredio"));
+    ASSERT_TRUE(Shown("macro_btn_stopredio")) << Log("tavrik.log");
+    driver_->Key(XK_a);
+    ASSERT_TRUE(Poll([&] { return MacroSteps() >= 2; }, 30s)) << Log("tavrik.log");
+    ASSERT_TRUE(Click("macro_btn_stopredio"));
+    ASSERT_TRUE(Shown("macro_btn_starredio")) << Log("tavrik.log");
+    ASSERT_TRUE(Click("macro_btn_save"));
+
+    // The key still shows the edit, also picked again, and Cancel takes it
+    // back.
+    ASSERT_TRUE(Click("key_Op_tab"));
+    ASSERT_TRUE(Click(otherKey));
+    ASSERT_TRUE(Click(key));
+    const bool pending = FunctionShown(ChosenFunction());
+    driver_->MoveTo(1, 1);
+    Screenshot(std::string("key_pending_") + c.product + "_after_macro");
+    EXPECT_TRUE(pending) << "the edit was lost with the macro's save";
+    ASSERT_TRUE(Click("key_butt_keycancel"));
+    EXPECT_TRUE(FunctionShown("Default")) << "Cancel did not take the edit back";
+
+    // Edited again; a lighting change saves the profile meanwhile.
+    ASSERT_TRUE(Click(otherKey));
+    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(FunctionShown("Default"));
+    ASSERT_TRUE(Choose()) << Log("tavrik.log");
+    ASSERT_TRUE(Click("deng_Op_tab"));
+    const auto mode = WaitForControl("light_combo_modeSelect", [](const ProbeControl& p) { return !p.text.empty(); });
+    ASSERT_TRUE(mode.has_value()) << Log("tavrik.log");
+    ASSERT_TRUE(ChooseFromList("light_combo_modeSelect", mode->text == "Static" ? "Breathing" : "Static"))
+        << Log("tavrik.log");
+
+    // Started again, the program shows the key as the device holds it.
+    tavrik_->Stop();
+    StartOnTheKeysTab("tavrik-again.log");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Click(key));
+    EXPECT_TRUE(FunctionShown("Default")) << "the unsaved edit came back from the profile file";
+    // Nor did the device get it (a key map never written holds no keys).
+    EXPECT_LE(Count(KeyMap(), c.cancelledInMap), c.cancelledShipped) << KeyMap();
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancelTest, ::testing::ValuesIn(kCases),

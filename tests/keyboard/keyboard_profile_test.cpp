@@ -1,6 +1,7 @@
 // The keyboard page's profile document on real files with the emulated
 // keyboard: loading, applying the lighting part, restoring the defaults,
-// the name lists and dropping keys of missing macros.
+// the name lists, dropping keys of missing macros and key edits kept out of
+// the file until they are saved.
 #include <filesystem>
 #include <fstream>
 
@@ -145,6 +146,71 @@ TEST_F(ProfileDocument, KeysOfMissingMacrosGoBackToTheirDefault) {
     // Stored in the document, not saved.
     EXPECT_EQ(k.page.Document().GetKeyList()[1].current, keys[1].defaults);
     EXPECT_EQ(k.page.GetMacroNames().size(), 2u);
+}
+
+// A key edit is the page's until it is saved or cancelled: another save of
+// the profile (a lighting change, the repair of keys of missing macros)
+// writes the keys as last saved, so the page loading the file (the program
+// started again) shows them; a save takes the edit into the file.
+struct OtherSave {
+    const char* name;
+    void (*run)(CCorvaneKeyboardDevice&);
+};
+
+const OtherSave kOtherSaves[] = {
+    {"lighting change",
+     [](CCorvaneKeyboardDevice& page) {
+         LightSetting s = page.GetLightSetting();
+         s.mode = 7;
+         page.SetLightSetting(s);
+         page.SaveProfile();
+     }},
+    {"keys of missing macros repaired",
+     [](CCorvaneKeyboardDevice& page) {
+         page.CheckMacroAssignments();
+         page.SaveProfile();
+     }},
+};
+
+TEST_F(ProfileDocument, AKeyEditReachesTheFileOnlyWhenItIsSaved) {
+    constexpr size_t kKey = 2;
+    constexpr KeyFunction kEdit{0x20, 0x00, 0x06};
+    for (const OtherSave& save : kOtherSaves) {
+        SCOPED_TRACE(save.name);
+        k.page.LoadProfile(1);
+        const std::vector<KeyListEntry> taken = k.page.GetKeyList();
+        ASSERT_GT(taken.size(), kKey);
+        ASSERT_NE(taken[kKey].current.function, kEdit);
+        EXPECT_EQ(k.page.GetKeyList(), k.page.GetSavedKeyList());
+        KeyListEntry edit = taken[kKey];
+        edit.current.function = kEdit;
+        k.page.SelectKey(int(kKey));
+        k.page.SetSelectedKeyRecord(edit);
+        ASSERT_EQ(k.page.GetKeyList()[kKey], edit);
+        EXPECT_NE(k.page.GetKeyList(), k.page.GetSavedKeyList());
+
+        save.run(k.page);
+        const Json::Value saved = ReadJson(ProfileFile(k.page))["Device"][0]["KeyList"][Json::ArrayIndex(kKey)];
+        EXPECT_EQ(saved["Assignment"], saved["DefaultAssignment"]);
+        EXPECT_EQ(k.page.GetKeyList()[kKey], edit) << "the page keeps its edit";
+        EXPECT_NE(k.page.GetKeyList(), k.page.GetSavedKeyList());
+        k.page.LoadProfile(1);
+        EXPECT_EQ(k.page.GetKeyList(), taken);
+        EXPECT_EQ(k.page.GetKeyList(), k.page.GetSavedKeyList());
+
+        // Saved, the edit is what the file and the next start have.
+        k.page.SelectKey(int(kKey));
+        k.page.SetSelectedKeyRecord(edit);
+        k.page.KeepKeyListAsSaved();
+        EXPECT_EQ(k.page.GetKeyList(), k.page.GetSavedKeyList());
+        save.run(k.page);
+        k.page.LoadProfile(1);
+        EXPECT_EQ(k.page.GetKeyList()[kKey].current.function, kEdit);
+        // Back to the shipped keys for the next case.
+        k.page.SetKeyList(taken);
+        k.page.KeepKeyListAsSaved();
+        k.page.SaveProfile();
+    }
 }
 
 }  // namespace

@@ -23,9 +23,12 @@
 #include "devices/corvane_mouse_device.h"
 #include "keyboard/corvane_keyboard_device.h"
 #include "keyboard/key_position_table.h"
+#include "pages/device_hook.h"
 #include "pages/device_profile_ui.h"
 #include "pages/key_set_control_ui.h"
 #include "platform/files/folders.h"
+#include "platform/files/utf8.h"
+#include "platform/hooks/injected_input_source.h"
 #include "platform/ui/combo.h"
 #include "platform/ui/list.h"
 #include "platform/ui/resource_manager.h"
@@ -58,9 +61,9 @@ int PositionOf(KeyFunction function) {
     return at == KeyPositionTable.end() ? -1 : int(at - KeyPositionTable.begin());
 }
 
-// The main window with its real pages, key commands and device-UI state;
-// every question is answered yes, and the reset's audio defaults are left
-// alone (the sound server is no part of this).
+// The main window with its real pages, key and macro commands and device-UI
+// state; every question is answered yes, and the reset's audio defaults are
+// left alone (the sound server is no part of this).
 class KeyEditorWnd : public DiscoveryWnd {
 public:
     CControlUI* CreateControl(LPCTSTR pstrClass) override { return CMainWnd::CreateControl(pstrClass); }
@@ -68,6 +71,7 @@ public:
         CMainWnd::SetDeviceUiEnabled(lockSelector, enabled);
     }
     bool IsDeviceUiEnabled() override { return CMainWnd::IsDeviceUiEnabled(); }
+    void OnStopRecordClick() override { CMainWnd::OnStopRecordClick(); }
     int ShowMainMessage(const wchar_t*, int, int) override { return 1; }
     void RestoreAudioDefaults() override {}
 };
@@ -423,6 +427,81 @@ TEST_P(KeyEditorCancel, CancelPutsBackEveryKeyEditedSinceTheLastSave) {
     EXPECT_EQ(KeyMap(), savedMap);
     EXPECT_FALSE(SavedAsDefault(a));
     EXPECT_TRUE(SavedAsDefault(b));
+}
+
+// Key edits are the page's until Apply, Save to device or Cancel: another
+// save of the profile (a lighting change, a macro recorded and saved) writes
+// the keys as they were last saved, so the profile read back from its file
+// shows the key list the device holds; and the edits keep Apply, Cancel and
+// Save to device available, Cancel putting the keys back.
+struct OtherSave {
+    const char* name;
+    std::function<void(KeyEditorWnd&, CCorvaneUSBDevice&)> run;
+};
+
+const OtherSave kOtherSaves[] = {
+    {"lighting change",
+     [](KeyEditorWnd&, CCorvaneUSBDevice& page) {
+         LightSetting light = page.CurrentLightSetting();
+         light.mode = light.mode == 7 ? 8 : 7;
+         page.CommitLighting(light);
+     }},
+    {"macro recorded and saved",
+     [](KeyEditorWnd& w, CCorvaneUSBDevice&) {
+         tavrik::hooks::InjectedInput input;
+         w.OnAddMacro();
+         w.OnStartRecordClick();
+         ASSERT_TRUE(CDeviceHook::IsKeyboardHookInstalled());
+         w.OnStopRecordClick();
+         ASSERT_FALSE(CDeviceHook::IsKeyboardHookInstalled());
+     }},
+};
+
+TEST_P(KeyEditorCancel, AnotherSaveLeavesTheEditsPendingAndOutOfTheProfileFile) {
+    Start(GetParam().kind);
+    if (HasFatalFailure()) return;
+    const auto [a, b] = EditedKeys();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const std::vector<KeyListEntry> taken = KeyList();
+    const std::vector<KeyFunction> map = KeyMap();
+    for (const OtherSave& save : kOtherSaves) {
+        SCOPED_TRACE(save.name);
+        Pick(a, L"C");
+        if (HasFatalFailure()) return;
+        const std::vector<KeyListEntry> edited = KeyList();
+        ASSERT_NE(edited, taken);
+
+        save.run(*wnd_, *page_);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(SavedAsDefault(a)) << ProfileFile();
+        EXPECT_EQ(KeyMap(), map);
+        // Still pending, also once the key is picked again.
+        wnd_->OnDeviceKeyClick(b);
+        wnd_->OnDeviceKeyClick(a);
+        EXPECT_EQ(KeyList(), edited);
+        EXPECT_EQ(keys_->GetStoredEntry(), edited[size_t(a)]);
+        for (const wchar_t* button : {L"key_butt_keysave", L"key_butt_keycancel", L"key_butt_prosave"})
+            EXPECT_TRUE(Enabled(button)) << win::ToUtf8(button);
+        EXPECT_FALSE(wnd_->IsDeviceUiEnabled());
+
+        // The profile read back from its file has the device's keys.
+        page_->LoadProfile(1);
+        EXPECT_EQ(KeyList(), taken);
+        wnd_->SetDeviceUiEnabled(false, true);
+        EXPECT_FALSE(Enabled(L"key_butt_keycancel"));
+
+        // An edit pending over the save is put back by Cancel.
+        Pick(a, L"C");
+        if (HasFatalFailure()) return;
+        save.run(*wnd_, *page_);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Enabled(L"key_butt_keycancel"));
+        wnd_->CancelKeyAssignment();
+        ExpectPutBack(taken, a);
+        EXPECT_TRUE(SavedAsDefault(a));
+        EXPECT_EQ(KeyMap(), map);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancel,
