@@ -133,6 +133,16 @@ public:
     const TImageInfo* AddImage(LPCTSTR bitmap, LPCTSTR type = nullptr, DWORD mask = 0, bool bUseHSL = false,
                                bool bShared = false);
     void RemoveImage(LPCTSTR bitmap, bool bShared = false);
+    // Whether the cache holds the picture `bitmap` (of any resource type),
+    // loaded or remembered as missing.
+    bool HasImage(LPCTSTR bitmap) const;
+    // Frees the picture that the image description `image` names (a file
+    // name, or file='...' with its modifiers), with its adjusted and
+    // stretched copies, unless a control of this window still has it as its
+    // background or fore picture. For pictures that come and go with the
+    // user's choices (a background picture of his own): each would otherwise
+    // stay in the cache for the window's life.
+    void ReleaseImage(LPCTSTR image);
     void RemoveAllImages(bool bShared = false);
     static void ReloadSharedImages();
     // Grows whenever a picture of this window may have been loaded anew,

@@ -205,6 +205,40 @@ void CPaintManagerUI::RemoveImage(LPCTSTR bitmap, bool) {
     }
 }
 
+bool CPaintManagerUI::HasImage(LPCTSTR bitmap) const {
+    if (!bitmap || !*bitmap) return false;
+    const CDuiString prefix = CDuiString(bitmap) + L"|";
+    auto it = m_mImages.lower_bound(prefix);
+    return it != m_mImages.end() && it->first.Left(prefix.GetLength()) == prefix;
+}
+
+namespace {
+
+// The picture an image description names, or empty.
+CDuiString PictureOf(LPCTSTR image) {
+    TDrawInfo info;
+    if (!image || !*image || !info.Parse(image)) return {};
+    return info.sName;
+}
+
+}  // namespace
+
+void CPaintManagerUI::ReleaseImage(LPCTSTR image) {
+    const CDuiString picture = PictureOf(image);
+    if (picture.IsEmpty() || !HasImage(picture)) return;
+    if (m_pRoot) {
+        // A control that still shows the picture keeps it.
+        auto shows = [](CControlUI* c, LPVOID data) -> CControlUI* {
+            const CDuiString& wanted = *static_cast<const CDuiString*>(data);
+            for (LPCTSTR own : {c->GetBkImage(), c->GetForeImage()})
+                if (PictureOf(own) == wanted) return c;
+            return nullptr;
+        };
+        if (m_pRoot->FindControl(shows, const_cast<CDuiString*>(&picture), UIFIND_ALL)) return;
+    }
+    RemoveImage(picture);
+}
+
 void CPaintManagerUI::RemoveAllImages(bool) {
     for (auto& i : m_mImages)
         if (i.second.surface) cairo_surface_destroy(i.second.surface);

@@ -19,17 +19,24 @@ bool IsLarge(const RECT& dest) {
     return long(dest.right - dest.left) * (dest.bottom - dest.top) >= kScaledCopyMinPixels;
 }
 
+std::atomic<unsigned long> g_made{0};
+std::atomic<unsigned long> g_asked{0};
+std::atomic<unsigned long> g_held{0};
+
+void Drop(cairo_surface_t* copy) {
+    cairo_surface_destroy(copy);
+    --g_held;
+}
+
 // Every copy of one picture: per source part one large copy and a few small ones.
 struct ScaledCopies {
     std::vector<ScaledCopy> copies;
     ~ScaledCopies() {
-        for (ScaledCopy& c : copies) cairo_surface_destroy(c.surface);
+        for (ScaledCopy& c : copies) Drop(c.surface);
     }
 };
 
 const cairo_user_data_key_t kCopiesKey{};
-std::atomic<unsigned long> g_made{0};
-std::atomic<unsigned long> g_asked{0};
 
 void DropCopies(void* data) { delete static_cast<ScaledCopies*>(data); }
 
@@ -48,6 +55,7 @@ cairo_surface_t* Stretch(cairo_surface_t* picture, const RECT& s, const RECT& d)
     cairo_destroy(cr);
     cairo_surface_flush(copy);
     ++g_made;
+    ++g_held;
     return copy;
 }
 
@@ -95,7 +103,7 @@ cairo_surface_t* ScaledPartUI(cairo_surface_t* picture, const RECT& src, const R
     if (!made) return nullptr;
     if (replaced && (large || sizes >= kSmallCopySizes)) {
         // The part moved or the window changed size: the old copy is not drawn again.
-        cairo_surface_destroy(replaced->surface);
+        Drop(replaced->surface);
         *replaced = {src, dest, made, now};
     } else {
         copies->copies.push_back({src, dest, made, now});
@@ -104,5 +112,7 @@ cairo_surface_t* ScaledPartUI(cairo_surface_t* picture, const RECT& src, const R
 }
 
 unsigned long ScaledPartsMadeUI() { return g_made.load(); }
+
+unsigned long ScaledPartsHeldUI() { return g_held.load(); }
 
 }  // namespace DuiLib

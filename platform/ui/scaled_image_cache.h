@@ -32,5 +32,8 @@ cairo_surface_t* ScaledPartUI(cairo_surface_t* picture, const RECT& src, const R
 
 // How many copies ScaledPartUI has made, so a caller can tell a reuse from a rescale.
 unsigned long ScaledPartsMadeUI();
+// How many of them are held now, with the pictures they belong to: a freed
+// picture takes its copies along.
+unsigned long ScaledPartsHeldUI();
 
 }  // namespace DuiLib

@@ -135,6 +135,7 @@ void CMainWnd::InitWindow() {
 int CMainWnd::OnSkinChanged(SkinChangedParam param) {
     CControlUI* root = m_pm.FindControl(L"root");
     if (root == nullptr) return 1;
+    const CDuiString shown = root->GetBkImage();
     if (param.isColor) {
         root->SetBkColor(param.color);
         root->SetBkImage(L"");
@@ -142,6 +143,9 @@ int CMainWnd::OnSkinChanged(SkinChangedParam param) {
         root->SetBkColor(0);
         root->SetBkImage(param.image);
     }
+    // The picture shown before is freed with its stretched copy: every
+    // picture the user tries would stay in memory otherwise.
+    if (shown != root->GetBkImage()) m_pm.ReleaseImage(shown);
     return 1;
 }
 

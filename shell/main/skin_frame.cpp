@@ -9,6 +9,7 @@
 #include "platform/os/debug_trace.h"
 #include "platform/os/messages.h"
 #include "platform/os/profile_ini.h"
+#include "platform/os/remote.h"
 #include "platform/files/utf8.h"
 #include "platform/ui/resource_manager.h"
 #include "platform/ui/win_window_api.h"
@@ -21,6 +22,11 @@ namespace {
 
 // The dialog's filter in the program's "|" form.
 constexpr const wchar_t* kPictureFilter = L"(*.png) | *.png |(*.*)|*.*||";
+
+// Posted to the popup by a click on "My picture…": the popup goes and the
+// dialog opens once the click is handled, with no code of the popup left on
+// the stack.
+constexpr UINT kChoosePictureMessage = win::WM_APP + 1;
 
 void BroadcastPicture(const std::wstring& image) {
     SkinChangedParam param;
@@ -62,6 +68,8 @@ CSkinFrame* CSkinFrame::Open(HWND owner, CControlUI* anchor) {
         open->Activate();  // never takes the focus: raised only
         return open;
     }
+    // Its parameters are none, but no other process opens the dialog.
+    win::KeepMessageInProcess(kChoosePictureMessage);
     auto* frame = new CSkinFrame(owner, anchor);
     if (frame->GetHWND() != nullptr) return frame;
     delete frame;
@@ -171,10 +179,11 @@ void CSkinFrame::PlaceUnderButton() {
 LRESULT CSkinFrame::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == win::WM_CREATE) return OnCreate();
     if (uMsg == win::WM_KILLFOCUS) {
-        if (m_dialogOpen)
-            m_focusLostDuringDialog = true;
-        else
-            CloseFrame();
+        CloseFrame();
+        return 0;
+    }
+    if (uMsg == kChoosePictureMessage) {
+        ChooseCustomPicture();  // destroys the popup: nothing of it is used after
         return 0;
     }
     // Keys reach the popup itself only where a window manager gave it the
@@ -209,7 +218,10 @@ void CSkinFrame::OnSkinClick(CControlUI* sender) {
         BroadcastPicture(kResetImage);
         WriteMainIni(0, kResetImage);
     } else if (name.CompareNoCase(L"skin_Custom") == 0) {
-        ChooseCustomPicture();
+        if (!m_closing) {
+            m_closing = true;  // no second dialog from a second click
+            PostMessage(kChoosePictureMessage);
+        }
     } else if (name.CompareNoCase(L"closebtn") == 0) {
         CloseFrame();
     }
@@ -222,12 +234,12 @@ void CSkinFrame::ShowTab(int page) {
     if (tab != nullptr && tab->GetInterface(L"TabLayout") != nullptr) static_cast<CTabLayoutUI*>(tab)->SelectItem(page);
 }
 
-// The dialog serves the message queue while it waits, and taking the focus
-// is its first act: the popup must outlive this handler, so it closes only
-// after the answer is there. It is a dialog of the main window (the popup
-// takes no focus), and blocks the popup as it blocks every window.
+// The popup closes as its dialog opens: it stays above every window, and
+// would cover the dialog and take clicks meant for it. The dialog is one of
+// the main window's (the popup takes no focus) and blocks every window, as
+// modal dialogs do; the choice is told to the skin observer's receivers, a
+// cancel to nobody.
 void CSkinFrame::ChooseCustomPicture() {
-    if (m_dialogOpen) return;  // a second click while the dialog is up
     std::wstring filter = kPictureFilter;
     std::replace(filter.begin(), filter.end(), L'|', L'\0');
     dialogs::FileDialogRequest request;
@@ -235,16 +247,11 @@ void CSkinFrame::ChooseCustomPicture() {
     request.filters = dialogs::ParseFilterList(filter);
     request.default_extension = "png";
     request.title = win::ToUtf8(CResourceManager::GetInstance()->GetText(L"skin_custom_title").GetData());
-    m_dialogOpen = true;
-    const dialogs::FileDialogResult result = dialogs::ShowModalFileDialog(m_hOwner, request);
-    m_dialogOpen = false;
-    // A cancelled dialog has no picture to tell anyone about.
-    if (result.chosen) {
-        // A picture of the user's own is none of those offered.
-        MarkChoice(win::FromUtf8(result.path), 0);
-        BroadcastPicture(win::FromUtf8(result.path));
-    }
-    if (m_focusLostDuringDialog) CloseFrame();
+    const HWND owner = m_hOwner;
+    m_closing = true;
+    win::DestroyWindow(GetHWND());  // deletes this popup (OnFinalMessage)
+    const dialogs::FileDialogResult result = dialogs::ShowModalFileDialog(owner, request);
+    if (result.chosen) BroadcastPicture(win::FromUtf8(result.path));
 }
 
 void CSkinFrame::WriteMainIni(int flags, const std::wstring& image) {

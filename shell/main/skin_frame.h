@@ -9,10 +9,10 @@
 // The popup never takes the focus and closes when the focus moves elsewhere.
 // The keys go on to its owner, whose key filters it joins, ahead of the
 // owner's own, while it is open: they act in the popup only (Escape presses
-// its close button; Return no button of the owner). An owner has one popup
-// at a time: a press on the anchor while it is open closes it, as a drop
-// list's button does, and its click opens none. It deletes itself when its
-// window is destroyed.
+// its close button; Return no button of the owner). "My picture…" closes it
+// as its file dialog opens. An owner has one popup at a time: a press on the
+// anchor while it is open closes it, as a drop list's button does, and its
+// click opens none. It deletes itself when its window is destroyed.
 
 #include <string>
 #include <vector>
@@ -56,6 +56,8 @@ private:
     void OnSkinClick(DuiLib::CControlUI* sender);
     // The owner's paint manager while it is there, or null.
     DuiLib::CPaintManagerUI* OwnerPaintManager() const;
+    // Closes the popup, then runs the custom-picture dialog; not a member
+    // of the popup is used after the first step.
     void ChooseCustomPicture();
     void ShowTab(int page);
     void MarkOwnerBackground();
@@ -67,10 +69,6 @@ private:
     DuiLib::CPaintManagerUI m_pm;
     DuiLib::HWND m_hOwner = nullptr;
     DuiLib::CControlUI* m_pAnchor = nullptr;
-    // While the custom-picture dialog runs, a focus loss only is noted: the
-    // popup closes once the click that opened the dialog is handled.
-    bool m_dialogOpen = false;
-    bool m_focusLostDuringDialog = false;
     // Its close is asked for: no longer the owner's open popup.
     bool m_closing = false;
 };

@@ -20,6 +20,7 @@
 #include "shell/controls/skin_observer.h"
 #include "shell/controls/update_info_list_item_ui.h"
 #include "tests/shell/main_wnd_fixture.h"
+#include "tests/support/temp_home.h"
 
 namespace mainwndtest {
 namespace {
@@ -210,6 +211,57 @@ TEST_F(SecondaryWindows, TheMainWindowTakesABroadcastBackground) {
     GetSkinObserver()->BroadcastCopy(picture);
     EXPECT_EQ(root->GetBkColor(), 0u);
     EXPECT_STREQ(root->GetBkImage(), L"skin/background_dusk.png");
+}
+
+// The pictures whose surfaces were destroyed, by their number.
+std::vector<int>& FreedPictures() {
+    static std::vector<int> freed;
+    return freed;
+}
+
+// Each background picture the user tries is freed, with the copies made of
+// it, once another picture or a colour replaces it: however many are tried,
+// the window keeps the one it shows.
+TEST_F(SecondaryWindows, EachBackgroundPictureTriedIsFreedOnceReplaced) {
+    tavrik::test::TempDir dir("tavrik-backgrounds");
+    CPaintManagerUI& pm = *main_->GetPaintManager();
+    std::vector<std::wstring> pictures;
+    for (int i = 0; i < 4; ++i) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 200);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 0.2 * i, 0.5, 0.9 - 0.2 * i);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        const fs::path path = dir.Path() / ("mine" + std::to_string(i) + ".png");
+        ASSERT_EQ(cairo_surface_write_to_png(s, path.string().c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(s);
+        pictures.push_back(win::FromUtf8(path.string()));
+    }
+    static const cairo_user_data_key_t kWatch{};
+    FreedPictures().clear();
+    std::vector<int> expectFreed;
+    // Every picture in turn, then a colour.
+    for (size_t i = 0; i <= pictures.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "choice " << i);
+        SkinChangedParam param;
+        param.isColor = i == pictures.size();
+        param.color = 0xFF102030;
+        if (!param.isColor) param.image = pictures[i].c_str();
+        GetSkinObserver()->BroadcastCopy(param);
+        pm.Invalidate();
+        pm.Paint();
+        if (i > 0) expectFreed.push_back(static_cast<int>(i) - 1);
+        EXPECT_EQ(FreedPictures(), expectFreed);
+        for (size_t j = 0; j < pictures.size(); ++j)
+            EXPECT_EQ(pm.HasImage(pictures[j].c_str()), j == i) << "picture " << j;
+        if (param.isColor) break;
+        const TImageInfo* shown = pm.GetImage(pictures[i].c_str());
+        ASSERT_TRUE(shown != nullptr && shown->surface != nullptr);
+        cairo_surface_set_user_data(shown->surface, &kWatch, new int(static_cast<int>(i)), [](void* n) {
+            FreedPictures().push_back(*static_cast<int*>(n));
+            delete static_cast<int*>(n);
+        });
+    }
 }
 
 // --- The update row ---------------------------------------------------------

@@ -97,6 +97,21 @@ private:
     Window other_ = 0;
 };
 
+// The scripted dialog, noting at each run whether the picker was still there.
+class WatchingDialog : public dialogs::ScriptedFileDialogProvider {
+public:
+    explicit WatchingDialog(std::function<bool()> pickerShown) : shown_(std::move(pickerShown)) {}
+    dialogs::FileDialogResult Run(const dialogs::FileDialogRequest& request,
+                                  const dialogs::WaitReadable& wait) override {
+        pickerShownAtRun.push_back(shown_());
+        return ScriptedFileDialogProvider::Run(request, wait);
+    }
+    std::vector<bool> pickerShownAtRun;
+
+private:
+    std::function<bool()> shown_;
+};
+
 class SkinPickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -149,6 +164,7 @@ protected:
         EXPECT_NE(frame_, nullptr);
         if (frame_ == nullptr) return nullptr;
         frameHwnd_ = frame_->GetHWND();
+        frameXid_ = XidOf(frame_);
         EXPECT_TRUE(PumpUntil([&] { return driver_->Viewable(XidOf(frame_)); }));
         frame_->GetPaintManager()->Invalidate();
         frame_->GetPaintManager()->Paint();
@@ -198,6 +214,7 @@ protected:
     RecordingReceiver receiver_;
     CSkinFrame* frame_ = nullptr;
     HWND frameHwnd_ = nullptr;
+    Window frameXid_ = 0;
 };
 
 TEST_F(SkinPickerTest, OpensUnderTheButtonWithoutTakingTheFocus) {
@@ -267,44 +284,57 @@ TEST_F(SkinPickerTest, TheOwnersBackgroundIsMarkedAndTheMarkFollowsThePick) {
     EXPECT_EQ(chosen(), L"skin_image_btn 0");
 }
 
-TEST_F(SkinPickerTest, ACustomPictureIsBroadcastAndACancelIsNot) {
-    auto script = std::make_shared<dialogs::ScriptedFileDialogProvider>();
-    script->Cancel();
-    script->Choose("/home/user/pictures/mine.png");
-    dialogs::SetFileDialogProvider(script);
+// "My picture…" closes the picker as its dialog comes up: the picker stays
+// above every window and would cover the dialog. A chosen picture is told, a
+// cancel is not (the first picture told is the one chosen after it), and
+// "My picture…" of the picker opened again brings the dialog again.
+TEST_F(SkinPickerTest, TheDialogComesUpWithThePickerClosedAndEachClickBringsItAgain) {
+    auto dialog = std::make_shared<WatchingDialog>([&] { return PickerOpen() || driver_->Viewable(frameXid_); });
+    const std::vector<const char*> answers = {nullptr, "/home/user/pictures/mine.png", "/home/user/pictures/two.png"};
+    for (const char* answer : answers) answer ? dialog->Choose(answer) : dialog->Cancel();
+    dialogs::SetFileDialogProvider(dialog);
     std::filesystem::remove(win::ToFsPath(CSkinFrame::MainIniPath()));
-    ASSERT_NE(OpenPicker(), nullptr);
-    ClickOn(Control(L"skin_Custom"));
-    ASSERT_TRUE(PumpUntil([&] { return script->Requests().size() == 1; }));
-    Pump();
-    EXPECT_TRUE(receiver_.received.empty());
-    ClickOn(Control(L"skin_Custom"));
-    ASSERT_TRUE(PumpUntil([&] { return receiver_.received.size() == 1; }));
-    EXPECT_FALSE(receiver_.received[0].isColor);
-    EXPECT_EQ(receiver_.received[0].image, CDuiString(L"/home/user/pictures/mine.png"));
+    size_t told = 0;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "try " << i);
+        ASSERT_NE(OpenPicker(), nullptr);
+        ClickOn(Control(L"skin_Custom"));
+        ASSERT_TRUE(PumpUntil([&] { return dialog->Requests().size() == i + 1; })) << "no dialog";
+        EXPECT_FALSE(dialog->pickerShownAtRun[i]) << "the picker was still there when the dialog came up";
+        if (answers[i] == nullptr) continue;
+        ASSERT_TRUE(PumpUntil([&] { return receiver_.received.size() == told + 1; }));
+        EXPECT_FALSE(receiver_.received[told].isColor);
+        EXPECT_EQ(receiver_.received[told].image, CDuiString(win::FromUtf8(answers[i]).c_str()));
+        ++told;
+    }
     EXPECT_EQ(IniValue(L"FLAGS"), L"<none>");
     // The "|" filter became a list: PNG pictures first, then every file.
-    const dialogs::FileDialogRequest& request = script->Requests()[0];
+    const dialogs::FileDialogRequest& request = dialog->Requests()[0];
     ASSERT_EQ(request.filters.size(), 2u);
     EXPECT_EQ(request.filters[0].patterns, std::vector<std::string>{"*.png"});
     EXPECT_EQ(request.filters[1].patterns, std::vector<std::string>{"*.*"});
     EXPECT_EQ(request.default_extension, "png");
 }
 
-TEST_F(SkinPickerTest, AFocusLossDuringTheDialogClosesThePopupOnlyAfterTheClick) {
-    bool ownerLost = false;
+// The dialog takes the focus from the owner while it is up: the picker is
+// gone already, the choice is told, and the owner's skin button is the
+// owner's again (no picker left takes its click).
+TEST_F(SkinPickerTest, AFocusLossDuringTheDialogFindsThePickerClosedAndTheChoiceArrives) {
+    bool pickerThere = true;
     auto dialog = std::make_shared<FocusStealingDialog>(*driver_, [&] {
-        ownerLost = FocusedWindow() != XidOf(owner_.get());
-        return ownerLost && PickerOpen();
+        pickerThere = PickerOpen();
+        return FocusedWindow() != XidOf(owner_.get());
     });
     dialogs::SetFileDialogProvider(dialog);
     ASSERT_NE(OpenPicker(), nullptr);
     ClickOn(Control(L"skin_Custom"));
     ASSERT_TRUE(PumpUntil([&] { return !dialog->requests.empty(); }));
-    // The choice still arrives, and then the popup goes.
     ASSERT_TRUE(PumpUntil([&] { return receiver_.received.size() == 1; }));
     EXPECT_TRUE(dialog->focusLostSeen);
-    EXPECT_TRUE(PumpUntil([&] { return !PickerOpen(); }));
+    EXPECT_FALSE(pickerThere) << "the picker was open while the dialog was up";
+    EXPECT_FALSE(PickerOpen());
+    ClickOnOwner(L"skinbtn");
+    EXPECT_TRUE(PumpUntil([&] { return owner_->Count(L"click", L"skinbtn") == 1; }));
 }
 
 TEST_F(SkinPickerTest, TheFocusMovingToAnotherWindowClosesThePopup) {

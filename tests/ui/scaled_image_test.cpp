@@ -193,5 +193,48 @@ TEST_F(ScaledImageTest, AnotherPictureOrSizeDrawsTheNewStretch) {
     cairo_surface_destroy(two);
 }
 
+// A picture released once its control shows another leaves the window's
+// cache, and its stretched copies go with it; one that a control of the
+// window still shows, as its background or fore picture, stays.
+TEST_F(ScaledImageTest, AReleasedPictureGoesWithItsCopiesUnlessAControlStillShowsIt) {
+    Picture("one.png", 120, 90, 1);
+    Picture("two.png", 120, 90, 2);
+    struct Case {
+        const char* what;
+        const wchar_t* shown;  // the root's background first
+        int copies;            // the stretched parts it keeps
+        const char* other;     // an attribute of another control, or null
+        bool kept;
+    } cases[] = {
+        {"shown by nothing else", L"one.png", 1, nullptr, false},
+        {"described with corners", L"file='one.png' corner='4,4,4,4'", 5, nullptr, false},
+        {"another control's background", L"one.png", 1, "bkimage=\"one.png\"", true},
+        {"another control's fore picture", L"one.png", 1, "foreimage=\"file=&apos;one.png&apos; fade=&apos;100&apos;\"",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml = std::string("<Window size=\"420,330\"><VerticalLayout name=\"root\">") +
+                                "<Control height=\"40\" " + (c.other ? c.other : "") + "/><Control/>" +
+                                "</VerticalLayout></Window>";
+        TestWindow* w = Open(std::wstring(xml.begin(), xml.end()), 420, 330);
+        CPaintManagerUI& pm = w->pm();
+        CControlUI* root = pm.FindControl(L"root");
+        root->SetBkImage(c.shown);
+        pm.Paint();
+        ASSERT_TRUE(pm.HasImage(L"one.png"));
+        const unsigned long held = ScaledPartsHeldUI();
+        root->SetBkImage(L"two.png");
+        pm.ReleaseImage(c.shown);
+        pm.Paint();
+        EXPECT_TRUE(pm.HasImage(L"two.png"));
+        EXPECT_EQ(pm.HasImage(L"one.png"), c.kept);
+        // The new picture's copy is made; the released picture's are gone.
+        EXPECT_EQ(long(ScaledPartsHeldUI()), long(held) + 1 - (c.kept ? 0 : c.copies));
+        win::DestroyWindow(w->GetHWND());
+        Pump();
+    }
+}
+
 }  // namespace
 }  // namespace uitest
