@@ -1,12 +1,15 @@
 # A virtual X display for the tests that need one.
 #
 # tavrik_xvfb_fixture(name [ARGS arg...]) adds two ctest tests that start an Xvfb on a free
-# display number (Xvfb picks it itself through -displayfd, so several build
-# trees can test at once) and stop it again, as the ctest fixture <name>.
+# display number (claimed atomically in its X lock file, so several build
+# trees and other programs' servers can run at once) and stop it again, as the
+# ctest fixture <name>; the stop ends only the server that the start started.
 # The display is written to ${CMAKE_BINARY_DIR}/xvfb/<name>.display; when
 # Xvfb cannot start, the file holds "none: <reason>" and the tests that need
 # the display skip with that reason instead of failing (under CI=true the
-# fixture and with it those tests fail). ARGS go to Xvfb after
+# fixture and with it those tests fail). A server ended from outside while
+# the tests run leaves <name>.display.ended: the tests that need the display
+# and the fixture's stop fail with it (tests/x11/xvfb_fixture.sh). ARGS go to Xvfb after
 # the fixture's own ("-extension RECORD" gives a server without RECORD; the
 # server switches XTEST off with it).
 #

@@ -363,9 +363,15 @@ private:
     int m_nEventDepth = 0;
     std::unique_ptr<CToolTipWnd> m_pToolTip;
     CControlUI* m_pToolTipFor = nullptr;
-    // Set by a click, a lost activation or a disabled, hidden or minimised
-    // window: no tip until the pointer moves again and rests.
+    // Set by a click or the wheel: no tip until the pointer moves again and
+    // rests.
     bool m_bToolTipQuiet = false;
+    // Set when the window lost the activation or was disabled, hidden or
+    // minimised: no tip until the pointer moves again or the window is
+    // activated again, which shows the tip of the control the pointer is
+    // over then (the pointer's motion may reach the window only after the
+    // activation, or not at all when the pointer rested meanwhile).
+    bool m_bToolTipAway = false;
     // Counts the times the window was disabled, hidden or lost the
     // activation: a click whose handling saw one (it opened a modal window)
     // finds the hovered control anew from where the pointer is by then.
@@ -375,6 +381,10 @@ private:
     void ArmToolTip();
     // Hides the tip and keeps tips away until the pointer moves.
     void QuietToolTip();
+    // Hides the tip and keeps tips away until the pointer moves or the
+    // window is activated again.
+    void SendToolTipAway();
+    bool ToolTipHeld() const { return m_bToolTipQuiet || m_bToolTipAway; }
 };
 
 }  // namespace DuiLib

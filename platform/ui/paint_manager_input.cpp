@@ -109,7 +109,7 @@ void CPaintManagerUI::RefreshHover() {
 void CPaintManagerUI::ArmToolTip() {
     if (!m_pEventHover || !m_pEventHover->HasToolTip() || !m_hWndPaint) return;
     const std::wstring name = TraceName(m_pEventHover);
-    if (m_bToolTipQuiet) {
+    if (ToolTipHeld()) {
         Trace(L"tip: " + name + L" waits for the pointer to move");
         return;
     }
@@ -122,6 +122,11 @@ void CPaintManagerUI::QuietToolTip() {
     m_bToolTipQuiet = true;
 }
 
+void CPaintManagerUI::SendToolTipAway() {
+    UpdateToolTip(false);
+    m_bToolTipAway = true;
+}
+
 void CPaintManagerUI::UpdateToolTip(bool show) {
     if (!show) {
         if (m_hWndPaint) win::KillTimer(m_hWndPaint, kToolTipTimer);
@@ -132,7 +137,7 @@ void CPaintManagerUI::UpdateToolTip(bool show) {
         }
         return;
     }
-    if (!m_pEventHover || !m_pWindow || m_bToolTipQuiet || !m_pWindow->IsEnabled()) return;
+    if (!m_pEventHover || !m_pWindow || ToolTipHeld() || !m_pWindow->IsEnabled()) return;
     if (!m_pEventHover->HasToolTip()) return;
     if (!m_pToolTip) m_pToolTip = std::make_unique<CToolTipWnd>();
     RECT r = m_pWindow->GetWindowRect();
@@ -161,12 +166,12 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
         case WM_MOUSEMOVE: {
             const CControlUI* hovered = m_pEventHover;
-            const bool wasQuiet = m_bToolTipQuiet;
-            if (moved && !m_pEventClick) m_bToolTipQuiet = false;
+            const bool wasHeld = ToolTipHeld();
+            if (moved && !m_pEventClick) m_bToolTipQuiet = m_bToolTipAway = false;
             if (!m_pEventClick) UpdateHover(pt, wParam);
             // Moving on over the control that was hovered when tips went
             // quiet: its tip waits for the rest anew (a new control's did).
-            if (wasQuiet && !m_bToolTipQuiet && m_pEventHover == hovered) ArmToolTip();
+            if (wasHeld && !ToolTipHeld() && m_pEventHover == hovered) ArmToolTip();
             CControlUI* target = m_pEventClick ? m_pEventClick : m_pEventHover;
             if (target) {
                 TEventUI e = MakeEvent(UIEVENT_MOUSEMOVE, target, pt, wParam, lParam);
@@ -291,7 +296,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             break;
         }
         case WM_SIZE:
-            if (wParam == UI_SIZE_MINIMIZED) QuietToolTip();
+            if (wParam == UI_SIZE_MINIMIZED) SendToolTipAway();
             if (m_pFocus) {
                 TEventUI e = MakeEvent(UIEVENT_WINDOWSIZE, m_pFocus, m_ptLastMousePos, 0, 0);
                 DispatchEvent(m_pFocus, e);
@@ -354,26 +359,34 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         case WM_KILLFOCUS:
             ReleaseCapture();
             m_pEventClick = nullptr;
-            QuietToolTip();
+            SendToolTipAway();
             ++m_nInputBreaks;
             break;
         // The window gave the activation away (another window came over it),
         // lost its input to a modal window, or went out of sight: its tip
-        // goes with it and waits for the pointer to move and rest again.
-        // Back (a window that covered it closed), it shows hot only the
-        // control the pointer is over now: the pointer may have moved on
-        // while the window did not hear it.
+        // goes with it and waits for the pointer to move and rest again, or
+        // for the window's activation. Back (a window that covered it
+        // closed), it shows hot only the control the pointer is over now: the
+        // pointer may have moved on while the window did not hear it. That
+        // control's tip shows once the pointer rests there, unless a click
+        // put tips away: the pointer's motion to it may come only after the
+        // activation, or may have come before the activation went and back.
         case WM_ACTIVATE:
             if ((wParam & 0xFFFF) == WA_INACTIVE) {
-                QuietToolTip();
+                SendToolTipAway();
                 ++m_nInputBreaks;
             } else {
+                const bool wasAway = m_bToolTipAway;
+                const CControlUI* hovered = m_pEventHover;
+                m_bToolTipAway = false;
                 RefreshHover();
+                // A new control under the pointer armed its own tip.
+                if (wasAway && m_pEventHover == hovered) ArmToolTip();
             }
             break;
         case WM_ENABLE:
             if (wParam == 0) {
-                QuietToolTip();
+                SendToolTipAway();
                 ++m_nInputBreaks;
                 ClearHover();
             } else {
@@ -382,7 +395,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             break;
         case WM_SHOWWINDOW:
             if (wParam == 0) {
-                QuietToolTip();
+                SendToolTipAway();
                 ++m_nInputBreaks;
             }
             break;

@@ -237,5 +237,64 @@ TEST_F(TooltipTest, ATipGoesOnAClickADeactivationAndAModalWindowAndComesBackAfte
     }
 }
 
+// A window that gets the activation back shows the tip of the control the
+// pointer is over once the pointer rests there, however the activation and
+// the pointer's motion come: the motion of a pointer that reached the button
+// while the window was inactive may come only after the activation, at the
+// place the window already read when it was activated. A click before keeps
+// the tip away until the pointer moves.
+TEST_F(TooltipTest, AWindowActivatedAgainShowsTheTipOfTheControlUnderThePointer) {
+    struct Case {
+        const char* what;
+        bool tipFirst;  // the button's tip was up before the activation went
+        bool click;     // the button was clicked before
+        int dx;         // where the pointer moves while the window is inactive (-1: it stays)
+        bool lateMotion;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"the pointer rested on the button while the activation went and came", true, false, -1, false, true},
+        {"the pointer moved on over the button, its motion after the activation", true, false, 3, true, true},
+        {"the pointer came to the button while the window was inactive", false, false, 0, true, true},
+        {"a click on the button before", true, true, -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow* w = Owner(200, 200);
+        CControlUI* button = w->pm().FindControl(L"b");
+        if (c.tipFirst) {
+            RestOnButton(w);
+            if (HasFatalFailure()) return;
+        } else {
+            MoveTo(w, 2, 2);
+        }
+        if (c.click) ClickOn(w, button);
+        BackendEvent e;
+        e.type = BackendEventType::Deactivated;
+        display_->Inject(Surface(w), e);
+        Pump();
+        ASSERT_FALSE(TipShown(w));
+        const RECT r = button->GetPos();
+        const POINT at{(r.left + r.right) / 2 + c.dx, (r.top + r.bottom) / 2};
+        // The pointer moves where the window does not hear it yet.
+        if (c.dx >= 0) display_->SetCursorPos(200 + at.x, 200 + at.y);
+        e.type = BackendEventType::Activated;
+        display_->Inject(Surface(w), e);
+        Pump();
+        if (c.lateMotion) MoveTo(w, at.x, at.y);
+        if (c.shows) {
+            EXPECT_TRUE(PumpUntil([&] { return TipShown(w); })) << "no tip";
+        } else {
+            WaitOneRest();
+            if (HasFatalFailure()) return;
+            EXPECT_FALSE(TipShown(w)) << "a tip without the pointer's move";
+            RestOnButton(w, 3);
+            if (HasFatalFailure()) return;
+        }
+        win::DestroyWindow(w->GetHWND());
+        Pump();
+    }
+}
+
 }  // namespace
 }  // namespace uitest
