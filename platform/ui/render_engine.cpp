@@ -114,6 +114,39 @@ bool IsOnWholePixelsUI(cairo_t* cr) {
     return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && whole(m.x0) && whole(m.y0) && whole(x) && whole(y);
 }
 
+bool GetWritablePixelsUI(cairo_t* cr, RECT& area, WritablePixelsUI& pixels) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        !IsOnWholePixelsUI(cr))
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool oneRect = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
+    RECT box{};
+    if (oneRect) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        box = {win::LONG(std::ceil(r.x)), win::LONG(std::ceil(r.y)), win::LONG(std::floor(r.x + r.width)),
+               win::LONG(std::floor(r.y + r.height))};
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!oneRect) return false;
+    // User space is the picture's grid moved by whole pixels: the matrix's
+    // and the surface's own offset.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    pixels.origin = {win::LONG(m.x0 + ox), win::LONG(m.y0 + oy)};
+    const RECT picture{-pixels.origin.x, -pixels.origin.y, cairo_image_surface_get_width(target) - pixels.origin.x,
+                       cairo_image_surface_get_height(target) - pixels.origin.y};
+    if (!IntersectRectUI(area, area, box) || !IntersectRectUI(area, area, picture)) area = RECT{};
+    cairo_surface_flush(target);
+    pixels.stride = cairo_image_surface_get_stride(target);
+    pixels.data = cairo_image_surface_get_data(target);
+    return pixels.data != nullptr;
+}
+
 POINT AlignTextUI(const RECT& area, SIZE size, UINT style) {
     const win::LONG width = area.right - area.left, height = area.bottom - area.top;
     POINT at{area.left, area.top};

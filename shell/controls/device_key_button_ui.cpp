@@ -5,7 +5,6 @@
 #include "platform/ui/render_engine.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace DuiLib;
 
@@ -84,24 +83,25 @@ void CDeviceKeyButtonUI::InvalidateLight() {
         CButtonUI::Invalidate();
 }
 
-void CDeviceKeyButtonUI::PaintLightOverlay(HDC hDC) {
-    if (m_bLightShown && !m_sLightImage.IsEmpty())
-        CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLightImage, nullptr, m_dwLightColor,
-                                       m_nLightLevel, true);
+void CDeviceKeyButtonUI::PaintParts(HDC hDC, unsigned parts, int lightLevel) {
+    if (parts & kUnderLight) PaintSteps(hDC, kPaintBkColor, kPaintStatusImage);
+    PaintStatusParts(hDC, parts, lightLevel);
+    if (parts & kOverLight) PaintSteps(hDC, PaintStep(kPaintStatusImage + 1), kPaintEnd);
 }
 
-void CDeviceKeyButtonUI::PaintOverLight(HDC hDC) {
+void CDeviceKeyButtonUI::PaintStatusParts(HDC hDC, unsigned parts, int lightLevel) {
+    if (parts & kUnderLight) CButtonUI::PaintStatusImage(hDC);
+    if ((parts & kLight) && m_bLightShown && !m_sLightImage.IsEmpty())
+        CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLightImage, nullptr, m_dwLightColor,
+                                       lightLevel, true);
+    if (!(parts & kOverLight)) return;
     if (!m_sLegendImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLegendImage, nullptr, 0, 0, false);
     if (m_nKeySetMarkHidden == 0 && !m_sKeySetImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sKeySetImage, nullptr, 0, 0, false);
 }
 
-void CDeviceKeyButtonUI::PaintStatusImage(HDC hDC) {
-    CButtonUI::PaintStatusImage(hDC);
-    PaintLightOverlay(hDC);
-    PaintOverLight(hDC);
-}
+void CDeviceKeyButtonUI::PaintStatusImage(HDC hDC) { PaintStatusParts(hDC, kAllParts, m_nLightLevel); }
 
 bool CDeviceKeyButtonUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) {
     // A lit key on the window's pixel grid is its kept layers mixed; any
@@ -145,79 +145,21 @@ bool CDeviceKeyButtonUI::DrawLayer(std::vector<uint32_t>& pixels, Paint paint) {
 }
 
 bool CDeviceKeyButtonUI::MakeLitLayers() {
-    // In the order a control paints: what comes before the status images,
-    // the button's own images; the light; then the rest up to the border.
+    // The parts as the ordinary paint draws them; the light at full level,
+    // as only its coverage is kept.
     std::vector<uint32_t> under, shape, over;
+    const auto part = [this](unsigned which) { return [this, which](HDC cr) { PaintParts(cr, which, 255); }; };
     const bool drawn =
-        DrawLayer(under,
-                  [this](HDC cr) {
-                      PaintBkColor(cr);
-                      PaintBkImage(cr);
-                      CButtonUI::PaintStatusImage(cr);
-                  }) &&
-        DrawLayer(shape,
-                  [this](HDC cr) {
-                      CRenderEngine::DrawImageString(cr, m_pManager, m_rcItem, m_rcItem, m_sLightImage, nullptr);
-                  }) &&
-        DrawLayer(over, [this](HDC cr) {
-            PaintOverLight(cr);
-            PaintForeColor(cr);
-            PaintForeImage(cr);
-            PaintText(cr);
-            PaintBorder(cr);
-        });
+        DrawLayer(under, part(kUnderLight)) && DrawLayer(shape, part(kLight)) && DrawLayer(over, part(kOverLight));
     if (!drawn || !m_lit.Take(GetWidth(), GetHeight(), under, shape, over)) return false;
     ++m_litLayersMade;
     return true;
 }
 
-namespace {
-
-// The target's pixels where `area` (user space) lies, when they can be
-// written directly: an image surface of 32-bit pixels, drawn on at whole
-// pixels, with no group pushed, clipped to one rectangle. `area` is cut to
-// that rectangle, which may leave it empty.
-uint8_t* WritablePixels(cairo_t* cr, RECT& area, int& stride, int& dx, int& dy) {
-    cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
-        return nullptr;
-    const cairo_format_t format = cairo_image_surface_get_format(target);
-    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(target, &ox, &oy);
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    if (ox != 0 || oy != 0 || !IsOnWholePixelsUI(cr)) return nullptr;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    const bool oneRect = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
-    RECT clipped{};
-    if (oneRect) {
-        const cairo_rectangle_t& r = clip->rectangles[0];
-        const RECT box{win::LONG(std::ceil(r.x)), win::LONG(std::ceil(r.y)), win::LONG(std::floor(r.x + r.width)),
-                       win::LONG(std::floor(r.y + r.height))};
-        if (!IntersectRectUI(clipped, area, box)) clipped = RECT{};
-    }
-    cairo_rectangle_list_destroy(clip);
-    if (!oneRect) return nullptr;
-    area = clipped;
-    dx = int(m.x0);
-    dy = int(m.y0);
-    cairo_surface_flush(target);
-    stride = cairo_image_surface_get_stride(target);
-    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    // Cut to the surface too: a control may lie partly outside the window.
-    RECT surface{-dx, -dy, width - dx, height - dy};
-    if (!IntersectRectUI(area, area, surface)) area = RECT{};
-    return cairo_image_surface_get_data(target);
-}
-
-}  // namespace
-
 bool CDeviceKeyButtonUI::PaintLit(HDC hDC) {
     RECT area = m_rcPaint;
-    int stride = 0, dx = 0, dy = 0;
-    uint8_t* pixels = WritablePixels(hDC, area, stride, dx, dy);
-    if (!pixels) return false;
+    WritablePixelsUI pixels;
+    if (!GetWritablePixelsUI(hDC, area, pixels)) return false;
     const LitLook look = CurrentLook();
     if (!m_bLitValid || !(look == m_litLook) || m_lit.Width() != GetWidth() || m_lit.Height() != GetHeight()) {
         if (!MakeLitLayers()) return false;
@@ -226,11 +168,11 @@ bool CDeviceKeyButtonUI::PaintLit(HDC hDC) {
     }
     if (IsRectEmptyUI(area)) return true;
     const DWORD c = m_dwLightColor;  // R | B << 8 | G << 16
-    uint8_t* key = pixels + std::ptrdiff_t(m_rcItem.top + dy) * stride + std::ptrdiff_t(m_rcItem.left + dx) * 4;
-    m_lit.Compose((c & 0xFF) << 16 | ((c >> 16) & 0xFF) << 8 | ((c >> 8) & 0xFF), m_nLightLevel, key, stride,
-                  area.left - m_rcItem.left, area.top - m_rcItem.top, area.right - m_rcItem.left,
-                  area.bottom - m_rcItem.top);
-    cairo_surface_mark_dirty_rectangle(cairo_get_target(hDC), area.left + dx, area.top + dy, area.right - area.left,
+    const POINT at = pixels.origin;
+    m_lit.Compose((c & 0xFF) << 16 | ((c >> 16) & 0xFF) << 8 | ((c >> 8) & 0xFF), m_nLightLevel, pixels.data,
+                  pixels.stride, m_rcItem.left + at.x, m_rcItem.top + at.y, area.left - m_rcItem.left,
+                  area.top - m_rcItem.top, area.right - m_rcItem.left, area.bottom - m_rcItem.top);
+    cairo_surface_mark_dirty_rectangle(cairo_get_target(hDC), area.left + at.x, area.top + at.y, area.right - area.left,
                                        area.bottom - area.top);
     return true;
 }

@@ -89,8 +89,14 @@ private:
     // The pictures drawn by `paint` at the key's size, premultiplied ARGB.
     template <typename Paint>
     bool DrawLayer(std::vector<uint32_t>& pixels, Paint paint);
-    void PaintLightOverlay(DuiLib::HDC hDC);
-    void PaintOverLight(DuiLib::HDC hDC);
+    // The key's picture in three parts, in the one order its paint follows:
+    // under the light (the steps before the status image, the button's own
+    // status images), the light (its picture tinted at `lightLevel`), over it
+    // (legend, marker, the steps after the status image).
+    enum LitPart : unsigned { kUnderLight = 1, kLight = 2, kOverLight = 4, kAllParts = 7 };
+    void PaintParts(DuiLib::HDC hDC, unsigned parts, int lightLevel);
+    // The status image step's share of those parts.
+    void PaintStatusParts(DuiLib::HDC hDC, unsigned parts, int lightLevel);
 
     LitKeyLayers m_lit;
     LitLook m_litLook;

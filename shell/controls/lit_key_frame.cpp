@@ -120,8 +120,8 @@ bool LitKeyLayers::Take(int width, int height, const std::vector<uint32_t>& unde
     return true;
 }
 
-void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, int left, int top, int right,
-                           int bottom) const {
+void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* picture, int stride, int x0, int y0, int left, int top,
+                           int right, int bottom) const {
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, width_);
@@ -144,7 +144,7 @@ void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, 
             const size_t first = size_t(y) * size_t(width_) + size_t(left);
             const uint8_t* shape = shape_.data() + first;
             const uint8_t* over = over_.data() + first * 4;
-            uint8_t* out = key + std::ptrdiff_t(y) * stride + std::ptrdiff_t(left) * 4;
+            uint8_t* out = picture + std::ptrdiff_t(y0 + y) * stride + std::ptrdiff_t(x0 + left) * 4;
             for (int x = 0; x < right - left; ++x) {
                 uint32_t o = 0;
                 std::memcpy(&o, over + x * 4, 4);
@@ -163,7 +163,7 @@ void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, 
         const uint8_t* shape = shape_.data() + first;
         const uint8_t* under = oneColor ? under_.data() : under_.data() + first * 4;
         const uint8_t* over = over_.data() + first * 4;
-        uint8_t* out = key + std::ptrdiff_t(y) * stride + std::ptrdiff_t(left) * 4;
+        uint8_t* out = picture + std::ptrdiff_t(y0 + y) * stride + std::ptrdiff_t(x0 + left) * 4;
         const int pixels = right - left;
         int x = 0;
         if (opaque_) {

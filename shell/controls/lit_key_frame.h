@@ -25,11 +25,14 @@ public:
     // Whether the mix covers everything under the key.
     bool IsOpaque() const { return opaque_; }
 
-    // Mixes the part [left, right) x [top, bottom) of the key into `key`, the
-    // target's pixel at the key's top-left corner, rows `stride` bytes apart:
-    // over OVER (light OVER under) OVER what the target holds, the light
-    // being `color` (0xRRGGBB) at `level` 0..255 through the shape.
-    void Compose(uint32_t color, int level, uint8_t* key, int stride, int left, int top, int right, int bottom) const;
+    // Mixes the part [left, right) x [top, bottom) of the key (in the key's
+    // pixels) into `picture`, its first pixel, rows `stride` bytes apart, the
+    // key's top-left corner lying at (x, y) of it: over OVER (light OVER
+    // under) OVER what the picture holds, the light being `color` (0xRRGGBB)
+    // at `level` 0..255 through the shape. The key may lie partly outside the
+    // picture (x or y below 0 too); the part may not.
+    void Compose(uint32_t color, int level, uint8_t* picture, int stride, int x, int y, int left, int top, int right,
+                 int bottom) const;
 
 private:
     int width_ = 0;

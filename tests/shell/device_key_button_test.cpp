@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "link/led_color.h"
@@ -13,6 +16,14 @@ namespace {
 using namespace devtest;
 
 constexpr uint32_t kBlack = 0xFF000000;
+
+// The largest difference between two pixels' channels.
+int LargestDifference(uint32_t a, uint32_t b) {
+    int largest = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return largest;
+}
 
 class DeviceKeyButtonTest : public DeviceUiTest {
 protected:
@@ -224,6 +235,50 @@ TEST_F(LitKeyTest, TheMarkerShowsOnALitKey) {
     Frame(KeyButtonColorWord({0, 255, 0, 255}), 255);
     EXPECT_EQ(PixelAt(window_, 13, 13), 0xFFFF0000u) << "the next frame lost the marker";
     EXPECT_EQ(PixelAt(window_, 28, 20), 0xFF00FF00u);
+}
+
+// A key lying partly left of or above the window (a picture scrolled or laid
+// out past its edge) is mixed into the part the window shows, and only there:
+// each frame shows the light whole at the key's middle and the page beside it.
+TEST_F(DeviceUiTest, AKeyPartlyOutsideTheWindowIsMixedWhereItShows) {
+    WriteSolidPng("light.png", 8, 8, 0xFFFFFFFF);
+    struct Case {
+        const char* pos;
+        POINT middle;  // the key's middle in the window
+    } cases[] = {{"-20,10,20,50", {0, 30}}, {"30,-20,70,20", {50, 0}}, {"-20,-20,20,20", {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        SkinWindow* window = Open(std::string(R"(<Window size="100,60">
+            <HorizontalLayout bkcolor="#FF102030">
+              <Container>
+                <DeviceKeyButton name="key" float="true" pos=")") +
+                                      c.pos + R"(" bkcolor="#FF303030" lightimage="light.png"/>
+              </Container>
+            </HorizontalLayout></Window>)",
+                                  100, 60);
+        auto* key = window->Find<CDeviceKeyButtonUI>(L"key");
+        ASSERT_NE(key, nullptr);
+        const RECT item = key->GetPos();
+        ASSERT_TRUE(item.left < 0 || item.top < 0) << "the key lies inside the window";
+        for (const LedColor& led : {LedColor{255, 0, 0, 255}, LedColor{0, 255, 0, 255}, LedColor{0, 0, 255, 128}}) {
+            key->SetLightColor(KeyButtonColorWord(led), led.brightness, true);
+            InvalidateChangedLights(window->pm().GetRoot());
+            window->pm().Paint();
+            Pump();
+            // The light at its level over the cap.
+            const auto over = [&](int channel) {
+                return uint32_t((channel * led.brightness + 0x30 * (255 - led.brightness) + 127) / 255);
+            };
+            const uint32_t lit = 0xFF000000u | over(led.r) << 16 | over(led.g) << 8 | over(led.b);
+            EXPECT_LE(LargestDifference(PixelAt(window, c.middle.x, c.middle.y), lit), 1)
+                << std::hex << PixelAt(window, c.middle.x, c.middle.y) << " for " << lit;
+            // The corner of the key the window shows, and the page past it.
+            EXPECT_LE(LargestDifference(PixelAt(window, item.right - 1, item.bottom - 1), lit), 1);
+            EXPECT_EQ(PixelAt(window, item.right, item.bottom), 0xFF102030u);
+            EXPECT_EQ(PixelAt(window, 99, 59), 0xFF102030u);
+        }
+        EXPECT_GE(key->LitLayersMade(), 1u) << "the key was not mixed from its layers";
+    }
 }
 
 }  // namespace

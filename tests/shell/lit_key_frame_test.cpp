@@ -105,8 +105,8 @@ TEST(LitKeyFrameTest, TheMixIsWhatTheRendererDraws) {
         LitKeyLayers layers;
         ASSERT_TRUE(layers.Take(l.width, l.height, l.under, l.shape, l.over));
         std::vector<uint32_t> mixed(size_t(l.width * l.height), kBackground);
-        layers.Compose(c.color, c.level, reinterpret_cast<uint8_t*>(mixed.data()), l.width * 4, c.left, c.top, c.right,
-                       c.bottom);
+        layers.Compose(c.color, c.level, reinterpret_cast<uint8_t*>(mixed.data()), l.width * 4, 0, 0, c.left, c.top,
+                       c.right, c.bottom);
         const std::vector<uint32_t> drawn = Drawn(l, kBackground, c.color, c.level);
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x) {
