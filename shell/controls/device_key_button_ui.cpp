@@ -83,17 +83,17 @@ void CDeviceKeyButtonUI::InvalidateLight() {
         CButtonUI::Invalidate();
 }
 
-void CDeviceKeyButtonUI::PaintParts(HDC hDC, unsigned parts, int lightLevel) {
+void CDeviceKeyButtonUI::PaintParts(HDC hDC, unsigned parts) {
     if (parts & kUnderLight) PaintSteps(hDC, kPaintBkColor, kPaintStatusImage);
-    PaintStatusParts(hDC, parts, lightLevel);
+    PaintStatusParts(hDC, parts);
     if (parts & kOverLight) PaintSteps(hDC, PaintStep(kPaintStatusImage + 1), kPaintEnd);
 }
 
-void CDeviceKeyButtonUI::PaintStatusParts(HDC hDC, unsigned parts, int lightLevel) {
+void CDeviceKeyButtonUI::PaintStatusParts(HDC hDC, unsigned parts) {
     if (parts & kUnderLight) CButtonUI::PaintStatusImage(hDC);
-    if ((parts & kLight) && m_bLightShown && !m_sLightImage.IsEmpty())
+    if ((parts & (kLight | kLightShape)) && m_bLightShown && !m_sLightImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLightImage, nullptr, m_dwLightColor,
-                                       lightLevel, true);
+                                       m_nLightLevel, (parts & kLight) != 0);
     if (!(parts & kOverLight)) return;
     if (!m_sLegendImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLegendImage, nullptr, 0, 0, false);
@@ -101,7 +101,7 @@ void CDeviceKeyButtonUI::PaintStatusParts(HDC hDC, unsigned parts, int lightLeve
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sKeySetImage, nullptr, 0, 0, false);
 }
 
-void CDeviceKeyButtonUI::PaintStatusImage(HDC hDC) { PaintStatusParts(hDC, kAllParts, m_nLightLevel); }
+void CDeviceKeyButtonUI::PaintStatusImage(HDC hDC) { PaintStatusParts(hDC, kAllParts); }
 
 bool CDeviceKeyButtonUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) {
     // A lit key on the window's pixel grid is its kept layers mixed; any
@@ -145,12 +145,11 @@ bool CDeviceKeyButtonUI::DrawLayer(std::vector<uint32_t>& pixels, Paint paint) {
 }
 
 bool CDeviceKeyButtonUI::MakeLitLayers() {
-    // The parts as the ordinary paint draws them; the light at full level,
-    // as only its coverage is kept.
+    // The parts as the ordinary paint draws them; of the light, its coverage.
     std::vector<uint32_t> under, shape, over;
-    const auto part = [this](unsigned which) { return [this, which](HDC cr) { PaintParts(cr, which, 255); }; };
+    const auto part = [this](unsigned which) { return [this, which](HDC cr) { PaintParts(cr, which); }; };
     const bool drawn =
-        DrawLayer(under, part(kUnderLight)) && DrawLayer(shape, part(kLight)) && DrawLayer(over, part(kOverLight));
+        DrawLayer(under, part(kUnderLight)) && DrawLayer(shape, part(kLightShape)) && DrawLayer(over, part(kOverLight));
     if (!drawn || !m_lit.Take(GetWidth(), GetHeight(), under, shape, over)) return false;
     ++m_litLayersMade;
     return true;

@@ -91,12 +91,13 @@ private:
     bool DrawLayer(std::vector<uint32_t>& pixels, Paint paint);
     // The key's picture in three parts, in the one order its paint follows:
     // under the light (the steps before the status image, the button's own
-    // status images), the light (its picture tinted at `lightLevel`), over it
-    // (legend, marker, the steps after the status image).
-    enum LitPart : unsigned { kUnderLight = 1, kLight = 2, kOverLight = 4, kAllParts = 7 };
-    void PaintParts(DuiLib::HDC hDC, unsigned parts, int lightLevel);
+    // status images), the light (its picture tinted; or, for its coverage
+    // alone, the picture as it is), over it (legend, marker, the steps after
+    // the status image).
+    enum LitPart : unsigned { kUnderLight = 1, kLight = 2, kOverLight = 4, kAllParts = 7, kLightShape = 8 };
+    void PaintParts(DuiLib::HDC hDC, unsigned parts);
     // The status image step's share of those parts.
-    void PaintStatusParts(DuiLib::HDC hDC, unsigned parts, int lightLevel);
+    void PaintStatusParts(DuiLib::HDC hDC, unsigned parts);
 
     LitKeyLayers m_lit;
     LitLook m_litLook;
