@@ -311,7 +311,9 @@ void CPaintManagerUI::PaintAloneControls(const RECT& client) {
         cairo_save(cr);
         cairo_rectangle(cr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
         cairo_clip(cr);
+        m_bPaintingAlone = true;
         control->DoPaint(cr, shown);
+        m_bPaintingAlone = false;
         cairo_restore(cr);
         painted.Add(shown);
     }

@@ -5,6 +5,7 @@
 #include "platform/ui/render_engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace DuiLib;
 
@@ -73,14 +74,78 @@ void CDeviceKeyButtonUI::SetSelected(int selected) {
 
 void CDeviceKeyButtonUI::Invalidate() {
     m_bLitValid = false;
+    m_rcUnder = RECT{};
     CButtonUI::Invalidate();
 }
 
 void CDeviceKeyButtonUI::InvalidateLight() {
-    if (m_pManager && m_bLitValid && m_bLightShown && m_lit.IsOpaque() && IsVisible())
+    // Without a light picture the light shows nowhere.
+    if (m_sLightImage.IsEmpty()) return;
+    if (m_pManager && m_bLitValid && m_bLightShown && IsVisible() && (m_lit.IsOpaque() || KeepsWhatLiesUnder()))
         m_pManager->InvalidateAlone(this);
     else
         CButtonUI::Invalidate();
+}
+
+bool CDeviceKeyButtonUI::KeepsWhatLiesUnder() const {
+    RECT shown;
+    const SIZE client = m_pManager->GetClientSize();
+    // A key the window does not show is not painted at all.
+    if (!ShownRectUI(this, shown) || !IntersectRectUI(shown, shown, RECT{0, 0, client.cx, client.cy})) return true;
+    RECT kept;
+    return EqualRectUI(m_underItem, m_rcItem) && IntersectRectUI(kept, m_rcUnder, shown) && EqualRectUI(kept, shown);
+}
+
+namespace {
+
+// Whether the union of two rectangles is a rectangle: one holds the other, or
+// they meet side by side.
+bool UnionIsRect(const RECT& a, const RECT& b) {
+    RECT both;
+    if (IsRectEmptyUI(a) || IsRectEmptyUI(b)) return true;
+    if (IntersectRectUI(both, a, b) && (EqualRectUI(both, a) || EqualRectUI(both, b))) return true;
+    const bool rows = a.left == b.left && a.right == b.right && a.top <= b.bottom && b.top <= a.bottom;
+    const bool columns = a.top == b.top && a.bottom == b.bottom && a.left <= b.right && b.left <= a.right;
+    return rows || columns;
+}
+
+}  // namespace
+
+void CDeviceKeyButtonUI::KeepOrRestoreWhatLiesUnder(const WritablePixelsUI& pixels, const RECT& area) {
+    const int width = GetWidth();
+    const size_t count = size_t(width) * size_t(GetHeight());
+    const bool restore = m_pManager->IsPaintingAlone();
+    // Over a backdrop the layers hold, the mix is written whole.
+    if (restore && (m_lit.HasBackdrop() || m_under.size() != count || !EqualRectUI(m_underItem, m_rcItem))) return;
+    if (!restore) {
+        if (m_under.size() != count || !EqualRectUI(m_underItem, m_rcItem)) {
+            m_under.assign(count, 0);
+            m_rcUnder = RECT{};
+            m_underItem = m_rcItem;
+        }
+        // What is kept stays one rectangle: a part apart from it replaces it.
+        if (UnionIsRect(m_rcUnder, area))
+            UnionRectUI(m_rcUnder, m_rcUnder, area);
+        else
+            m_rcUnder = area;
+    }
+    const size_t bytes = size_t(area.right - area.left) * 4;
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint8_t* shown = pixels.data + std::ptrdiff_t(y + pixels.origin.y) * pixels.stride +
+                         std::ptrdiff_t(area.left + pixels.origin.x) * 4;
+        uint32_t* kept = m_under.data() + std::ptrdiff_t(y - m_rcItem.top) * width + (area.left - m_rcItem.left);
+        if (restore)
+            std::memcpy(shown, kept, bytes);
+        else
+            std::memcpy(kept, shown, bytes);
+    }
+    if (restore) return;
+    // With all of it kept, the layers take it as their backdrop.
+    RECT whole;
+    if (IntersectRectUI(whole, m_rcUnder, m_rcItem) && EqualRectUI(whole, m_rcItem))
+        m_lit.TakeBackdrop(m_under);
+    else
+        m_lit.DropBackdrop();
 }
 
 void CDeviceKeyButtonUI::PaintParts(HDC hDC, unsigned parts) {
@@ -160,17 +225,23 @@ bool CDeviceKeyButtonUI::PaintLit(HDC hDC) {
     WritablePixelsUI pixels;
     if (!GetWritablePixelsUI(hDC, area, pixels)) return false;
     const LitLook look = CurrentLook();
+    bool remade = false;
     if (!m_bLitValid || !(look == m_litLook) || m_lit.Width() != GetWidth() || m_lit.Height() != GetHeight()) {
         if (!MakeLitLayers()) return false;
         m_litLook = look;
         m_bLitValid = true;
+        remade = true;
     }
     if (IsRectEmptyUI(area)) return true;
+    // A mix that lets the window show through is made over what lies under
+    // the key: kept as the window paints it, put back for a new light alone.
+    if (!m_lit.IsOpaque()) KeepOrRestoreWhatLiesUnder(pixels, area);
     const DWORD c = m_dwLightColor;  // R | B << 8 | G << 16
     const POINT at = pixels.origin;
     m_lit.Compose((c & 0xFF) << 16 | ((c >> 16) & 0xFF) << 8 | ((c >> 8) & 0xFF), m_nLightLevel, pixels.data,
                   pixels.stride, m_rcItem.left + at.x, m_rcItem.top + at.y, area.left - m_rcItem.left,
-                  area.top - m_rcItem.top, area.right - m_rcItem.left, area.bottom - m_rcItem.top);
+                  area.top - m_rcItem.top, area.right - m_rcItem.left, area.bottom - m_rcItem.top,
+                  m_pManager->IsPaintingAlone() && !remade);
     cairo_surface_mark_dirty_rectangle(cairo_get_target(hDC), area.left + at.x, area.top + at.y, area.right - area.left,
                                        area.bottom - area.top);
     return true;

@@ -135,8 +135,9 @@ TEST_F(DeviceKeyButtonTest, DoubleClickEventOutsideTheButtonIsDropped) {
 }
 
 // A lit key repainted for its light alone, without what lies under it,
-// shows what a repaint of the whole window shows; a control lying over the
-// key keeps showing over it; and a change other than the light (the marker)
+// shows what a repaint of the whole window shows, a key without a cap too
+// (the page under it is not mixed in again at every frame); a control lying
+// over the key keeps showing over it; and a change other than the light (the marker)
 // is drawn on a lit key too.
 class LitKeyTest : public DeviceUiTest {
 protected:
@@ -166,13 +167,16 @@ protected:
                                  keysetimage="file='mark.png' dest='0,0,6,6'"/>
                 <DeviceKeyButton name="key_1" float="true" pos="60,10,96,46" bkcolor="#FF303030" lightimage="glow.png"/>
                 <Label name="over_key_1" float="true" pos="70,20,80,30" bkcolor="#FF00FF00"/>
+                <DeviceKeyButton name="key_2" float="true" pos="110,10,146,46" lightimage="glow.png"/>
               </Container>
             </HorizontalLayout></Window>)",
                        200, 100);
         key_ = window_->Find<CDeviceKeyButtonUI>(L"key_0");
         covered_ = window_->Find<CDeviceKeyButtonUI>(L"key_1");
+        clear_ = window_->Find<CDeviceKeyButtonUI>(L"key_2");
         ASSERT_NE(key_, nullptr);
         ASSERT_NE(covered_, nullptr);
+        ASSERT_NE(clear_, nullptr);
     }
 
     std::vector<uint32_t> Picture() {
@@ -186,6 +190,7 @@ protected:
     void Frame(DWORD colorWord, int level) {
         key_->SetLightColor(colorWord, level, true);
         covered_->SetLightColor(colorWord, level, true);
+        clear_->SetLightColor(colorWord, level, true);
         InvalidateChangedLights(window_->pm().GetRoot());
         window_->pm().Paint();
         Pump();
@@ -194,6 +199,8 @@ protected:
     SkinWindow* window_ = nullptr;
     CDeviceKeyButtonUI* key_ = nullptr;
     CDeviceKeyButtonUI* covered_ = nullptr;
+    // No cap: the page shows through where its light is faint.
+    CDeviceKeyButtonUI* clear_ = nullptr;
 };
 
 TEST_F(LitKeyTest, AFrameShowsWhatAWholeRepaintShows) {
@@ -220,6 +227,10 @@ TEST_F(LitKeyTest, AFrameShowsWhatAWholeRepaintShows) {
         EXPECT_EQ(PixelAt(window_, 80, 40) >> 24, 0xFFu);
         // The label over the second key stays over it.
         EXPECT_EQ(PixelAt(window_, 75, 25), 0xFF00FF00u);
+        // Past the glow's whole middle, the capless key lets the page through.
+        if (c.led.brightness == 0) {
+            EXPECT_EQ(PixelAt(window_, 111, 11), 0xFF102030u);
+        }
     }
     // The frames mixed the kept layers; the whole repaints did too.
     EXPECT_EQ(key_->LitLayersMade(), made);
