@@ -8,14 +8,19 @@ a window manager (openbox, when installed) against tavrik-devsim serving that
 one device, so that its page is the one shown, set to the mode through the
 emulator before the program reads it. The window is activated, and the
 program's CPU time is sampled from /proc over a fixed time. Printed next to the goals: at most 5 % of a core for the
-keyboard page in any animated mode, at most 3 % for the mouse, mouse pad and
+keyboard page in any animated mode, at most 1.5 % for the mouse, mouse pad and
 headset pages.
 
-usage: bench/program/preview_cpu.py [BUILD_DIR] [--seconds N] [--scale S] [--no-wm] [--only DEVICE]
+usage: bench/program/preview_cpu.py [BUILD_DIR ...] [--seconds N] [--rounds R] [--scale S] [--no-wm]
+                                   [--only DEVICE]
   BUILD_DIR: a release build (default build-rel), made e.g. with
     cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIK_TESTS=OFF
     cmake --build build-rel --target Tavrik tavrik-devsim
+    Several builds (say one of main and one of a change) are measured side by
+    side: each round samples every page and mode once per build, the builds
+    taking turns, so that the machine's load weighs on them alike.
   --seconds: length of each sample (default 10)
+  --rounds: samples per build, page and mode; their median is printed (default 1)
   --scale: the desktop's scale, given to the program as Xft.dpi (default 1.5)
   --no-wm: no window manager (the window is then active by the program's own focus)
   --only: keyboard, mouse, mousepad or headset
@@ -61,7 +66,7 @@ CASES = [
         ("Breathing", ["light headset 2 4 2"]),
     ]),
 ]
-GOALS = {"keyboard": 5.0, "mouse": 3.0, "mousepad": 3.0, "headset": 3.0}
+GOALS = {"keyboard": 3.0, "mouse": 1.5, "mousepad": 1.5, "headset": 1.5}
 
 
 def wait_for(done, seconds):
@@ -182,52 +187,72 @@ def run_mode(binary_dir, desktop, folder, product, trace_name, commands, seconds
         log.close()
 
 
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
 def main():
     if any(a in ("-h", "--help") for a in sys.argv[1:]):
         print(__doc__.strip())
         return 0
-    valued = ("--seconds", "--scale", "--only")
-    build = next((a for i, a in enumerate(sys.argv[1:], 1)
-                  if not a.startswith("--") and sys.argv[i - 1] not in valued), "build-rel")
+    valued = ("--seconds", "--scale", "--only", "--rounds")
+    builds = [a for i, a in enumerate(sys.argv[1:], 1)
+              if not a.startswith("--") and sys.argv[i - 1] not in valued] or ["build-rel"]
     seconds = float(arg_value("--seconds", 10))
+    rounds = int(arg_value("--rounds", 1))
     scale = float(arg_value("--scale", 1.5))
     only = arg_value("--only", None)
-    binary_dir = os.path.abspath(os.path.join(build, "bin"))
-    missing = [n for n in ("Tavrik", "tavrik-devsim") if not os.access(os.path.join(binary_dir, n), os.X_OK)]
-    if missing:
-        print(f"preview_cpu: no {' or '.join(missing)} in {binary_dir}: build a release first (see --help)",
-              file=sys.stderr)
-        return 2
+    binary_dirs = [os.path.abspath(os.path.join(build, "bin")) for build in builds]
+    for binary_dir in binary_dirs:
+        missing = [n for n in ("Tavrik", "tavrik-devsim") if not os.access(os.path.join(binary_dir, n), os.X_OK)]
+        if missing:
+            print(f"preview_cpu: no {' or '.join(missing)} in {binary_dir}: build a release first (see --help)",
+                  file=sys.stderr)
+            return 2
     for tool in ("Xvfb", "xdotool", "xwininfo", "xrdb"):
         if not shutil.which(tool):
-            print(f"preview_cpu: {tool} is not installed", file=sys.stderr)
+            print(f"preview_cpu: {tool} is not installed (tools/setup installs it)", file=sys.stderr)
             return 2
     folder = tempfile.mkdtemp(prefix="tavrik-preview-")
     os.chmod(folder, 0o700)
     desktop = None
-    rows = []
+    # (product, label) -> one list of samples per build; None for a page never shown.
+    samples = {}
     try:
         desktop = Desktop(folder, scale, "--no-wm" not in sys.argv)
-        for product, trace_name, modes in CASES:
-            if only and product != only:
-                continue
-            for label, commands in modes:
-                cpu = run_mode(binary_dir, desktop, folder, product, trace_name, commands, seconds)
-                rows.append((product, label, cpu))
+        for _ in range(rounds):
+            for product, trace_name, modes in CASES:
+                if only and product != only:
+                    continue
+                for label, commands in modes:
+                    row = samples.setdefault((product, label), [[] for _ in builds])
+                    for index, binary_dir in enumerate(binary_dirs):
+                        row[index].append(run_mode(binary_dir, desktop, folder, product, trace_name, commands,
+                                                   seconds))
     finally:
         if desktop:
             desktop.close()
         shutil.rmtree(folder, ignore_errors=True)
     wm = "openbox" if desktop and desktop.wm else "none"
     print(f"load: {open('/proc/loadavg').read().strip()}; scale {scale}; window manager: {wm}; "
-          f"{seconds:g} s samples, window shown and active")
-    print(f"{'page':10} {'mode':16} {'CPU':>8}   goal")
-    for product, label, cpu in rows:
-        figure = "not shown" if cpu is None else f"{cpu:6.1f} %"
-        print(f"{product:10} {label:16} {figure:>8}   <= {GOALS[product]:g} %")
-    if any(cpu is None for _, _, cpu in rows):
-        return 1
-    return 0
+          f"{seconds:g} s samples, median of {rounds}, window shown and active")
+    for index, build in enumerate(builds):
+        print(f"build {index + 1}: {os.path.abspath(build)}")
+    print(f"{'page':10} {'mode':16} " + " ".join(f"{'build ' + str(i + 1):>9}" for i in range(len(builds))) +
+          "   goal")
+    shown = True
+    for (product, label), per_build in samples.items():
+        figures = []
+        for values in per_build:
+            if any(v is None for v in values):
+                shown = False
+                figures.append(f"{'not shown':>9}")
+            else:
+                figures.append(f"{median(values):7.1f} %")
+        print(f"{product:10} {label:16} " + " ".join(figures) + f"   <= {GOALS[product]:g} %")
+    return 0 if shown else 1
 
 
 if __name__ == "__main__":

@@ -137,8 +137,8 @@ void BM_ComposeLitKey(benchmark::State& state) {
     std::vector<uint32_t> window(1500 * 400);
     int level = 0;
     for (auto _ : state) {
-        layers.Compose(0x20C040, level = (level + 3) % 256,
-                       reinterpret_cast<uint8_t*>(window.data() + 1500 * 100 + 300), 1500 * 4, 0, 0, kSize, kSize);
+        layers.Compose(0x20C040, level = (level + 3) % 256, reinterpret_cast<uint8_t*>(window.data()), 1500 * 4, 300,
+                       100, 0, 0, kSize, kSize);
         benchmark::DoNotOptimize(window.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSize * kSize);

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "platform/os/clock.h"
-#include "platform/screen/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace tavrik::hooks {
 

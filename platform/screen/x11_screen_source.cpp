@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/screen/x_error_trap.h"
-#include "platform/screen/x_shm_image.h"
+#include "platform/x11/x_error_trap.h"
+#include "platform/x11/x_shm_image.h"
 
 namespace tavrik::screen {
 namespace {

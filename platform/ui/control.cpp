@@ -372,13 +372,20 @@ CControlUI* CControlUI::FindControl(FINDCONTROLPROC Proc, LPVOID pData, UINT uFl
 }
 
 void CControlUI::Invalidate() {
-    if (!IsVisible() || !m_pManager) return;
-    RECT invalid = m_rcItem;
-    // Clip to the visible part of every ancestor.
-    for (CControlUI* p = m_pParent; p; p = p->GetParent()) {
-        if (!IntersectRectUI(invalid, invalid, p->GetPos())) return;
-    }
+    RECT invalid;
+    if (!m_pManager || !ShownRectUI(this, invalid)) return;
     m_pManager->Invalidate(invalid);
+}
+
+bool ShownRectUI(const CControlUI* control, RECT& shown, const CControlUI* root) {
+    shown = control->GetPos();
+    const CControlUI* node = control;
+    for (; node && node != root; node = node->GetParent()) {
+        if (!node->IsVisible()) return false;
+        const CControlUI* parent = node->GetParent();
+        if (parent && !IntersectRectUI(shown, shown, parent->GetPos())) return false;
+    }
+    return node == root && (!root || root->IsVisible());
 }
 
 void CControlUI::NeedUpdate() {
@@ -565,15 +572,39 @@ bool CControlUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl)
         cairo_close_path(hDC);
         cairo_clip(hDC);
     }
-    PaintBkColor(hDC);
-    PaintBkImage(hDC);
-    PaintStatusImage(hDC);
-    PaintForeColor(hDC);
-    PaintForeImage(hDC);
-    PaintText(hDC);
-    PaintBorder(hDC);
+    PaintSteps(hDC, kPaintBkColor, kPaintEnd);
     cairo_restore(hDC);
     return true;
+}
+
+void CControlUI::PaintSteps(HDC hDC, PaintStep first, PaintStep end) {
+    for (int step = first; step < end; ++step) {
+        switch (PaintStep(step)) {
+            case kPaintBkColor:
+                PaintBkColor(hDC);
+                break;
+            case kPaintBkImage:
+                PaintBkImage(hDC);
+                break;
+            case kPaintStatusImage:
+                PaintStatusImage(hDC);
+                break;
+            case kPaintForeColor:
+                PaintForeColor(hDC);
+                break;
+            case kPaintForeImage:
+                PaintForeImage(hDC);
+                break;
+            case kPaintText:
+                PaintText(hDC);
+                break;
+            case kPaintBorder:
+                PaintBorder(hDC);
+                break;
+            case kPaintEnd:
+                break;
+        }
+    }
 }
 
 void CControlUI::PaintBkColor(HDC hDC) {

@@ -17,6 +17,13 @@ using HDC = cairo_t*;
 using LPVOID = void*;
 using FINDCONTROLPROC = CControlUI* (*)(CControlUI*, LPVOID);
 
+class CControlUI;
+
+// The part of `control` inside the rectangle of every ancestor up to `root`
+// (the topmost one when null): what the window can show of it. False when
+// nothing is left, a control on the way is hidden, or `root` is not above it.
+bool ShownRectUI(const CControlUI* control, RECT& shown, const CControlUI* root = nullptr);
+
 class CControlUI {
 public:
     CControlUI();
@@ -162,6 +169,21 @@ public:
 
     // Painting. DoPaint returns false when it reached pStopControl.
     virtual bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl = nullptr);
+    // The steps of a control's picture, in the order they are painted.
+    enum PaintStep {
+        kPaintBkColor,
+        kPaintBkImage,
+        kPaintStatusImage,
+        kPaintForeColor,
+        kPaintForeImage,
+        kPaintText,
+        kPaintBorder,
+        kPaintEnd
+    };
+    // Paints the steps from `first` up to, not including, `end`: DoPaint
+    // paints them all, a control that keeps parts of its picture apart
+    // paints each part through this, so both follow the one order.
+    void PaintSteps(HDC hDC, PaintStep first, PaintStep end);
     virtual void PaintBkColor(HDC hDC);
     virtual void PaintBkImage(HDC hDC);
     virtual void PaintStatusImage(HDC hDC);

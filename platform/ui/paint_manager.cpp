@@ -268,19 +268,6 @@ void CPaintManagerUI::Paint() {
 
 namespace {
 
-// The part of `control` the window shows: its rectangle cut by every
-// ancestor's, up to `root`. False when it is not shown in `root`.
-bool ShownRect(CControlUI* control, CControlUI* root, RECT& shown) {
-    shown = control->GetPos();
-    CControlUI* node = control;
-    for (; node && node != root; node = node->GetParent()) {
-        if (!node->IsVisible()) return false;
-        CControlUI* parent = node->GetParent();
-        if (parent && !IntersectRectUI(shown, shown, parent->GetPos())) return false;
-    }
-    return node == root && root->IsVisible();
-}
-
 // Whether nothing the window paints after `control` (a later sibling of it
 // or of an ancestor, an ancestor's scroll bar) lies over `area`.
 bool PaintedLast(CControlUI* control, CControlUI* root, const RECT& area) {
@@ -310,7 +297,7 @@ void CPaintManagerUI::PaintAloneControls(const RECT& client) {
     cairo_t* cr = byThemselves ? cairo_create(m_picture) : nullptr;
     for (CControlUI* control : alone) {
         RECT shown;
-        if (control->GetManager() != this || !ShownRect(control, m_pRoot, shown) ||
+        if (control->GetManager() != this || !ShownRectUI(control, shown, m_pRoot) ||
             !IntersectRectUI(shown, shown, client))
             continue;
         // Whether anything lies over it is looked at once, until something
@@ -324,7 +311,9 @@ void CPaintManagerUI::PaintAloneControls(const RECT& client) {
         cairo_save(cr);
         cairo_rectangle(cr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
         cairo_clip(cr);
+        m_bPaintingAlone = true;
         control->DoPaint(cr, shown);
+        m_bPaintingAlone = false;
         cairo_restore(cr);
         painted.Add(shown);
     }

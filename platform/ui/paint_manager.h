@@ -65,12 +65,16 @@ public:
     void NeedUpdate();
     void Invalidate();
     void Invalidate(const RECT& rcItem);
-    // Repaints a control that covers its whole rectangle with opaque pixels
-    // of its own, by itself: what lies under it is not painted again. When
+    // Repaints a control by itself: what lies under it is not painted again
+    // (it covers its rectangle with opaque pixels of its own, or keeps what
+    // the window showed under it; see IsPaintingAlone). When
     // anything the window paints after the control overlaps it, or the rest
     // of the window is to be painted too, it is repainted as Invalidate
     // does. A device preview recolours a hundred keys this way at every frame.
     void InvalidateAlone(CControlUI* control);
+    // Whether the control being painted is painted by itself: the picture
+    // under it holds what it showed last, not what lies under it.
+    bool IsPaintingAlone() const { return m_bPaintingAlone; }
     // Lays out and paints what is invalid now (normally done on WM_PAINT).
     void Paint();
     // Runs `done` once the window has painted what is invalid now, after the
@@ -325,6 +329,7 @@ private:
     bool m_bInPaint = false;
     RECT m_rcDirty{};
     std::vector<CControlUI*> m_aloneDirty;
+    bool m_bPaintingAlone = false;
     // Controls found to be painted last, while nothing else was invalidated
     // (any other repaint may have moved or shown something over them).
     std::unordered_set<CControlUI*> m_paintedLast;

@@ -114,6 +114,39 @@ bool IsOnWholePixelsUI(cairo_t* cr) {
     return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && whole(m.x0) && whole(m.y0) && whole(x) && whole(y);
 }
 
+bool GetWritablePixelsUI(cairo_t* cr, RECT& area, WritablePixelsUI& pixels) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        !IsOnWholePixelsUI(cr))
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool oneRect = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
+    RECT box{};
+    if (oneRect) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        box = {win::LONG(std::ceil(r.x)), win::LONG(std::ceil(r.y)), win::LONG(std::floor(r.x + r.width)),
+               win::LONG(std::floor(r.y + r.height))};
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!oneRect) return false;
+    // User space is the picture's grid moved by whole pixels: the matrix's
+    // and the surface's own offset.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    pixels.origin = {win::LONG(m.x0 + ox), win::LONG(m.y0 + oy)};
+    const RECT picture{-pixels.origin.x, -pixels.origin.y, cairo_image_surface_get_width(target) - pixels.origin.x,
+                       cairo_image_surface_get_height(target) - pixels.origin.y};
+    if (!IntersectRectUI(area, area, box) || !IntersectRectUI(area, area, picture)) area = RECT{};
+    cairo_surface_flush(target);
+    pixels.stride = cairo_image_surface_get_stride(target);
+    pixels.data = cairo_image_surface_get_data(target);
+    return pixels.data != nullptr;
+}
+
 POINT AlignTextUI(const RECT& area, SIZE size, UINT style) {
     const win::LONG width = area.right - area.left, height = area.bottom - area.top;
     POINT at{area.left, area.top};
@@ -521,45 +554,6 @@ RECT ImageSource(const TImageInfo& img, const TDrawInfo& info) {
     return src;
 }
 
-bool IsPlainDraw(const TDrawInfo& info) {
-    const RECT& c = info.rcCorner;
-    return c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0 && !info.bHole && !info.bTiledX &&
-           !info.bTiledY && info.uFade == 255;
-}
-
-// A plain description's picture as the mask of `tint` (colour word R | B << 8
-// | G << 16) at `level`, straight from the picture or its kept stretch: no
-// picture is drawn to an intermediate layer first. False, with nothing
-// drawn, when the draw is not that simple.
-bool MaskWithPicture(cairo_t* cr, CPaintManagerUI* pm, const RECT& rcItem, const RECT& rcPaint, const TDrawInfo& info,
-                     DWORD tint, int level) {
-    if (!pm || !IsPlainDraw(info)) return false;
-    const TImageInfo* img =
-        pm->GetImageEx(info.sName, info.sResType.IsEmpty() ? nullptr : info.sResType.GetData(), info.dwMask, info.bHSL);
-    if (!img || !img->surface) return false;
-    const RECT dest = ImageDest(pm, rcItem, info);
-    const RECT src = ImageSource(*img, info);
-    if (IsRectEmptyUI(dest) || IsRectEmptyUI(src)) return false;
-    cairo_surface_t* mask = img->surface;
-    double x = dest.left - src.left, y = dest.top - src.top;
-    if (src.right - src.left != dest.right - dest.left || src.bottom - src.top != dest.bottom - dest.top) {
-        mask = StretchedCopy(cr, img->surface, src, dest);
-        if (!mask) return false;
-        x = dest.left;
-        y = dest.top;
-    }
-    RECT clip;
-    if (!IntersectRectUI(clip, dest, rcPaint)) return true;
-    cairo_save(cr);
-    AddRect(cr, clip);
-    cairo_clip(cr);
-    const double r = (tint & 0xFF) / 255.0, b = ((tint >> 8) & 0xFF) / 255.0, g = ((tint >> 16) & 0xFF) / 255.0;
-    cairo_set_source_rgba(cr, r, g, b, std::clamp(level, 0, 255) / 255.0);
-    cairo_mask_surface(cr, mask, x, y);
-    cairo_restore(cr);
-    return true;
-}
-
 }  // namespace
 
 bool CRenderEngine::DrawImage(HDC cr, CPaintManagerUI* pm, const RECT& rcItem, const RECT& rcPaint,
@@ -588,15 +582,14 @@ bool CRenderEngine::DrawImageString(HDC cr, CPaintManagerUI* pm, const RECT& rcI
                                     LPCTSTR pStrImage, LPCTSTR pStrModify, DWORD tint, int level, bool bTint) {
     if (!bTint) return DrawImageString(cr, pm, rcItem, rcPaint, pStrImage, pStrModify);
     if (!cr) return false;
-    // Fill the image's shape with the tint colour: a plain picture is the
-    // mask itself; any other description is drawn into a mask first, as big
-    // as the clip: clipped to the item, it costs the item's pixels, not the
-    // whole window's, for every tinted control.
+    // Fill the image's shape with the tint colour: the description is drawn
+    // into a mask first, as big as the clip: clipped to the item, it costs the
+    // item's pixels, not the whole window's, for every tinted control. A lit
+    // key in a preview mixes kept layers instead (shell/controls).
     RECT area;
     if (!IntersectRectUI(area, rcItem, rcPaint)) return true;
     TDrawInfo info;
     if (!info.Parse(pStrImage, pStrModify)) return false;
-    if (MaskWithPicture(cr, pm, rcItem, area, info, tint, level)) return true;
     cairo_save(cr);
     AddRect(cr, area);
     cairo_clip(cr);

@@ -6,6 +6,8 @@
 
 #include "platform/ui/paint_manager.h"
 
+#include <cstdint>
+
 namespace DuiLib {
 
 // Text layout flags (the usual DT_ values).
@@ -100,5 +102,19 @@ POINT AlignTextUI(const RECT& area, SIZE size, UINT style);
 // scale or turn): a picture drawn there at a whole position lands on the
 // pixels as it is, with no filtering.
 bool IsOnWholePixelsUI(cairo_t* cr);
+
+// The pixels of the picture `cr` draws on, for a control that writes them
+// itself: rows `stride` bytes apart from `data`, the picture's first pixel;
+// user space's (0, 0) lies at `origin` in the picture.
+struct WritablePixelsUI {
+    uint8_t* data = nullptr;
+    int stride = 0;
+    POINT origin{};
+};
+// Whether the picture can be written so: an image surface of 32-bit pixels
+// with user space on its pixel grid (IsOnWholePixelsUI), no group pushed, the
+// clip one rectangle. `area` (user space) is then cut to the clip and to the
+// picture, which may leave it empty. The caller marks what it wrote dirty.
+bool GetWritablePixelsUI(cairo_t* cr, RECT& area, WritablePixelsUI& pixels);
 
 }  // namespace DuiLib

@@ -5,7 +5,7 @@
 #include "platform/ui/render_engine.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 
 using namespace DuiLib;
 
@@ -74,34 +74,99 @@ void CDeviceKeyButtonUI::SetSelected(int selected) {
 
 void CDeviceKeyButtonUI::Invalidate() {
     m_bLitValid = false;
+    m_rcUnder = RECT{};
     CButtonUI::Invalidate();
 }
 
 void CDeviceKeyButtonUI::InvalidateLight() {
-    if (m_pManager && m_bLitValid && m_bLightShown && m_lit.IsOpaque() && IsVisible())
+    // Without a light picture the light shows nowhere.
+    if (m_sLightImage.IsEmpty()) return;
+    if (m_pManager && m_bLitValid && m_bLightShown && IsVisible() && (m_lit.IsOpaque() || KeepsWhatLiesUnder()))
         m_pManager->InvalidateAlone(this);
     else
         CButtonUI::Invalidate();
 }
 
-void CDeviceKeyButtonUI::PaintLightOverlay(HDC hDC) {
-    if (m_bLightShown && !m_sLightImage.IsEmpty())
-        CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLightImage, nullptr, m_dwLightColor,
-                                       m_nLightLevel, true);
+bool CDeviceKeyButtonUI::KeepsWhatLiesUnder() const {
+    RECT shown;
+    const SIZE client = m_pManager->GetClientSize();
+    // A key the window does not show is not painted at all.
+    if (!ShownRectUI(this, shown) || !IntersectRectUI(shown, shown, RECT{0, 0, client.cx, client.cy})) return true;
+    RECT kept;
+    return EqualRectUI(m_underItem, m_rcItem) && IntersectRectUI(kept, m_rcUnder, shown) && EqualRectUI(kept, shown);
 }
 
-void CDeviceKeyButtonUI::PaintOverLight(HDC hDC) {
+namespace {
+
+// Whether the union of two rectangles is a rectangle: one holds the other, or
+// they meet side by side.
+bool UnionIsRect(const RECT& a, const RECT& b) {
+    RECT both;
+    if (IsRectEmptyUI(a) || IsRectEmptyUI(b)) return true;
+    if (IntersectRectUI(both, a, b) && (EqualRectUI(both, a) || EqualRectUI(both, b))) return true;
+    const bool rows = a.left == b.left && a.right == b.right && a.top <= b.bottom && b.top <= a.bottom;
+    const bool columns = a.top == b.top && a.bottom == b.bottom && a.left <= b.right && b.left <= a.right;
+    return rows || columns;
+}
+
+}  // namespace
+
+void CDeviceKeyButtonUI::KeepOrRestoreWhatLiesUnder(const WritablePixelsUI& pixels, const RECT& area) {
+    const int width = GetWidth();
+    const size_t count = size_t(width) * size_t(GetHeight());
+    const bool restore = m_pManager->IsPaintingAlone();
+    // Over a backdrop the layers hold, the mix is written whole.
+    if (restore && (m_lit.HasBackdrop() || m_under.size() != count || !EqualRectUI(m_underItem, m_rcItem))) return;
+    if (!restore) {
+        if (m_under.size() != count || !EqualRectUI(m_underItem, m_rcItem)) {
+            m_under.assign(count, 0);
+            m_rcUnder = RECT{};
+            m_underItem = m_rcItem;
+        }
+        // What is kept stays one rectangle: a part apart from it replaces it.
+        if (UnionIsRect(m_rcUnder, area))
+            UnionRectUI(m_rcUnder, m_rcUnder, area);
+        else
+            m_rcUnder = area;
+    }
+    const size_t bytes = size_t(area.right - area.left) * 4;
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint8_t* shown = pixels.data + std::ptrdiff_t(y + pixels.origin.y) * pixels.stride +
+                         std::ptrdiff_t(area.left + pixels.origin.x) * 4;
+        uint32_t* kept = m_under.data() + std::ptrdiff_t(y - m_rcItem.top) * width + (area.left - m_rcItem.left);
+        if (restore)
+            std::memcpy(shown, kept, bytes);
+        else
+            std::memcpy(kept, shown, bytes);
+    }
+    if (restore) return;
+    // With all of it kept, the layers take it as their backdrop.
+    RECT whole;
+    if (IntersectRectUI(whole, m_rcUnder, m_rcItem) && EqualRectUI(whole, m_rcItem))
+        m_lit.TakeBackdrop(m_under);
+    else
+        m_lit.DropBackdrop();
+}
+
+void CDeviceKeyButtonUI::PaintParts(HDC hDC, unsigned parts) {
+    if (parts & kUnderLight) PaintSteps(hDC, kPaintBkColor, kPaintStatusImage);
+    PaintStatusParts(hDC, parts);
+    if (parts & kOverLight) PaintSteps(hDC, PaintStep(kPaintStatusImage + 1), kPaintEnd);
+}
+
+void CDeviceKeyButtonUI::PaintStatusParts(HDC hDC, unsigned parts) {
+    if (parts & kUnderLight) CButtonUI::PaintStatusImage(hDC);
+    if ((parts & (kLight | kLightShape)) && m_bLightShown && !m_sLightImage.IsEmpty())
+        CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLightImage, nullptr, m_dwLightColor,
+                                       m_nLightLevel, (parts & kLight) != 0);
+    if (!(parts & kOverLight)) return;
     if (!m_sLegendImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sLegendImage, nullptr, 0, 0, false);
     if (m_nKeySetMarkHidden == 0 && !m_sKeySetImage.IsEmpty())
         CRenderEngine::DrawImageString(hDC, m_pManager, m_rcItem, m_rcPaint, m_sKeySetImage, nullptr, 0, 0, false);
 }
 
-void CDeviceKeyButtonUI::PaintStatusImage(HDC hDC) {
-    CButtonUI::PaintStatusImage(hDC);
-    PaintLightOverlay(hDC);
-    PaintOverLight(hDC);
-}
+void CDeviceKeyButtonUI::PaintStatusImage(HDC hDC) { PaintStatusParts(hDC, kAllParts); }
 
 bool CDeviceKeyButtonUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) {
     // A lit key on the window's pixel grid is its kept layers mixed; any
@@ -145,92 +210,39 @@ bool CDeviceKeyButtonUI::DrawLayer(std::vector<uint32_t>& pixels, Paint paint) {
 }
 
 bool CDeviceKeyButtonUI::MakeLitLayers() {
-    // In the order a control paints: what comes before the status images,
-    // the button's own images; the light; then the rest up to the border.
+    // The parts as the ordinary paint draws them; of the light, its coverage.
     std::vector<uint32_t> under, shape, over;
+    const auto part = [this](unsigned which) { return [this, which](HDC cr) { PaintParts(cr, which); }; };
     const bool drawn =
-        DrawLayer(under,
-                  [this](HDC cr) {
-                      PaintBkColor(cr);
-                      PaintBkImage(cr);
-                      CButtonUI::PaintStatusImage(cr);
-                  }) &&
-        DrawLayer(shape,
-                  [this](HDC cr) {
-                      CRenderEngine::DrawImageString(cr, m_pManager, m_rcItem, m_rcItem, m_sLightImage, nullptr);
-                  }) &&
-        DrawLayer(over, [this](HDC cr) {
-            PaintOverLight(cr);
-            PaintForeColor(cr);
-            PaintForeImage(cr);
-            PaintText(cr);
-            PaintBorder(cr);
-        });
+        DrawLayer(under, part(kUnderLight)) && DrawLayer(shape, part(kLightShape)) && DrawLayer(over, part(kOverLight));
     if (!drawn || !m_lit.Take(GetWidth(), GetHeight(), under, shape, over)) return false;
     ++m_litLayersMade;
     return true;
 }
 
-namespace {
-
-// The target's pixels where `area` (user space) lies, when they can be
-// written directly: an image surface of 32-bit pixels, drawn on at whole
-// pixels, with no group pushed, clipped to one rectangle. `area` is cut to
-// that rectangle, which may leave it empty.
-uint8_t* WritablePixels(cairo_t* cr, RECT& area, int& stride, int& dx, int& dy) {
-    cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
-        return nullptr;
-    const cairo_format_t format = cairo_image_surface_get_format(target);
-    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(target, &ox, &oy);
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    if (ox != 0 || oy != 0 || !IsOnWholePixelsUI(cr)) return nullptr;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    const bool oneRect = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1;
-    RECT clipped{};
-    if (oneRect) {
-        const cairo_rectangle_t& r = clip->rectangles[0];
-        const RECT box{win::LONG(std::ceil(r.x)), win::LONG(std::ceil(r.y)), win::LONG(std::floor(r.x + r.width)),
-                       win::LONG(std::floor(r.y + r.height))};
-        if (!IntersectRectUI(clipped, area, box)) clipped = RECT{};
-    }
-    cairo_rectangle_list_destroy(clip);
-    if (!oneRect) return nullptr;
-    area = clipped;
-    dx = int(m.x0);
-    dy = int(m.y0);
-    cairo_surface_flush(target);
-    stride = cairo_image_surface_get_stride(target);
-    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    // Cut to the surface too: a control may lie partly outside the window.
-    RECT surface{-dx, -dy, width - dx, height - dy};
-    if (!IntersectRectUI(area, area, surface)) area = RECT{};
-    return cairo_image_surface_get_data(target);
-}
-
-}  // namespace
-
 bool CDeviceKeyButtonUI::PaintLit(HDC hDC) {
     RECT area = m_rcPaint;
-    int stride = 0, dx = 0, dy = 0;
-    uint8_t* pixels = WritablePixels(hDC, area, stride, dx, dy);
-    if (!pixels) return false;
+    WritablePixelsUI pixels;
+    if (!GetWritablePixelsUI(hDC, area, pixels)) return false;
     const LitLook look = CurrentLook();
+    bool remade = false;
     if (!m_bLitValid || !(look == m_litLook) || m_lit.Width() != GetWidth() || m_lit.Height() != GetHeight()) {
         if (!MakeLitLayers()) return false;
         m_litLook = look;
         m_bLitValid = true;
+        remade = true;
     }
     if (IsRectEmptyUI(area)) return true;
+    // A mix that lets the window show through is made over what lies under
+    // the key: kept as the window paints it, put back for a new light alone.
+    if (!m_lit.IsOpaque()) KeepOrRestoreWhatLiesUnder(pixels, area);
     const DWORD c = m_dwLightColor;  // R | B << 8 | G << 16
-    uint8_t* key = pixels + std::ptrdiff_t(m_rcItem.top + dy) * stride + std::ptrdiff_t(m_rcItem.left + dx) * 4;
-    m_lit.Compose((c & 0xFF) << 16 | ((c >> 16) & 0xFF) << 8 | ((c >> 8) & 0xFF), m_nLightLevel, key, stride,
-                  area.left - m_rcItem.left, area.top - m_rcItem.top, area.right - m_rcItem.left,
-                  area.bottom - m_rcItem.top);
-    cairo_surface_mark_dirty_rectangle(cairo_get_target(hDC), area.left + dx, area.top + dy, area.right - area.left,
+    const POINT at = pixels.origin;
+    m_lit.Compose((c & 0xFF) << 16 | ((c >> 16) & 0xFF) << 8 | ((c >> 8) & 0xFF), m_nLightLevel, pixels.data,
+                  pixels.stride, m_rcItem.left + at.x, m_rcItem.top + at.y, area.left - m_rcItem.left,
+                  area.top - m_rcItem.top, area.right - m_rcItem.left, area.bottom - m_rcItem.top,
+                  m_pManager->IsPaintingAlone() && !remade);
+    cairo_surface_mark_dirty_rectangle(cairo_get_target(hDC), area.left + at.x, area.top + at.y, area.right - area.left,
                                        area.bottom - area.top);
     return true;
 }

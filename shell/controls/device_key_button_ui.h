@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 // One key or light zone of a device picture: a button that can draw a tinted
 // light overlay, the key's legend over that light and a key-assignment marker
@@ -13,6 +14,10 @@
 
 #include "platform/ui/button.h"
 #include "shell/controls/lit_key_frame.h"
+
+namespace DuiLib {
+struct WritablePixelsUI;
+}
 
 class CDeviceKeyButtonUI : public DuiLib::CButtonUI {
 public:
@@ -38,8 +43,10 @@ public:
     void SetLightColor(DuiLib::DWORD colorWord, int level, bool shown);
     // True once after the overlay changed.
     bool TakeLightChange() { return std::exchange(m_bLightChanged, false); }
-    // Repaints the key for a new light alone: its kept layers stay, and a
-    // key whose mix covers it whole is repainted without what lies under it.
+    // Repaints the key for a new light alone: its kept layers stay, and the
+    // key is repainted without what lies under it when its mix covers it
+    // whole or it keeps what the window showed under it. A key without a
+    // light picture is not repainted.
     void InvalidateLight();
     // Any other change: the layers are made again at the next paint.
     void Invalidate() override;
@@ -89,10 +96,30 @@ private:
     // The pictures drawn by `paint` at the key's size, premultiplied ARGB.
     template <typename Paint>
     bool DrawLayer(std::vector<uint32_t>& pixels, Paint paint);
-    void PaintLightOverlay(DuiLib::HDC hDC);
-    void PaintOverLight(DuiLib::HDC hDC);
+    // The key's picture in three parts, in the one order its paint follows:
+    // under the light (the steps before the status image, the button's own
+    // status images), the light (its picture tinted; or, for its coverage
+    // alone, the picture as it is), over it (legend, marker, the steps after
+    // the status image).
+    enum LitPart : unsigned { kUnderLight = 1, kLight = 2, kOverLight = 4, kAllParts = 7, kLightShape = 8 };
+    void PaintParts(DuiLib::HDC hDC, unsigned parts);
+    // The status image step's share of those parts.
+    void PaintStatusParts(DuiLib::HDC hDC, unsigned parts);
+
+    // Whether what lies under the key's shown part is kept (for a mix that
+    // lets it show through).
+    bool KeepsWhatLiesUnder() const;
+    // Keeps the pixels under `area` as a paint of the window leaves them
+    // before the key mixes over them; puts them back when the key is painted
+    // alone.
+    void KeepOrRestoreWhatLiesUnder(const DuiLib::WritablePixelsUI& pixels, const DuiLib::RECT& area);
 
     LitKeyLayers m_lit;
+    // What lies under the key, at its size, kept within m_rcUnder (window
+    // coordinates) for the key at m_underItem.
+    std::vector<uint32_t> m_under;
+    DuiLib::RECT m_rcUnder{};
+    DuiLib::RECT m_underItem{};
     LitLook m_litLook;
     bool m_bLitValid = false;
     unsigned long m_litLayersMade = 0;

@@ -106,6 +106,7 @@ bool LitKeyLayers::Take(int width, int height, const std::vector<uint32_t>& unde
     }
     width_ = width;
     height_ = height;
+    onBackdrop_.clear();
     opaque_ = std::all_of(under.begin(), under.end(), [](uint32_t w) { return (w >> 24) == 0xFF; });
     // A frame reads every layer of a hundred keys: the less there is, the
     // more of it stays in the processor's cache. A cap of one colour (the
@@ -117,11 +118,44 @@ bool LitKeyLayers::Take(int width, int height, const std::vector<uint32_t>& unde
     std::memcpy(over_.data(), over.data(), count * 4);
     shape_.resize(count);
     std::transform(shape.begin(), shape.end(), shape_.begin(), [](uint32_t w) { return uint8_t(w >> 24); });
+    lit_.assign(size_t(height), {0, 0});
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = shape_.data() + size_t(y) * size_t(width);
+        int first = 0, last = width;
+        while (first < last && row[first] == 0) ++first;
+        while (last > first && row[last - 1] == 0) --last;
+        lit_[size_t(y)] = {first, last};
+    }
     return true;
 }
 
-void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, int left, int top, int right,
-                           int bottom) const {
+bool LitKeyLayers::LitPart(int y, int& left, int& right) const {
+    left = std::max(left, lit_[size_t(y)].first);
+    right = std::min(right, lit_[size_t(y)].second);
+    return left < right;
+}
+
+bool LitKeyLayers::TakeBackdrop(const std::vector<uint32_t>& backdrop) {
+    const size_t count = size_t(width_) * size_t(height_);
+    onBackdrop_.clear();
+    if (count == 0 || backdrop.size() != count ||
+        !std::all_of(backdrop.begin(), backdrop.end(), [](uint32_t w) { return (w >> 24) == 0xFF; }))
+        return false;
+    onBackdrop_.resize(count * 4);
+    const bool oneColor = under_.size() == 4;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t u = 0;
+        std::memcpy(&u, under_.data() + (oneColor ? 0 : i * 4), 4);
+        const uint32_t w = u + ScaleWord(backdrop[i], 255 - (u >> 24));
+        std::memcpy(onBackdrop_.data() + i * 4, &w, 4);
+    }
+    // A cap of one colour on a plain page is one colour still.
+    if (std::equal(onBackdrop_.begin() + 4, onBackdrop_.end(), onBackdrop_.begin())) onBackdrop_.resize(4);
+    return true;
+}
+
+void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* picture, int stride, int x0, int y0, int left, int top,
+                           int right, int bottom, bool lightAlone) const {
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, width_);
@@ -132,20 +166,25 @@ void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, 
     uint8_t light[4];
     const uint32_t word = 0xFF000000 | (color & 0xFFFFFF);
     std::memcpy(light, &word, 4);
-    const bool oneColor = under_.size() == 4;
-    if (oneColor && opaque_) {
+    // Over a kept backdrop the mix covers the key whole.
+    const std::vector<uint8_t>& underLayer = onBackdrop_.empty() ? under_ : onBackdrop_;
+    const bool opaque = opaque_ || !onBackdrop_.empty();
+    const bool oneColor = underLayer.size() == 4;
+    if (oneColor && opaque) {
         // Most of a key is its cap with nothing over the light: a pixel there
         // is the light at its coverage over the cap, looked up.
         thread_local CapLight capLight;
         uint32_t capWord = 0;
-        std::memcpy(&capWord, under_.data(), 4);
+        std::memcpy(&capWord, underLayer.data(), 4);
         const uint32_t* lit = capLight.For(word, capWord, strength);
         for (int y = top; y < bottom; ++y) {
-            const size_t first = size_t(y) * size_t(width_) + size_t(left);
+            int l = left, r = right;
+            if (lightAlone && !LitPart(y, l, r)) continue;
+            const size_t first = size_t(y) * size_t(width_) + size_t(l);
             const uint8_t* shape = shape_.data() + first;
             const uint8_t* over = over_.data() + first * 4;
-            uint8_t* out = key + std::ptrdiff_t(y) * stride + std::ptrdiff_t(left) * 4;
-            for (int x = 0; x < right - left; ++x) {
+            uint8_t* out = picture + std::ptrdiff_t(y0 + y) * stride + std::ptrdiff_t(x0 + l) * 4;
+            for (int x = 0; x < r - l; ++x) {
                 uint32_t o = 0;
                 std::memcpy(&o, over + x * 4, 4);
                 uint32_t px = lit[shape[x]];
@@ -156,17 +195,19 @@ void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, 
         return;
     }
     const Lanes8 lightLanes = Twice(light);
-    const Lanes8 capLanes = Twice(under_.data());
+    const Lanes8 capLanes = Twice(underLayer.data());
     constexpr int kA = kAlphaByte, kB = kAlphaByte + 4;
     for (int y = top; y < bottom; ++y) {
-        const size_t first = size_t(y) * size_t(width_) + size_t(left);
+        int l = left, r = right;
+        if (lightAlone && opaque && !LitPart(y, l, r)) continue;
+        const size_t first = size_t(y) * size_t(width_) + size_t(l);
         const uint8_t* shape = shape_.data() + first;
-        const uint8_t* under = oneColor ? under_.data() : under_.data() + first * 4;
+        const uint8_t* under = oneColor ? underLayer.data() : underLayer.data() + first * 4;
         const uint8_t* over = over_.data() + first * 4;
-        uint8_t* out = key + std::ptrdiff_t(y) * stride + std::ptrdiff_t(left) * 4;
-        const int pixels = right - left;
+        uint8_t* out = picture + std::ptrdiff_t(y0 + y) * stride + std::ptrdiff_t(x0 + l) * 4;
+        const int pixels = r - l;
         int x = 0;
-        if (opaque_) {
+        if (opaque) {
             for (; x + 2 <= pixels; x += 2) {
                 const uint16_t s0 = shape[x], s1 = shape[x + 1];
                 const Lanes8 a = Div255(Lanes8{s0, s0, s0, s0, s1, s1, s1, s1} * strength);
@@ -178,6 +219,6 @@ void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* key, int stride, 
             }
         }
         for (; x < pixels; ++x)
-            MixPixel(light, strength, shape[x], oneColor ? under : under + x * 4, over + x * 4, !opaque_, out + x * 4);
+            MixPixel(light, strength, shape[x], oneColor ? under : under + x * 4, over + x * 4, !opaque, out + x * 4);
     }
 }

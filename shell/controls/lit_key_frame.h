@@ -11,6 +11,7 @@
 // surface holds them.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class LitKeyLayers {
@@ -24,12 +25,24 @@ public:
     int Height() const { return height_; }
     // Whether the mix covers everything under the key.
     bool IsOpaque() const { return opaque_; }
+    // Puts the layers over `backdrop`, what lies under the whole key (words
+    // as for Take): where it is opaque, the mix then covers the key and is
+    // written rather than blended, until the layers or the backdrop are
+    // taken again or it is dropped. False (none kept) when it cannot serve.
+    bool TakeBackdrop(const std::vector<uint32_t>& backdrop);
+    void DropBackdrop() { onBackdrop_.clear(); }
+    bool HasBackdrop() const { return !onBackdrop_.empty(); }
 
-    // Mixes the part [left, right) x [top, bottom) of the key into `key`, the
-    // target's pixel at the key's top-left corner, rows `stride` bytes apart:
-    // over OVER (light OVER under) OVER what the target holds, the light
-    // being `color` (0xRRGGBB) at `level` 0..255 through the shape.
-    void Compose(uint32_t color, int level, uint8_t* key, int stride, int left, int top, int right, int bottom) const;
+    // Mixes the part [left, right) x [top, bottom) of the key (in the key's
+    // pixels) into `picture`, its first pixel, rows `stride` bytes apart, the
+    // key's top-left corner lying at (x, y) of it: over OVER (light OVER
+    // under) OVER what the picture holds, the light being `color` (0xRRGGBB)
+    // at `level` 0..255 through the shape. The key may lie partly outside the
+    // picture (x or y below 0 too); the part may not. With `lightAlone`, the
+    // picture holds the key as these layers were last mixed into it, the
+    // light aside: where the light does not reach, it is left as it is.
+    void Compose(uint32_t color, int level, uint8_t* picture, int stride, int x, int y, int left, int top, int right,
+                 int bottom, bool lightAlone = false) const;
 
 private:
     int width_ = 0;
@@ -40,6 +53,12 @@ private:
     std::vector<uint8_t> over_;
     // The light's coverage, one a pixel.
     std::vector<uint8_t> shape_;
+    // Per row, the pixels [first, second) the light reaches.
+    std::vector<std::pair<int, int>> lit_;
+    // Cuts [left, right) of row y to what the light reaches; false when nothing.
+    bool LitPart(int y, int& left, int& right) const;
     // Nothing of the target shows through the mix: it is written, not blended.
     bool opaque_ = false;
+    // under_ over the backdrop, four bytes a pixel, when one is kept.
+    std::vector<uint8_t> onBackdrop_;
 };

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "link/led_color.h"
@@ -13,6 +16,14 @@ namespace {
 using namespace devtest;
 
 constexpr uint32_t kBlack = 0xFF000000;
+
+// The largest difference between two pixels' channels.
+int LargestDifference(uint32_t a, uint32_t b) {
+    int largest = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return largest;
+}
 
 class DeviceKeyButtonTest : public DeviceUiTest {
 protected:
@@ -124,8 +135,9 @@ TEST_F(DeviceKeyButtonTest, DoubleClickEventOutsideTheButtonIsDropped) {
 }
 
 // A lit key repainted for its light alone, without what lies under it,
-// shows what a repaint of the whole window shows; a control lying over the
-// key keeps showing over it; and a change other than the light (the marker)
+// shows what a repaint of the whole window shows, a key without a cap too
+// (the page under it is not mixed in again at every frame); a control lying
+// over the key keeps showing over it; and a change other than the light (the marker)
 // is drawn on a lit key too.
 class LitKeyTest : public DeviceUiTest {
 protected:
@@ -155,13 +167,16 @@ protected:
                                  keysetimage="file='mark.png' dest='0,0,6,6'"/>
                 <DeviceKeyButton name="key_1" float="true" pos="60,10,96,46" bkcolor="#FF303030" lightimage="glow.png"/>
                 <Label name="over_key_1" float="true" pos="70,20,80,30" bkcolor="#FF00FF00"/>
+                <DeviceKeyButton name="key_2" float="true" pos="110,10,146,46" lightimage="glow.png"/>
               </Container>
             </HorizontalLayout></Window>)",
                        200, 100);
         key_ = window_->Find<CDeviceKeyButtonUI>(L"key_0");
         covered_ = window_->Find<CDeviceKeyButtonUI>(L"key_1");
+        clear_ = window_->Find<CDeviceKeyButtonUI>(L"key_2");
         ASSERT_NE(key_, nullptr);
         ASSERT_NE(covered_, nullptr);
+        ASSERT_NE(clear_, nullptr);
     }
 
     std::vector<uint32_t> Picture() {
@@ -175,6 +190,7 @@ protected:
     void Frame(DWORD colorWord, int level) {
         key_->SetLightColor(colorWord, level, true);
         covered_->SetLightColor(colorWord, level, true);
+        clear_->SetLightColor(colorWord, level, true);
         InvalidateChangedLights(window_->pm().GetRoot());
         window_->pm().Paint();
         Pump();
@@ -183,6 +199,8 @@ protected:
     SkinWindow* window_ = nullptr;
     CDeviceKeyButtonUI* key_ = nullptr;
     CDeviceKeyButtonUI* covered_ = nullptr;
+    // No cap: the page shows through where its light is faint.
+    CDeviceKeyButtonUI* clear_ = nullptr;
 };
 
 TEST_F(LitKeyTest, AFrameShowsWhatAWholeRepaintShows) {
@@ -209,6 +227,10 @@ TEST_F(LitKeyTest, AFrameShowsWhatAWholeRepaintShows) {
         EXPECT_EQ(PixelAt(window_, 80, 40) >> 24, 0xFFu);
         // The label over the second key stays over it.
         EXPECT_EQ(PixelAt(window_, 75, 25), 0xFF00FF00u);
+        // Past the glow's whole middle, the capless key lets the page through.
+        if (c.led.brightness == 0) {
+            EXPECT_EQ(PixelAt(window_, 111, 11), 0xFF102030u);
+        }
     }
     // The frames mixed the kept layers; the whole repaints did too.
     EXPECT_EQ(key_->LitLayersMade(), made);
@@ -224,6 +246,50 @@ TEST_F(LitKeyTest, TheMarkerShowsOnALitKey) {
     Frame(KeyButtonColorWord({0, 255, 0, 255}), 255);
     EXPECT_EQ(PixelAt(window_, 13, 13), 0xFFFF0000u) << "the next frame lost the marker";
     EXPECT_EQ(PixelAt(window_, 28, 20), 0xFF00FF00u);
+}
+
+// A key lying partly left of or above the window (a picture scrolled or laid
+// out past its edge) is mixed into the part the window shows, and only there:
+// each frame shows the light whole at the key's middle and the page beside it.
+TEST_F(DeviceUiTest, AKeyPartlyOutsideTheWindowIsMixedWhereItShows) {
+    WriteSolidPng("light.png", 8, 8, 0xFFFFFFFF);
+    struct Case {
+        const char* pos;
+        POINT middle;  // the key's middle in the window
+    } cases[] = {{"-20,10,20,50", {0, 30}}, {"30,-20,70,20", {50, 0}}, {"-20,-20,20,20", {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        SkinWindow* window = Open(std::string(R"(<Window size="100,60">
+            <HorizontalLayout bkcolor="#FF102030">
+              <Container>
+                <DeviceKeyButton name="key" float="true" pos=")") +
+                                      c.pos + R"(" bkcolor="#FF303030" lightimage="light.png"/>
+              </Container>
+            </HorizontalLayout></Window>)",
+                                  100, 60);
+        auto* key = window->Find<CDeviceKeyButtonUI>(L"key");
+        ASSERT_NE(key, nullptr);
+        const RECT item = key->GetPos();
+        ASSERT_TRUE(item.left < 0 || item.top < 0) << "the key lies inside the window";
+        for (const LedColor& led : {LedColor{255, 0, 0, 255}, LedColor{0, 255, 0, 255}, LedColor{0, 0, 255, 128}}) {
+            key->SetLightColor(KeyButtonColorWord(led), led.brightness, true);
+            InvalidateChangedLights(window->pm().GetRoot());
+            window->pm().Paint();
+            Pump();
+            // The light at its level over the cap.
+            const auto over = [&](int channel) {
+                return uint32_t((channel * led.brightness + 0x30 * (255 - led.brightness) + 127) / 255);
+            };
+            const uint32_t lit = 0xFF000000u | over(led.r) << 16 | over(led.g) << 8 | over(led.b);
+            EXPECT_LE(LargestDifference(PixelAt(window, c.middle.x, c.middle.y), lit), 1)
+                << std::hex << PixelAt(window, c.middle.x, c.middle.y) << " for " << lit;
+            // The corner of the key the window shows, and the page past it.
+            EXPECT_LE(LargestDifference(PixelAt(window, item.right - 1, item.bottom - 1), lit), 1);
+            EXPECT_EQ(PixelAt(window, item.right, item.bottom), 0xFF102030u);
+            EXPECT_EQ(PixelAt(window, 99, 59), 0xFF102030u);
+        }
+        EXPECT_GE(key->LitLayersMade(), 1u) << "the key was not mixed from its layers";
+    }
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST(LitKeyFrameTest, TheMixIsWhatTheRendererDraws) {
         LitKeyLayers layers;
         ASSERT_TRUE(layers.Take(l.width, l.height, l.under, l.shape, l.over));
         std::vector<uint32_t> mixed(size_t(l.width * l.height), kBackground);
-        layers.Compose(c.color, c.level, reinterpret_cast<uint8_t*>(mixed.data()), l.width * 4, c.left, c.top, c.right,
-                       c.bottom);
+        layers.Compose(c.color, c.level, reinterpret_cast<uint8_t*>(mixed.data()), l.width * 4, 0, 0, c.left, c.top,
+                       c.right, c.bottom);
         const std::vector<uint32_t> drawn = Drawn(l, kBackground, c.color, c.level);
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x) {
@@ -119,6 +119,43 @@ TEST(LitKeyFrameTest, TheMixIsWhatTheRendererDraws) {
                 EXPECT_LE(LargestDifference(mixed[i], drawn[i]), 2)
                     << "at " << x << "," << y << ": " << std::hex << mixed[i] << " drawn " << drawn[i];
             }
+    }
+}
+
+// A new light mixed alone into the picture that holds the last mix (where
+// the light does not reach, the picture is left as it is), over the layers
+// taken with what lies under the key as their backdrop when the cap lets it
+// show through, is what the renderer draws over that backdrop.
+TEST(LitKeyFrameTest, ALightAloneOverTheLastMixIsTheWholeMix) {
+    struct Case {
+        uint32_t capAlpha;
+        bool oneColor;
+    } cases[] = {{255, true}, {255, false}, {0, true}, {120, false}};
+    constexpr uint32_t kBackground = 0xFF336699;
+    for (const Case& c : cases) {
+        const size_t index = size_t(&c - cases);
+        SCOPED_TRACE(testing::Message() << "case " << index);
+        Layers l = MakeLayers(unsigned(index + 20), c.capAlpha, c.oneColor);
+        // A light that reaches neither the first row nor the sides.
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x)
+                if (y == 0 || x < 2 || x >= l.width - 1) l.shape[size_t(y * l.width + x)] = 0;
+        LitKeyLayers layers;
+        ASSERT_TRUE(layers.Take(l.width, l.height, l.under, l.shape, l.over));
+        const size_t count = size_t(l.width * l.height);
+        EXPECT_FALSE(layers.TakeBackdrop(std::vector<uint32_t>(count, 0x80000000))) << "a backdrop to see through";
+        if (c.capAlpha < 255) {
+            ASSERT_TRUE(layers.TakeBackdrop(std::vector<uint32_t>(count, kBackground)));
+        }
+        std::vector<uint32_t> picture(count, kBackground);
+        auto* data = reinterpret_cast<uint8_t*>(picture.data());
+        layers.Compose(0xFF0000, 255, data, l.width * 4, 0, 0, 0, 0, l.width, l.height);
+        layers.Compose(0x20F080, 140, data, l.width * 4, 0, 0, 0, 0, l.width, l.height, true);
+        const std::vector<uint32_t> drawn = Drawn(l, kBackground, 0x20F080, 140);
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_LE(LargestDifference(picture[i], drawn[i]), 2)
+                << "at " << i % size_t(l.width) << "," << i / size_t(l.width) << ": " << std::hex << picture[i]
+                << " drawn " << drawn[i];
     }
 }
 

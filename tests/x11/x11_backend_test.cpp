@@ -20,7 +20,7 @@
 #include "platform/screen/x11_screen_source.h"
 #include "platform/ui/x11/x11_backend.h"
 #include "platform/ui/x11/x11_put_image.h"
-#include "platform/screen/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 #include "tests/x11/tray_manager.h"
 #include "tests/x11/x_display.h"
 #include "tests/x11/x_driver.h"

@@ -22,7 +22,7 @@
 
 #include "platform/screen/screen_source.h"
 #include "platform/screen/x11_screen_source.h"
-#include "platform/screen/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 #include "tests/support/temp_home.h"
 #include "tests/ui/program_activations.h"
 #include "tests/x11/x_display.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/screen/x11_screen_source.h"
-#include "platform/screen/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 #include "tests/support/wait_bound.h"
 
 namespace tavrik::test {

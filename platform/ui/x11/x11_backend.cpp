@@ -16,7 +16,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/debug_trace.h"
-#include "platform/screen/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 #include "platform/ui/work_area.h"
 
 namespace tavrik::x11 {

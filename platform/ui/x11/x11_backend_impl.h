@@ -16,7 +16,7 @@ inline constexpr DuiLib::BackendEventType kExposeEvent = DuiLib::BackendEventTyp
 #include <X11/Xutil.h>
 #include <cairo.h>
 
-#include "platform/screen/x_shm_image.h"
+#include "platform/x11/x_shm_image.h"
 
 #include <algorithm>
 #include <map>

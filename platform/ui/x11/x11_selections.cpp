@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "platform/files/utf8.h"
-#include "platform/screen/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace tavrik::x11 {
 

@@ -7,7 +7,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/files/utf8.h"
-#include "platform/screen/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 #include "platform/ui/x11/x11_put_image.h"
 #include "platform/ui/x11/x11_text.h"
 

@@ -1,4 +1,4 @@
-#include "platform/screen/x_shm_image.h"
+#include "platform/x11/x_shm_image.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/screen/x_error_trap.h"
+#include "platform/x11/x_error_trap.h"
 
 namespace tavrik::x11 {
 
