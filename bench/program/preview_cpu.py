@@ -7,7 +7,7 @@ RelWithDebInfo build, e.g. build-rel) under an Xvfb of its own (1920x1080) with
 a window manager (openbox, when installed) against tavrik-devsim serving that
 one device, so that its page is the one shown, set to the mode through the
 emulator before the program reads it. The window is activated, and the
-program's CPU time is sampled from /proc over a fixed time. Printed next to the goals: at most 5 % of a core for the
+program's CPU time is sampled from /proc over a fixed time. Printed next to the goals: at most 3 % of a core for the
 keyboard page in any animated mode, at most 1.5 % for the mouse, mouse pad and
 headset pages.
 
