@@ -175,7 +175,13 @@ TEST_F(KeyLabels, TheSelectedKeyRecordNeedsASelectedKeyOfTheList) {
     page_->SelectKey(3);
     page_->SetSelectedKeyRecord(entry);
     EXPECT_EQ(page_->GetKeyList()[3], entry);
-    EXPECT_EQ(page_->Document().GetKeyList()[3].current.function, entry.current.function);
+    // The edit is the page's: the document keeps the saved list until the
+    // edit is saved.
+    EXPECT_EQ(page_->Document().GetKeyList(), page_->GetSavedKeyList());
+    page_->KeepKeyListAsSaved();
+    const std::vector<KeyListEntry> saved = page_->Document().GetKeyList();
+    ASSERT_GT(saved.size(), 3u);
+    EXPECT_EQ(saved[3].current.function, entry.current.function);
 }
 
 TEST_F(KeyLabels, TheSecondaryListGoesToTheDocumentsSecondEntry) {
