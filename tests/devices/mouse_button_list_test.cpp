@@ -102,8 +102,14 @@ TEST_F(MouseButtonList, AMacroTheListNoLongerHoldsFallsBackToItsDefault) {
     EXPECT_EQ(keys[2].current.function, MouseReferenceFunctionTable[2]);
     EXPECT_EQ(keys[2].current.keyIndex, 2);
     EXPECT_EQ(keys[9].current.function, (KeyFunction{0x71, 0, 2})) << "macro 0 is still listed";
-    EXPECT_EQ(page_->Document().GetKeyList()[2].current.function, MouseReferenceFunctionTable[2]);
     EXPECT_EQ(Button(2)->GetUserToolText().str(), Tr(L"mouse_key_middle"));
+    // The repair is the page's like any edit: the document takes it with the
+    // next save of the keys.
+    EXPECT_EQ(page_->Document().GetKeyList(), page_->GetSavedKeyList());
+    page_->KeepKeyListAsSaved();
+    const std::vector<KeyListEntry> saved = page_->Document().GetKeyList();
+    ASSERT_GT(saved.size(), 2u);
+    EXPECT_EQ(saved[2].current.function, MouseReferenceFunctionTable[2]);
 }
 
 TEST_F(MouseButtonList, SelectedButtonTakesTheAppliedFunction) {
@@ -113,7 +119,13 @@ TEST_F(MouseButtonList, SelectedButtonTakesTheAppliedFunction) {
     entry.current.function = {0x30, 0xCD, 0};
     page_->SetSelectedKeyRecord(entry);
     EXPECT_EQ(page_->GetKeyList()[4], entry);
-    EXPECT_EQ(page_->Document().GetKeyList()[4].current.function, entry.current.function);
+    // The edit is the page's: the document keeps the saved list until the
+    // edit is saved.
+    EXPECT_EQ(page_->Document().GetKeyList(), page_->GetSavedKeyList());
+    page_->KeepKeyListAsSaved();
+    const std::vector<KeyListEntry> saved = page_->Document().GetKeyList();
+    ASSERT_GT(saved.size(), 4u);
+    EXPECT_EQ(saved[4].current.function, entry.current.function);
 
     // A position outside the list changes nothing.
     page_->SelectKey(kMouseButtonCount + 3);
