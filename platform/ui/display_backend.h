@@ -210,6 +210,22 @@ public:
     // Shows `dirty` (client coordinates) of `picture`, an ARGB32 image
     // surface the size of the client area. The backend copies what it needs.
     virtual void Present(cairo_surface_t* picture, const BackendRect& dirty) = 0;
+    // The picture to paint into when the backend keeps one that is shown
+    // without a copy (its pixels shared with the display server): an ARGB32
+    // image surface `width` x `height`, a new reference the caller drops,
+    // or null (the caller paints into one of its own). The same surface
+    // comes back until the size changes, and the pixels the display last
+    // showed of it have been read by then: the caller may write them.
+    virtual cairo_surface_t* PaintSurface(int width, int height) {
+        (void)width;
+        (void)height;
+        return nullptr;
+    }
+    // Shows several parts of one paint at once: a backend that talks to a
+    // server sends them together.
+    virtual void Present(cairo_surface_t* picture, const std::vector<BackendRect>& dirty) {
+        for (const BackendRect& r : dirty) Present(picture, r);
+    }
     virtual void SetCursor(BackendCursor cursor) = 0;
     // Shows a picture cursor over the window instead of a standard one.
     virtual void SetCursorImage(const BackendCursorImage& image) = 0;

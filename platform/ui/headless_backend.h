@@ -104,6 +104,7 @@ public:
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
     void SetTopMost(bool topMost) override { topMost_ = topMost; }
     void Activate() override;
+    using IBackendWindow::Present;
     void Present(cairo_surface_t* picture, const BackendRect& dirty) override;
     void SetCursor(BackendCursor cursor) override {
         cursor_ = cursor;

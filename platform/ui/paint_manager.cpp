@@ -238,10 +238,22 @@ void CPaintManagerUI::Paint() {
         m_bFocusNeeded = false;
         SetFirstFocus();
     }
-    if (!m_picture || cairo_image_surface_get_width(m_picture) != size.cx ||
-        cairo_image_surface_get_height(m_picture) != size.cy) {
+    // The window's own picture where it keeps one (shown without a copy),
+    // else one of ours; a new picture holds nothing yet.
+    if (cairo_surface_t* given = m_pWindow ? m_pWindow->PaintSurface(size.cx, size.cy) : nullptr) {
+        if (given != m_picture) {
+            if (m_picture) cairo_surface_destroy(m_picture);
+            m_picture = given;
+            m_rcDirty = client;
+        } else {
+            cairo_surface_destroy(given);
+        }
+        m_bOwnPicture = false;
+    } else if (!m_picture || !m_bOwnPicture || cairo_image_surface_get_width(m_picture) != size.cx ||
+               cairo_image_surface_get_height(m_picture) != size.cy) {
         if (m_picture) cairo_surface_destroy(m_picture);
         m_picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
+        m_bOwnPicture = true;
         m_rcDirty = client;
     }
     PaintAloneControls(client);
@@ -320,8 +332,7 @@ void CPaintManagerUI::PaintAloneControls(const RECT& client) {
     if (!cr) return;
     cairo_destroy(cr);
     cairo_surface_flush(m_picture);
-    if (m_pWindow)
-        for (const RECT& r : painted.Rects()) m_pWindow->Present(m_picture, r);
+    if (m_pWindow) m_pWindow->Present(m_picture, painted.Rects());
 }
 
 void CPaintManagerUI::AfterNextPaint(std::function<void()> done) {

@@ -334,6 +334,7 @@ private:
     // (any other repaint may have moved or shown something over them).
     std::unordered_set<CControlUI*> m_paintedLast;
     cairo_surface_t* m_picture = nullptr;
+    bool m_bOwnPicture = false;  // made here, not the window's
 
     SIZE m_szInitWindowSize{};
     SIZE m_szMinWindow{};

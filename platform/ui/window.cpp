@@ -488,6 +488,19 @@ void CWindowWnd::Present(cairo_surface_t* picture, const RECT& dirty) {
     if (m_backend && IsVisible()) m_backend->Present(picture, {dirty.left, dirty.top, dirty.right, dirty.bottom});
 }
 
+void CWindowWnd::Present(cairo_surface_t* picture, const std::vector<RECT>& dirty) {
+    if (!picture || dirty.empty()) return;
+    if (picture != m_lastPicture) {
+        if (m_lastPicture) cairo_surface_destroy(m_lastPicture);
+        m_lastPicture = cairo_surface_reference(picture);
+    }
+    if (!m_backend || !IsVisible()) return;
+    std::vector<BackendRect> rects;
+    rects.reserve(dirty.size());
+    for (const RECT& r : dirty) rects.push_back({r.left, r.top, r.right, r.bottom});
+    m_backend->Present(picture, rects);
+}
+
 void CWindowWnd::SendMouse(UINT uMsg, const BackendEvent& e) {
     SetModifiersUI(e.modifiers);
     SendMessage(uMsg, MouseKeyStateUI(), MakePoint(e.x, e.y));

@@ -145,6 +145,11 @@ public:
     SIZE GetMaxSize() const { return m_szMax; }
     // Shows the dirty part of the picture that the paint manager drew.
     void Present(cairo_surface_t* picture, const RECT& dirty);
+    void Present(cairo_surface_t* picture, const std::vector<RECT>& dirty);
+    // The backend's picture to paint into, or null (see IBackendWindow).
+    cairo_surface_t* PaintSurface(int width, int height) {
+        return m_backend ? m_backend->PaintSurface(width, height) : nullptr;
+    }
     IBackendWindow* GetBackendWindow() const { return m_backend.get(); }
     HWND GetOwner() const { return m_hOwner; }
 

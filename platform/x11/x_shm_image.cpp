@@ -56,6 +56,7 @@ XImage* XShmImage::Prepare(Visual* visual, int depth, int width, int height) {
         available_ = false;
         return nullptr;
     }
+    memory_ = std::shared_ptr<char>(info_.shmaddr, [](char* address) { shmdt(address); });
     image_ = image;
     visual_ = visual;
     depth_ = depth;
@@ -69,7 +70,7 @@ void XShmImage::Drop() {
         XErrorTrap trap(display_);
         XShmDetach(display_, &info_);
     }
-    shmdt(info_.shmaddr);
+    memory_.reset();
     image_->data = nullptr;
     XDestroyImage(image_);
     image_ = nullptr;

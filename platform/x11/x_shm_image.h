@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <memory>
+
 namespace tavrik::x11 {
 
 class XShmImage {
@@ -26,6 +28,10 @@ public:
     XImage* Prepare(Visual* visual, int depth, int width, int height);
     // Frees the image (the server lets go of it first).
     void Drop();
+    // The pixels' memory in this process: it stays mapped while a holder of
+    // this keeps it, after the image is dropped or prepared at another size
+    // (the server no longer sees it then). Null without an image.
+    std::shared_ptr<char> Memory() const { return memory_; }
 
 private:
     Display* display_;
@@ -34,6 +40,7 @@ private:
     Visual* visual_ = nullptr;
     int depth_ = 0;
     XShmSegmentInfo info_{};
+    std::shared_ptr<char> memory_;
 };
 
 }  // namespace tavrik::x11

@@ -165,6 +165,68 @@ TEST_F(X11BackendTest, WindowAppearsAtItsRectAndShowsWhatIsPresented) {
     EXPECT_EQ(screen::CaptureAverageColour(*screen, 400, 300, 20, 20), 0xCC6633u);
 }
 
+// The picture a window hands out is the one the server reads: what is
+// painted into it after each hand-out shows, frame after frame, with no
+// frame lost to the one before (each hand-out waits until the server read
+// the last); several parts go in one present; a new size brings a new
+// picture, and a picture still held after its window is gone stays usable.
+TEST_F(X11BackendTest, APaintGoesStraightIntoThePictureTheServerReads) {
+    RecordingSink sink;
+    X11Window* w = Open({220, 160, 220 + 300, 160 + 200}, sink);
+    ShowAndWait(w);
+    auto screen = screen::OpenX11ScreenSource();
+    ASSERT_NE(screen, nullptr);
+    const auto fill = [](cairo_surface_t* s, int x, int y, int width, int height, double r, double g, double b) {
+        cairo_t* cr = cairo_create(s);
+        cairo_rectangle(cr, x, y, width, height);
+        cairo_set_source_rgb(cr, r, g, b);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+    };
+    cairo_surface_t* picture = w->PaintSurface(300, 200);
+    ASSERT_NE(picture, nullptr) << "the test server shares memory";
+    EXPECT_EQ(cairo_image_surface_get_width(picture), 300);
+    EXPECT_EQ(cairo_image_surface_get_height(picture), 200);
+    const struct {
+        double r, g, b;
+        std::uint32_t seen;
+    } frames[] = {
+        {0.2, 0.4, 0.8, 0xCC6633u}, {1, 0, 0, 0x0000FFu}, {0.2, 0.4, 0.8, 0xCC6633u}, {0, 0.6, 0.2, 0x339900u}};
+    for (const auto& f : frames) {
+        cairo_surface_t* again = w->PaintSurface(300, 200);
+        EXPECT_EQ(again, picture) << "the same picture until the size changes";
+        cairo_surface_destroy(again);
+        fill(picture, 0, 0, 300, 200, f.r, f.g, f.b);
+        w->Present(picture, {0, 0, 300, 200});
+        EXPECT_TRUE(Until([&] { return screen::CaptureAverageColour(*screen, 230, 170, 280, 180) == f.seen; }))
+            << std::hex << f.seen;
+    }
+
+    // Two parts of one paint, one present.
+    cairo_surface_destroy(w->PaintSurface(300, 200));
+    fill(picture, 0, 0, 100, 200, 1, 0, 0);
+    fill(picture, 200, 0, 100, 200, 0, 0, 1);
+    w->Present(picture, std::vector<BackendRect>{{0, 0, 100, 200}, {200, 0, 300, 200}});
+    EXPECT_TRUE(Until([&] {
+        return screen::CaptureAverageColour(*screen, 230, 170, 80, 180) == 0x0000FFu &&
+               screen::CaptureAverageColour(*screen, 430, 170, 80, 180) == 0xFF0000u;
+    }));
+    EXPECT_EQ(screen::CaptureAverageColour(*screen, 330, 170, 80, 180), 0x339900u) << "the part between stays";
+
+    // Another size: another picture; the old one is still the holder's.
+    cairo_surface_t* smaller = w->PaintSurface(200, 100);
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_NE(smaller, picture);
+    fill(picture, 0, 0, 300, 200, 1, 1, 1);
+    cairo_surface_destroy(picture);
+    windows_.clear();  // the window goes; its last picture is still held
+    fill(smaller, 0, 0, 200, 100, 0, 0, 0);
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(smaller));
+    EXPECT_EQ(pixels[0], 0xFF000000u);
+    cairo_surface_destroy(smaller);
+}
+
 // A window drawn while hidden is on the screen with its picture as soon as
 // it is mapped: the server paints it, before the program has served a single
 // event (none is served here between the show and the look at the screen).

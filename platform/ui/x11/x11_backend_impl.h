@@ -218,6 +218,8 @@ public:
     // manager does it: the focus moves even from an open popup.
     void ActivateByUser();
     void Present(cairo_surface_t* picture, const DuiLib::BackendRect& dirty) override;
+    void Present(cairo_surface_t* picture, const std::vector<DuiLib::BackendRect>& dirty) override;
+    cairo_surface_t* PaintSurface(int width, int height) override;
     void SetCursor(DuiLib::BackendCursor cursor) override;
     void SetCursorImage(const DuiLib::BackendCursorImage& image) override;
     void SetCapture(bool capture) override;
@@ -266,6 +268,8 @@ public:
     // Called by the backend's dispatch; each may end in the sink.
     void OnExpose(const XExposeEvent& e);
     bool PutShared(cairo_surface_t* picture, const DuiLib::BackendRect& r);
+    // Puts one part of the picture into the back buffer and shows it, unsent.
+    void PutRect(cairo_surface_t* picture, const DuiLib::BackendRect& dirty);
     void OnConfigure(const XConfigureEvent& e);
     void OnMapped();
     void OnUnmapped();
@@ -326,6 +330,13 @@ private:
     // way, and the part of them put since the server last said it read them.
     std::unique_ptr<XShmImage> shm_;
     DuiLib::BackendRect shm_pending_{};
+    // The picture the program paints into, its pixels shared with the server
+    // (so shown without a copy), when the server can share them; whether
+    // the server may still be reading some put since it last said it read.
+    std::unique_ptr<XShmImage> paint_shm_;
+    cairo_surface_t* paint_surface_ = nullptr;
+    bool paint_pending_ = false;
+    bool paint_shm_refused_ = false;
     bool back_valid_ = false;
     Pixmap background_ = 0;  // the window's background: the back buffer once it holds a picture
     GC gc_ = nullptr;

@@ -47,7 +47,12 @@ X11Window::X11Window(X11Backend* backend, const DuiLib::BackendWindowParams& par
                       static_cast<unsigned>(ClampSize(rect_.Height())), 0, CopyFromParent, InputOutput, CopyFromParent,
                       CWEventMask | CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWSaveUnder, &attrs);
     backend_->Register(xid_, this);
-    gc_ = XCreateGC(d_, xid_, 0, nullptr);
+    // Every copy comes from the back buffer, a pixmap, which has all its
+    // pixels: the server need not answer each copy with an event saying that
+    // nothing was left out (at fifty frames a second, as many wake-ups).
+    XGCValues values{};
+    values.graphics_exposures = False;
+    gc_ = XCreateGC(d_, xid_, GCGraphicsExposures, &values);
 
     const X11Atoms& a = backend_->atoms();
     XSetWMProtocols(d_, xid_, const_cast<Atom*>(&a.wm_delete_window), 1);
@@ -108,6 +113,10 @@ X11Window::~X11Window() {
     backend_->PopupClosed(xid_);
     if (ic_) XDestroyIC(ic_);
     if (back_) XFreePixmap(d_, back_);
+    // The picture may outlive the window (its painter lets go later): its
+    // memory stays mapped while it does, the server lets go of it now.
+    if (paint_surface_) cairo_surface_destroy(paint_surface_);
+    paint_shm_.reset();
     XFreeGC(d_, gc_);
     XDestroyWindow(d_, xid_);
     if (image_cursor_) XFreeCursor(d_, image_cursor_);

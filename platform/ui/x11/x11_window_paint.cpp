@@ -54,9 +54,20 @@ void X11Window::UseBackBufferAsBackground() {
 }
 
 void X11Window::Present(cairo_surface_t* picture, const BackendRect& dirty) {
+    Present(picture, std::vector<BackendRect>{dirty});
+}
+
+void X11Window::Present(cairo_surface_t* picture, const std::vector<BackendRect>& dirty) {
     WakeOnExit wake(backend_);
     if (!picture || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return;
     EnsureBackBuffer();
+    for (const BackendRect& r : dirty) PutRect(picture, r);
+    // One send for the whole paint: an animated page shows a few parts fifty
+    // times a second.
+    XFlush(d_);
+}
+
+void X11Window::PutRect(cairo_surface_t* picture, const BackendRect& dirty) {
     BackendRect r = dirty;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
@@ -71,7 +82,57 @@ void X11Window::Present(cairo_surface_t* picture, const BackendRect& dirty) {
               r.left, r.top);
     back_valid_ = true;
     UseBackBufferAsBackground();
-    XFlush(d_);
+}
+
+namespace {
+
+const cairo_user_data_key_t kSharedPixelsKey{};
+
+}  // namespace
+
+// A window's paint goes straight into memory the server reads: an animated
+// page shows its frames with no copy at all. The pixels of a frame are
+// written only once the server has read the last frame's.
+cairo_surface_t* X11Window::PaintSurface(int width, int height) {
+    WakeOnExit wake(backend_);
+    const int screen = backend_->screen();
+    if (paint_shm_refused_ || width <= 0 || height <= 0 || !HasCairoPixelLayout(d_, screen)) return nullptr;
+    if (paint_pending_) {
+        XSync(d_, False);
+        paint_pending_ = false;
+    }
+    if (paint_surface_ && cairo_image_surface_get_width(paint_surface_) == width &&
+        cairo_image_surface_get_height(paint_surface_) == height)
+        return cairo_surface_reference(paint_surface_);
+    if (paint_surface_) {
+        cairo_surface_destroy(paint_surface_);
+        paint_surface_ = nullptr;
+    }
+    if (!paint_shm_) paint_shm_ = std::make_unique<XShmImage>(d_);
+    XImage* image = paint_shm_->Prepare(DefaultVisual(d_, screen), DefaultDepth(d_, screen), width, height);
+    if (!image || image->bits_per_pixel != 32 || image->byte_order != HostByteOrder() ||
+        image->bytes_per_line < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) ||
+        image->bytes_per_line % 4 != 0) {
+        paint_shm_.reset();
+        paint_shm_refused_ = true;
+        return nullptr;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image->data), CAIRO_FORMAT_ARGB32, width, height, image->bytes_per_line);
+    // The surface keeps its memory mapped for as long as it lives.
+    auto* memory = new std::shared_ptr<char>(paint_shm_->Memory());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kSharedPixelsKey, memory, [](void* held) {
+            delete static_cast<std::shared_ptr<char>*>(held);
+        }) != CAIRO_STATUS_SUCCESS) {
+        delete memory;
+        cairo_surface_destroy(surface);
+        paint_shm_.reset();
+        paint_shm_refused_ = true;
+        return nullptr;
+    }
+    paint_surface_ = surface;
+    return cairo_surface_reference(paint_surface_);
 }
 
 // An animated page repaints a large part of the window fifty times a
@@ -84,6 +145,19 @@ bool X11Window::PutShared(cairo_surface_t* picture, const BackendRect& r) {
     if (!HasCairoPixelLayout(d_, screen) || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
         r.right > cairo_image_surface_get_width(picture) || r.bottom > cairo_image_surface_get_height(picture))
         return false;
+    if (picture == paint_surface_ && paint_shm_ && paint_shm_->Available()) {
+        // The picture is the server's to read as it is: no copy.
+        XImage* image =
+            paint_shm_->Prepare(DefaultVisual(d_, screen), DefaultDepth(d_, screen),
+                                cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture));
+        if (image) {
+            cairo_surface_flush(picture);
+            XShmPutImage(d_, back_, gc_, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+                         static_cast<unsigned>(r.Height()), False);
+            paint_pending_ = true;
+            return true;
+        }
+    }
     if (!shm_) shm_ = std::make_unique<XShmImage>(d_);
     // Pixels the server may still be reading are written only once it has
     // read them: a frame's rectangles lie apart and go without a wait.
