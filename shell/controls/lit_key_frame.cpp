@@ -118,21 +118,42 @@ bool LitKeyLayers::Take(int width, int height, const std::vector<uint32_t>& unde
     std::memcpy(over_.data(), over.data(), count * 4);
     shape_.resize(count);
     std::transform(shape.begin(), shape.end(), shape_.begin(), [](uint32_t w) { return uint8_t(w >> 24); });
-    lit_.assign(size_t(height), {0, 0});
+    // A change of the light alone rewrites only these runs: where the light
+    // does not reach, or what lies over it hides it, the key stays as it was.
+    runs_.clear();
+    rowRuns_.assign(size_t(height) + 1, 0);
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = shape_.data() + size_t(y) * size_t(width);
-        int first = 0, last = width;
-        while (first < last && row[first] == 0) ++first;
-        while (last > first && row[last - 1] == 0) --last;
-        lit_[size_t(y)] = {first, last};
+        rowRuns_[size_t(y)] = runs_.size();
+        const size_t row = size_t(y) * size_t(width);
+        const auto reached = [&](int x) {
+            return shape_[row + size_t(x)] != 0 && (over[row + size_t(x)] >> 24) != 0xFF;
+        };
+        for (int x = 0; x < width;) {
+            if (!reached(x)) {
+                ++x;
+                continue;
+            }
+            Run run{x, x, true};
+            for (; run.last < width && reached(run.last); ++run.last)
+                run.bare = run.bare && over[row + size_t(run.last)] == 0;
+            x = run.last;
+            runs_.push_back(run);
+        }
     }
+    rowRuns_[size_t(height)] = runs_.size();
     return true;
 }
 
-bool LitKeyLayers::LitPart(int y, int& left, int& right) const {
-    left = std::max(left, lit_[size_t(y)].first);
-    right = std::min(right, lit_[size_t(y)].second);
-    return left < right;
+template <typename Part>
+void LitKeyLayers::ForEachPart(int y, int left, int right, bool all, Part part) const {
+    if (all) {
+        part(left, right, false);
+        return;
+    }
+    for (size_t i = rowRuns_[size_t(y)]; i < rowRuns_[size_t(y) + 1]; ++i) {
+        const int l = std::max(left, runs_[i].first), r = std::min(right, runs_[i].last);
+        if (l < r) part(l, r, runs_[i].bare);
+    }
 }
 
 bool LitKeyLayers::TakeBackdrop(const std::vector<uint32_t>& backdrop) {
@@ -178,47 +199,52 @@ void LitKeyLayers::Compose(uint32_t color, int level, uint8_t* picture, int stri
         std::memcpy(&capWord, underLayer.data(), 4);
         const uint32_t* lit = capLight.For(word, capWord, strength);
         for (int y = top; y < bottom; ++y) {
-            int l = left, r = right;
-            if (lightAlone && !LitPart(y, l, r)) continue;
-            const size_t first = size_t(y) * size_t(width_) + size_t(l);
-            const uint8_t* shape = shape_.data() + first;
-            const uint8_t* over = over_.data() + first * 4;
-            uint8_t* out = picture + std::ptrdiff_t(y0 + y) * stride + std::ptrdiff_t(x0 + l) * 4;
-            for (int x = 0; x < r - l; ++x) {
-                uint32_t o = 0;
-                std::memcpy(&o, over + x * 4, 4);
-                uint32_t px = lit[shape[x]];
-                if (o != 0) px = o + ScaleWord(px, 255 - (o >> 24));
-                std::memcpy(out + x * 4, &px, 4);
-            }
+            ForEachPart(y, left, right, !lightAlone, [&](int l, int r, bool bare) {
+                const size_t first = size_t(y) * size_t(width_) + size_t(l);
+                const uint8_t* shape = shape_.data() + first;
+                const uint8_t* over = over_.data() + first * 4;
+                uint8_t* out = picture + std::ptrdiff_t(y0 + y) * stride + std::ptrdiff_t(x0 + l) * 4;
+                if (bare) {
+                    // The light over the cap and nothing over it: looked up.
+                    for (int x = 0; x < r - l; ++x) std::memcpy(out + x * 4, &lit[shape[x]], 4);
+                    return;
+                }
+                for (int x = 0; x < r - l; ++x) {
+                    uint32_t o = 0;
+                    std::memcpy(&o, over + x * 4, 4);
+                    uint32_t px = lit[shape[x]];
+                    if (o != 0) px = o + ScaleWord(px, 255 - (o >> 24));
+                    std::memcpy(out + x * 4, &px, 4);
+                }
+            });
         }
         return;
     }
     const Lanes8 lightLanes = Twice(light);
     const Lanes8 capLanes = Twice(underLayer.data());
     constexpr int kA = kAlphaByte, kB = kAlphaByte + 4;
-    for (int y = top; y < bottom; ++y) {
-        int l = left, r = right;
-        if (lightAlone && opaque && !LitPart(y, l, r)) continue;
-        const size_t first = size_t(y) * size_t(width_) + size_t(l);
-        const uint8_t* shape = shape_.data() + first;
-        const uint8_t* under = oneColor ? underLayer.data() : underLayer.data() + first * 4;
-        const uint8_t* over = over_.data() + first * 4;
-        uint8_t* out = picture + std::ptrdiff_t(y0 + y) * stride + std::ptrdiff_t(x0 + l) * 4;
-        const int pixels = r - l;
-        int x = 0;
-        if (opaque) {
-            for (; x + 2 <= pixels; x += 2) {
-                const uint16_t s0 = shape[x], s1 = shape[x + 1];
-                const Lanes8 a = Div255(Lanes8{s0, s0, s0, s0, s1, s1, s1, s1} * strength);
-                const Lanes8 cap = oneColor ? capLanes : Load(under + x * 4);
-                const Lanes8 lit = Div255(lightLanes * a + cap * (255 - a));
-                const Lanes8 o = Load(over + x * 4);
-                const Lanes8 keep = 255 - __builtin_shufflevector(o, o, kA, kA, kA, kA, kB, kB, kB, kB);
-                Store(out + x * 4, o + Div255(lit * keep));
+    for (int y = top; y < bottom; ++y)
+        ForEachPart(y, left, right, !(lightAlone && opaque), [&](int l, int r, bool) {
+            const size_t first = size_t(y) * size_t(width_) + size_t(l);
+            const uint8_t* shape = shape_.data() + first;
+            const uint8_t* under = oneColor ? underLayer.data() : underLayer.data() + first * 4;
+            const uint8_t* over = over_.data() + first * 4;
+            uint8_t* out = picture + std::ptrdiff_t(y0 + y) * stride + std::ptrdiff_t(x0 + l) * 4;
+            const int pixels = r - l;
+            int x = 0;
+            if (opaque) {
+                for (; x + 2 <= pixels; x += 2) {
+                    const uint16_t s0 = shape[x], s1 = shape[x + 1];
+                    const Lanes8 a = Div255(Lanes8{s0, s0, s0, s0, s1, s1, s1, s1} * strength);
+                    const Lanes8 cap = oneColor ? capLanes : Load(under + x * 4);
+                    const Lanes8 lit = Div255(lightLanes * a + cap * (255 - a));
+                    const Lanes8 o = Load(over + x * 4);
+                    const Lanes8 keep = 255 - __builtin_shufflevector(o, o, kA, kA, kA, kA, kB, kB, kB, kB);
+                    Store(out + x * 4, o + Div255(lit * keep));
+                }
             }
-        }
-        for (; x < pixels; ++x)
-            MixPixel(light, strength, shape[x], oneColor ? under : under + x * 4, over + x * 4, !opaque, out + x * 4);
-    }
+            for (; x < pixels; ++x)
+                MixPixel(light, strength, shape[x], oneColor ? under : under + x * 4, over + x * 4, !opaque,
+                         out + x * 4);
+        });
 }

@@ -10,8 +10,8 @@
 // Pixels are premultiplied ARGB words (alpha in the top byte) as an image
 // surface holds them.
 
+#include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 class LitKeyLayers {
@@ -53,10 +53,19 @@ private:
     std::vector<uint8_t> over_;
     // The light's coverage, one a pixel.
     std::vector<uint8_t> shape_;
-    // Per row, the pixels [first, second) the light reaches.
-    std::vector<std::pair<int, int>> lit_;
-    // Cuts [left, right) of row y to what the light reaches; false when nothing.
-    bool LitPart(int y, int& left, int& right) const;
+    // The runs of pixels a change of the light can change: the light reaches
+    // them and what lies over it lets it through. `bare`: nothing lies over
+    // any of them. Row y's runs are runs_[rowRuns_[y], rowRuns_[y + 1]).
+    struct Run {
+        int first = 0, last = 0;
+        bool bare = false;
+    };
+    std::vector<Run> runs_;
+    std::vector<std::size_t> rowRuns_;
+    // Calls part(l, r) for each run of row y cut to [left, right), or for
+    // [left, right) whole when `all`.
+    template <typename Part>
+    void ForEachPart(int y, int left, int right, bool all, Part part) const;
     // Nothing of the target shows through the mix: it is written, not blended.
     bool opaque_ = false;
     // under_ over the backdrop, four bytes a pixel, when one is kept.

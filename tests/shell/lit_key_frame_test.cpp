@@ -136,10 +136,13 @@ TEST(LitKeyFrameTest, ALightAloneOverTheLastMixIsTheWholeMix) {
         const size_t index = size_t(&c - cases);
         SCOPED_TRACE(testing::Message() << "case " << index);
         Layers l = MakeLayers(unsigned(index + 20), c.capAlpha, c.oneColor);
-        // A light that reaches neither the first row nor the sides.
+        // A light that reaches neither the first row nor the sides nor a
+        // hole within the rows, and a stroke over it that hides it.
         for (int y = 0; y < l.height; ++y)
-            for (int x = 0; x < l.width; ++x)
-                if (y == 0 || x < 2 || x >= l.width - 1) l.shape[size_t(y * l.width + x)] = 0;
+            for (int x = 0; x < l.width; ++x) {
+                if (y == 0 || x < 2 || x >= l.width - 1 || x == l.width / 3) l.shape[size_t(y * l.width + x)] = 0;
+                if (x == l.width / 2 || x == l.width / 2 + 1) l.over[size_t(y * l.width + x)] = 0xFF102030;
+            }
         LitKeyLayers layers;
         ASSERT_TRUE(layers.Take(l.width, l.height, l.under, l.shape, l.over));
         const size_t count = size_t(l.width * l.height);
