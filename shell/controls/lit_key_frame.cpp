@@ -62,7 +62,9 @@ struct CapLight {
     bool made = false;
     uint32_t byCoverage[256];
 
-    const uint32_t* For(uint32_t lightWord, uint32_t capWord, uint16_t level) {
+    // Not inlined: the table's address is then an ordinary pointer to the
+    // loops, not one they find again through the thread's storage per pixel.
+    __attribute__((noinline)) const uint32_t* For(uint32_t lightWord, uint32_t capWord, uint16_t level) {
         if (made && light == lightWord && cap == capWord && strength == level) return byCoverage;
         for (uint32_t c = 0; c < 256; ++c) {
             const uint32_t a = Div255(uint16_t(c * level));

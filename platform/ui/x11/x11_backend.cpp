@@ -89,6 +89,7 @@ X11Backend::X11Backend(Display* display) : display_(display) {
     XSelectInput(display_, root_, StructureNotifyMask | PropertyChangeMask);
 
     int error_base = 0;
+    if (XShmQueryExtension(display_)) shm_completion_ = XShmGetEventBase(display_) + ShmCompletion;
     if (XRRQueryExtension(display_, &randr_event_base_, &error_base)) {
         XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
     } else {
@@ -365,6 +366,12 @@ void X11Backend::DisplayChanged() {
             w->Deliver(e);
         }
     }
+}
+
+void X11Backend::TakeShmCompletions() {
+    if (shm_completion_ < 0) return;
+    XEvent event;
+    while (XCheckTypedEvent(display_, shm_completion_, &event)) Dispatch(event);
 }
 
 void X11Backend::ProcessEvents() {

@@ -153,6 +153,12 @@ public:
     // dialog comes forward; false when there is none shown.
     bool BringForeignDialogsForward(Time time);
 
+    // Hands the windows the server's word that it has read a shared picture,
+    // from the events already received (none is waited for).
+    void TakeShmCompletions();
+    // The event type of that word, -1 without shared pictures.
+    int shm_completion() const { return shm_completion_; }
+
 private:
     void Dispatch(XEvent& event);
     // Gives a pointer event that an ended capture sent to the wrong window
@@ -172,6 +178,7 @@ private:
     int epoll_fd_ = -1;
     int wake_fd_ = -1;
     int randr_event_base_ = -1;
+    int shm_completion_ = -1;
     int dpi_ = 96;
     std::map<Window, X11Window*> windows_;
     std::map<Window, X11TrayIcon*> trays_;
@@ -220,6 +227,8 @@ public:
     void Present(cairo_surface_t* picture, const DuiLib::BackendRect& dirty) override;
     void Present(cairo_surface_t* picture, const std::vector<DuiLib::BackendRect>& dirty) override;
     cairo_surface_t* PaintSurface(int width, int height) override;
+    // The server has read a shared picture put into `drawable`.
+    void OnShmCompletion(Drawable drawable, unsigned long serial);
     void SetCursor(DuiLib::BackendCursor cursor) override;
     void SetCursorImage(const DuiLib::BackendCursorImage& image) override;
     void SetCapture(bool capture) override;
@@ -267,9 +276,10 @@ public:
 
     // Called by the backend's dispatch; each may end in the sink.
     void OnExpose(const XExposeEvent& e);
-    bool PutShared(cairo_surface_t* picture, const DuiLib::BackendRect& r);
-    // Puts one part of the picture into the back buffer and shows it, unsent.
-    void PutRect(cairo_surface_t* picture, const DuiLib::BackendRect& dirty);
+    bool PutShared(cairo_surface_t* picture, const DuiLib::BackendRect& r, bool last);
+    // Puts one part of the picture into the back buffer and shows it, unsent;
+    // `last`: the last part of a present.
+    void PutRect(cairo_surface_t* picture, const DuiLib::BackendRect& dirty, bool last);
     void OnConfigure(const XConfigureEvent& e);
     void OnMapped();
     void OnUnmapped();
@@ -336,6 +346,9 @@ private:
     std::unique_ptr<XShmImage> paint_shm_;
     cairo_surface_t* paint_surface_ = nullptr;
     bool paint_pending_ = false;
+    // The request of the last put of the painted picture: its completion
+    // says that the server has read it.
+    unsigned long paint_put_serial_ = 0;
     bool paint_shm_refused_ = false;
     bool back_valid_ = false;
     Pixmap background_ = 0;  // the window's background: the back buffer once it holds a picture

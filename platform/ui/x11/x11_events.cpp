@@ -136,6 +136,11 @@ void X11Backend::Dispatch(XEvent& event) {
             return;
         }
     }
+    if (shm_completion_ >= 0 && event.type == shm_completion_) {
+        const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
+        for (auto& [xid, window] : windows_) window->OnShmCompletion(done.drawable, done.serial);
+        return;
+    }
     // The input method may take key events for composition.
     if (XFilterEvent(&event, None)) return;
 

@@ -61,13 +61,17 @@ void X11Window::Present(cairo_surface_t* picture, const std::vector<BackendRect>
     WakeOnExit wake(backend_);
     if (!picture || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return;
     EnsureBackBuffer();
-    for (const BackendRect& r : dirty) PutRect(picture, r);
+    for (size_t i = 0; i < dirty.size(); ++i) PutRect(picture, dirty[i], i + 1 == dirty.size());
     // One send for the whole paint: an animated page shows a few parts fifty
     // times a second.
     XFlush(d_);
 }
 
-void X11Window::PutRect(cairo_surface_t* picture, const BackendRect& dirty) {
+void X11Window::OnShmCompletion(Drawable drawable, unsigned long serial) {
+    if (paint_pending_ && drawable == back_ && serial >= paint_put_serial_) paint_pending_ = false;
+}
+
+void X11Window::PutRect(cairo_surface_t* picture, const BackendRect& dirty, bool last) {
     BackendRect r = dirty;
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
@@ -76,7 +80,7 @@ void X11Window::PutRect(cairo_surface_t* picture, const BackendRect& dirty) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     // Into the back buffer, then one copy to the window: the window never
     // shows a half-drawn picture.
-    if (!PutShared(picture, r))
+    if (!PutShared(picture, r, last))
         PutImageRect(d_, backend_->screen(), back_, gc_, picture, r.left, r.top, r.Width(), r.Height());
     XCopyArea(d_, back_, xid_, gc_, r.left, r.top, static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()),
               r.left, r.top);
@@ -97,6 +101,9 @@ cairo_surface_t* X11Window::PaintSurface(int width, int height) {
     WakeOnExit wake(backend_);
     const int screen = backend_->screen();
     if (paint_shm_refused_ || width <= 0 || height <= 0 || !HasCairoPixelLayout(d_, screen)) return nullptr;
+    // The server says when it has read a put (usually long before the next
+    // frame); only when it has not said so yet is it asked and waited for.
+    if (paint_pending_) backend_->TakeShmCompletions();
     if (paint_pending_) {
         XSync(d_, False);
         paint_pending_ = false;
@@ -139,7 +146,7 @@ cairo_surface_t* X11Window::PaintSurface(int width, int height) {
 // second: through shared memory the pixels are copied once, not written
 // through the connection. Only where the server shares memory with us and
 // the pixels' layout is the visual's (the usual 24-bit TrueColor).
-bool X11Window::PutShared(cairo_surface_t* picture, const BackendRect& r) {
+bool X11Window::PutShared(cairo_surface_t* picture, const BackendRect& r, bool last) {
     const int screen = backend_->screen();
     const cairo_format_t format = cairo_image_surface_get_format(picture);
     if (!HasCairoPixelLayout(d_, screen) || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
@@ -152,9 +159,14 @@ bool X11Window::PutShared(cairo_surface_t* picture, const BackendRect& r) {
                                 cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture));
         if (image) {
             cairo_surface_flush(picture);
-            XShmPutImage(d_, back_, gc_, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
-                         static_cast<unsigned>(r.Height()), False);
+            // The server's word that it read the picture comes with the last
+            // part put (it reads the parts in order).
+            // Without a word to come, the next paint asks the server.
+            const bool announce = last && backend_->shm_completion() >= 0;
+            paint_put_serial_ = announce ? NextRequest(d_) : ~0UL;
             paint_pending_ = true;
+            XShmPutImage(d_, back_, gc_, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+                         static_cast<unsigned>(r.Height()), announce ? True : False);
             return true;
         }
     }
