@@ -262,8 +262,16 @@ void CCorvaneUSBDevice::BindKeyButtons(CContainerUI* picture, bool lightFromName
         int light = IndexedName(child->GetUserData(), L"light_", m_lightButtons.size());
         if (light < 0 && lightFromName) light = IndexedName(child->GetName(), L"light_", m_lightButtons.size());
         if (light >= 0) {
+            // A picture bound in place of another (a keyboard layout of
+            // another language) shows what the one before showed: the next
+            // frame may be a while away (none comes while the window is
+            // inactive). The first one bound starts white.
+            const CDeviceKeyButtonUI* before = m_lightButtons[size_t(light)];
+            if (before && before != button)
+                button->SetLightColor(before->GetLightColor(), before->GetLightLevel(), before->IsLightShown());
+            else
+                button->SetLightColor(kWhite, kFullLevel, true);
             m_lightButtons[size_t(light)] = button;
-            button->SetLightColor(kWhite, kFullLevel, true);
         }
     }
 }

@@ -174,6 +174,42 @@ TEST_F(KeyboardPage, APageShowsTheLayoutOfTheProgramsLanguage) {
     EXPECT_FALSE(Layout(0)->IsVisible());
 }
 
+// A layout shown in place of another (the language changed while the window
+// is inactive, so no frame comes) shows the lights the other one showed, not
+// the white of a page just built.
+TEST_F(KeyboardPage, AnotherLayoutShowsTheLightsTheLastOneShowed) {
+    CCorvaneKeyboardDevice* page = Build(R"(<Window size="800,400"><VerticalLayout>
+  <CorvaneKeyboardDevice name="page" keycount="4" ledcount="2">
+    <Container name="keyboard_device_key_light_0">
+      <DeviceKeyButton name="a0" userdata="light_0" float="true" pos="0,0,20,20"/>
+      <DeviceKeyButton name="a1" userdata="light_1" float="true" pos="30,0,50,20"/>
+    </Container>
+    <Container name="keyboard_device_key_light_1" visible="false">
+      <DeviceKeyButton name="b0" userdata="light_0" float="true" pos="0,0,20,20"/>
+      <DeviceKeyButton name="b1" userdata="light_1" float="true" pos="30,0,50,20"/>
+    </Container>
+  </CorvaneKeyboardDevice></VerticalLayout></Window>)");
+    ASSERT_NE(page, nullptr);
+    page->InitPage();
+    ASSERT_EQ(page->GetLightButtons()[0], Key(L"a0"));
+    EXPECT_EQ(Key(L"a0")->GetLightColor(), 0xFFFFFFu) << "a page just built starts white";
+    page->SetLedColor(0, PackLedColor({0, 128, 255, 200}));
+    page->SetLedColor(1, PackLedColor({255, 0, 0, 40}));
+    page->SendLedFrame();
+    const DWORD shown0 = Key(L"a0")->GetLightColor(), shown1 = Key(L"a1")->GetLightColor();
+    ASSERT_NE(shown0, 0xFFFFFFu);
+
+    page->ShowKeyLayout(1);
+    ASSERT_EQ(page->GetLightButtons()[0], Key(L"b0"));
+    EXPECT_EQ(Key(L"b0")->GetLightColor(), shown0);
+    EXPECT_EQ(Key(L"b0")->GetLightLevel(), 200);
+    EXPECT_EQ(Key(L"b1")->GetLightColor(), shown1);
+    EXPECT_EQ(Key(L"b1")->GetLightLevel(), 40);
+    EXPECT_TRUE(Key(L"b1")->IsLightShown());
+    page->ShowKeyLayout(0);
+    EXPECT_EQ(Key(L"a1")->GetLightColor(), shown1);
+}
+
 TEST_F(KeyboardPage, LayoutOutsideTheThreeShowsTheFirst) {
     CCorvaneKeyboardDevice* page = Build(kSmallSkin);
     ASSERT_NE(page, nullptr);
