@@ -372,6 +372,7 @@ private:
     // Set by a click or the wheel: no tip until the pointer moves again and
     // rests.
     bool m_bToolTipQuiet = false;
+    POINT m_ptQuietAt{-1, -1};  // where the pointer was then
     // Set when the window lost the activation or was disabled, hidden or
     // minimised: no tip until the pointer moves again or the window is
     // activated again, which shows the tip of the control the pointer is

@@ -120,6 +120,7 @@ void CPaintManagerUI::ArmToolTip() {
 void CPaintManagerUI::QuietToolTip() {
     UpdateToolTip(false);
     m_bToolTipQuiet = true;
+    m_ptQuietAt = m_ptLastMousePos;
 }
 
 void CPaintManagerUI::SendToolTipAway() {
@@ -167,7 +168,13 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE: {
             const CControlUI* hovered = m_pEventHover;
             const bool wasHeld = ToolTipHeld();
-            if (moved && !m_pEventClick) m_bToolTipQuiet = m_bToolTipAway = false;
+            // Tips come back once the pointer is away from where the click
+            // put them away: the window may have learnt the pointer's new
+            // place before its motion came (an activation looks it up).
+            if (!m_pEventClick) {
+                if (moved) m_bToolTipAway = false;
+                if (pt.x != m_ptQuietAt.x || pt.y != m_ptQuietAt.y) m_bToolTipQuiet = false;
+            }
             if (!m_pEventClick) UpdateHover(pt, wParam);
             // Moving on over the control that was hovered when tips went
             // quiet: its tip waits for the rest anew (a new control's did).

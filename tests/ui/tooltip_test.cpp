@@ -242,7 +242,7 @@ TEST_F(TooltipTest, ATipGoesOnAClickADeactivationAndAModalWindowAndComesBackAfte
 // the pointer's motion come: the motion of a pointer that reached the button
 // while the window was inactive may come only after the activation, at the
 // place the window already read when it was activated. A click before keeps
-// the tip away until the pointer moves.
+// the tip away until the pointer moves from where it clicked.
 TEST_F(TooltipTest, AWindowActivatedAgainShowsTheTipOfTheControlUnderThePointer) {
     struct Case {
         const char* what;
@@ -257,6 +257,8 @@ TEST_F(TooltipTest, AWindowActivatedAgainShowsTheTipOfTheControlUnderThePointer)
         {"the pointer moved on over the button, its motion after the activation", true, false, 3, true, true},
         {"the pointer came to the button while the window was inactive", false, false, 0, true, true},
         {"a click on the button before", true, true, -1, false, false},
+        {"a click on the button before, then the pointer moved on over it, its motion after the activation", true, true,
+         3, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
