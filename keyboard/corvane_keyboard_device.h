@@ -166,6 +166,10 @@ public:
     void ResetEffectState();
     void ResetMusicBands();
     KeyboardEffectState& Effects() { return m_effects; }
+    // One step of the running mode as the light thread runs it, whatever its
+    // pacing: the mode's step (or the playlist), then, in a mode that lights
+    // the whole keyboard, the LEDs its tables miss (key_led_fill.h).
+    void RunModeStep();
 
     // The keyboard's own effect steps (a mode whose step has no body yet shows
     // nothing new).
@@ -448,6 +452,10 @@ private:
     void DeselectKeyOptions();
     // Key list, lighting and system settings from the document.
     void TakeProfileSettings();
+    // The document's lighting: the running state, the per-key effects and
+    // the playlist. The mode starts from dark (EnterLightMode) when it
+    // changes, in the custom-colour mode, and with `restart`.
+    int TakeLightProfile(bool restart);
     // The key list the page works on from now; the key being edited shows
     // its entry in it.
     void TakeKeyList(std::vector<KeyListEntry> keys);
@@ -455,6 +463,8 @@ private:
     bool KeyLabelText(const KeyFunction& function, DuiLib::CDuiString* text);
     bool KeyboardKeyText(const KeyFunction& function, DuiLib::CDuiString* text);
     int WriteColorBuffer(const std::array<uint8_t, 512>& buffer);
+    // The custom colours of a group on the LEDs, in the custom-colour mode only.
+    void ShowCustomColors(int group);
 
     std::array<uint8_t, kKeyTableBytes> m_layoutTable{};
     std::array<uint8_t, kKeyTableBytes> m_ledTable{};

@@ -109,21 +109,23 @@ void ShowColors(LedState& leds, const std::vector<LedColor>& colors) {
 
 }  // namespace
 
+void CCorvaneKeyboardDevice::ShowCustomColors(int group) {
+    // Only their own mode shows them: another mode's steps would leave them
+    // on the LEDs they do not reach.
+    if (CurrentLightSetting().mode != kCustomColorMode) return;
+    win::CriticalSectionGuard lock(m_effectLock);
+    ShowColors(m_leds, m_profile.GetCustomLightColors(group, kLeds));
+}
+
 void CCorvaneKeyboardDevice::LoadCustomColors() {
     const int group = m_profile.GetCustomLightGroupIndex();
-    {
-        win::CriticalSectionGuard lock(m_effectLock);
-        ShowColors(m_leds, m_profile.GetCustomLightColors(group, kLeds));
-    }
+    ShowCustomColors(group);
     if (m_pLightControl) m_pLightControl->SetCustomMode(group);
     SendCustomColors();
 }
 
 void CCorvaneKeyboardDevice::ReloadCustomColors() {
-    {
-        win::CriticalSectionGuard lock(m_effectLock);
-        ShowColors(m_leds, m_profile.GetCustomLightColors(m_profile.GetCustomLightGroupIndex(), kLeds));
-    }
+    ShowCustomColors(m_profile.GetCustomLightGroupIndex());
     SendCustomColors();
 }
 

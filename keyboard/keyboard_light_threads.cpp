@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "keyboard/corvane_keyboard_device.h"
+#include "keyboard/key_led_fill.h"
 #include "keyboard/stream_schedule.h"
 #include "link/channel_watch.h"
 #include "link/effect_tables.h"
@@ -20,10 +21,19 @@ enum class Pacing : uint8_t {
     Playlist,         // the effect playlist on every pass
 };
 
+// What a mode shows on the LEDs its tables do not reach (see key_led_fill.h).
+enum class Outside : uint8_t {
+    Own,         // the mode lights chosen keys only, or reaches every LED itself
+    MatrixKeys,  // a whole-keyboard mode over the key matrix or sequence
+    RingKeys,    // a whole-keyboard mode over the rings
+    ByStyle,     // the music mode: as its style draws
+};
+
 struct LightModeStep {
     Pacing pacing;
     uint8_t thresholdRow;
     int (K::*step)();
+    Outside outside;
 };
 
 constexpr uint8_t kLastTableMode = 30;
@@ -42,38 +52,70 @@ constexpr uint32_t kMusicTicks = 2;
 
 // Modes 0..30; every mode above 30 runs the playlist.
 const std::array<LightModeStep, kLastTableMode + 1> kLightModes = {{
-    {Pacing::Playlist, 0, nullptr},                     // 0
-    {Pacing::Threshold, 1, &K::StepStatic},             // 1
-    {Pacing::Threshold, 2, &K::StepBreathing},          // 2
-    {Pacing::Threshold, 3, &K::StepSpectrum},           // 3
-    {Pacing::Threshold, 4, &K::StepReactiveKeys},       // 4
-    {Pacing::Threshold, 5, &K::StepRandomBreathing},    // 5
-    {Pacing::Threshold, 6, &K::StepReactiveRipple},     // 6
-    {Pacing::Threshold, 7, &K::StepStarlight},          // 7
-    {Pacing::Threshold, 8, &K::StepKeyPressFade},       // 8
-    {Pacing::Threshold, 9, &K::StepColumnSpectrum},     // 9
-    {Pacing::Threshold, 10, &K::StepColumnWave},        // 10
-    {Pacing::Threshold, 11, &K::StepPairSequence},      // 11
-    {Pacing::Threshold, 12, &K::StepRippleFromCentre},  // 12
-    {Pacing::Threshold, 13, &K::StepSequenceFlow},      // 13
-    {Pacing::Threshold, 14, &K::StepRowWave},           // 14
-    {Pacing::Threshold, 15, &K::StepKeyColorCycle},     // 15
-    {Pacing::Threshold, 16, &K::StepRippleFromLeft},    // 16
-    {Pacing::Threshold, 17, &K::StepFxColor},           // 17
-    {Pacing::Threshold, 18, &K::StepRings},             // 18
-    {Pacing::Threshold, 19, &K::StepCustomColors},      // 19
-    {Pacing::Threshold, 20, &K::StepLightsOff},         // 20
-    {Pacing::EverySecondTick, 0, &K::StepMusic},        // 21
-    {Pacing::Threshold, 22, &K::StepScreenSync},        // 22
-    {Pacing::Threshold, 23, &K::StepFlash},             // 23
-    {Pacing::Threshold, 24, &K::StepSweep},             // 24
-    {Pacing::Threshold, 25, &K::StepKeyPressFade},      // 25
-    {Pacing::Threshold, 2, &K::StepBreathingPalette},   // 26
-    {Pacing::Threshold, 23, &K::StepFlashPalette},      // 27
-    {Pacing::Playlist, 0, nullptr},                     // 28
-    {Pacing::Threshold, 29, &K::StepRunningKeys},       // 29
-    {Pacing::Threshold, 30, &K::StepPhasedBreathing},   // 30
+    {Pacing::Playlist, 0, nullptr, Outside::Own},                           // 0
+    {Pacing::Threshold, 1, &K::StepStatic, Outside::RingKeys},              // 1
+    {Pacing::Threshold, 2, &K::StepBreathing, Outside::MatrixKeys},         // 2
+    {Pacing::Threshold, 3, &K::StepSpectrum, Outside::Own},                 // 3
+    {Pacing::Threshold, 4, &K::StepReactiveKeys, Outside::Own},             // 4
+    {Pacing::Threshold, 5, &K::StepRandomBreathing, Outside::MatrixKeys},   // 5
+    {Pacing::Threshold, 6, &K::StepReactiveRipple, Outside::Own},           // 6
+    {Pacing::Threshold, 7, &K::StepStarlight, Outside::Own},                // 7
+    {Pacing::Threshold, 8, &K::StepKeyPressFade, Outside::Own},             // 8
+    {Pacing::Threshold, 9, &K::StepColumnSpectrum, Outside::MatrixKeys},    // 9
+    {Pacing::Threshold, 10, &K::StepColumnWave, Outside::MatrixKeys},       // 10
+    {Pacing::Threshold, 11, &K::StepPairSequence, Outside::Own},            // 11
+    {Pacing::Threshold, 12, &K::StepRippleFromCentre, Outside::Own},        // 12
+    {Pacing::Threshold, 13, &K::StepSequenceFlow, Outside::MatrixKeys},     // 13
+    {Pacing::Threshold, 14, &K::StepRowWave, Outside::MatrixKeys},          // 14
+    {Pacing::Threshold, 15, &K::StepKeyColorCycle, Outside::Own},           // 15
+    {Pacing::Threshold, 16, &K::StepRippleFromLeft, Outside::Own},          // 16
+    {Pacing::Threshold, 17, &K::StepFxColor, Outside::Own},                 // 17
+    {Pacing::Threshold, 18, &K::StepRings, Outside::RingKeys},              // 18
+    {Pacing::Threshold, 19, &K::StepCustomColors, Outside::Own},            // 19
+    {Pacing::Threshold, 20, &K::StepLightsOff, Outside::Own},               // 20
+    {Pacing::EverySecondTick, 0, &K::StepMusic, Outside::ByStyle},          // 21
+    {Pacing::Threshold, 22, &K::StepScreenSync, Outside::Own},              // 22
+    {Pacing::Threshold, 23, &K::StepFlash, Outside::Own},                   // 23
+    {Pacing::Threshold, 24, &K::StepSweep, Outside::Own},                   // 24
+    {Pacing::Threshold, 25, &K::StepKeyPressFade, Outside::Own},            // 25
+    {Pacing::Threshold, 2, &K::StepBreathingPalette, Outside::Own},         // 26
+    {Pacing::Threshold, 23, &K::StepFlashPalette, Outside::Own},            // 27
+    {Pacing::Playlist, 0, nullptr, Outside::Own},                           // 28
+    {Pacing::Threshold, 29, &K::StepRunningKeys, Outside::Own},             // 29
+    {Pacing::Threshold, 30, &K::StepPhasedBreathing, Outside::MatrixKeys},  // 30
 }};
+
+// The fill of the LEDs the mode's tables miss; null when the mode's own
+// steps decide every LED.
+const KeyLedFill* OutsideFillOf(uint8_t mode, uint8_t musicStyle) {
+    if (mode > kLastTableMode) return nullptr;
+    switch (kLightModes[mode].outside) {
+        case Outside::MatrixKeys:
+            return &MatrixKeyFill();
+        case Outside::RingKeys:
+            return &RingKeyFill();
+        case Outside::ByStyle:
+            break;
+        default:
+            return nullptr;
+    }
+    // The music styles draw over the matrix's columns or rows (0, 1, 5, 6),
+    // over its columns that reach the bottom row (4), over the rings (3) or
+    // over every LED (2).
+    switch (musicStyle) {
+        case 0:
+        case 1:
+        case 5:
+        case 6:
+            return &MatrixKeyFill();
+        case 3:
+            return &RingKeyFill();
+        case 4:
+            return &BottomedColumnKeyFill();
+        default:
+            return nullptr;
+    }
+}
 
 // The ticks the mode counts between two of its steps; 0 for a mode with work
 // on every pass.
@@ -229,15 +271,24 @@ bool CCorvaneKeyboardDevice::KeyOverlaysPresent() {
 
 bool CCorvaneKeyboardDevice::DispatchLightStep(uint32_t& ticks) {
     const uint8_t mode = m_runningMode.load();
-    const uint8_t speed = m_runningSpeed.load();
+    const bool playlist = mode > kLastTableMode || kLightModes[mode].pacing == Pacing::Playlist;
+    if (!playlist) {
+        if (ticks < TicksPerStep(mode, m_runningSpeed.load())) return false;
+        ticks = 0;
+    }
+    RunModeStep();
+    return true;
+}
+
+void CCorvaneKeyboardDevice::RunModeStep() {
+    win::CriticalSectionGuard lock(m_effectLock);
+    const uint8_t mode = m_runningMode.load();
     if (mode > kLastTableMode || kLightModes[mode].pacing == Pacing::Playlist) {
         RunEffectPlaylist();
-        return true;
+        return;
     }
-    if (ticks < TicksPerStep(mode, speed)) return false;
-    ticks = 0;
     (this->*kLightModes[mode].step)();
-    return true;
+    if (const KeyLedFill* fill = OutsideFillOf(mode, CurrentAudioLightSetting().mode)) fill->Apply(m_leds);
 }
 
 // --- Stream thread -----------------------------------------------------------------

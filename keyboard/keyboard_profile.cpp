@@ -56,7 +56,9 @@ void CCorvaneKeyboardDevice::TakeProfileSettings() {
     TakeKeyList(m_profile.GetKeyList());
     // The document's list is the saved one: nothing is pending.
     m_savedKeyList = m_keyList;
-    ApplyLightProfile();
+    // A profile taken starts its lighting from dark, as a mode change does,
+    // also when it keeps the mode.
+    TakeLightProfile(true);
     m_systemStages = m_profile.GetSystemStages();
 }
 
@@ -65,13 +67,15 @@ void CCorvaneKeyboardDevice::TakeKeyList(std::vector<KeyListEntry> keys) {
     ShowSelectedKeyAgain(m_keyList.size(), m_pKeySetControl);
 }
 
-int CCorvaneKeyboardDevice::ApplyLightProfile() {
+int CCorvaneKeyboardDevice::ApplyLightProfile() { return TakeLightProfile(false); }
+
+int CCorvaneKeyboardDevice::TakeLightProfile(bool restart) {
     const uint8_t before = m_runningMode.load();
     const LightSetting light = m_profile.GetLightInfo();
     CCorvaneUSBDevice::SetLightSetting(light);
     CCorvaneUSBDevice::SetAudioLightInfo(m_profile.GetAudioLightInfo());
     SetRunningState(light);
-    if (light.mode != before || light.mode == 19) EnterLightMode(light.mode, false);
+    if (restart || light.mode != before || light.mode == 19) EnterLightMode(light.mode, false);
     const bool overlaysBefore = KeyOverlaysPresent();
     {
         // The effect lock first, as on the light thread's passes.

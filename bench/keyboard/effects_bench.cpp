@@ -10,13 +10,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "bench/keyboard/connected_keyboard.h"
 #include "bench/keyboard/thread_cpu_ticks.h"
 #include "keyboard/corvane_keyboard_device.h"
+#include "keyboard/key_led_fill.h"
 #include "keyboard/lighting_sync.h"
 #include "platform/os/clock.h"
+#include "tests/link/test_light_setting.h"
 
 namespace {
 
@@ -59,16 +62,7 @@ public:
 };
 
 void Prepare(BenchPage& page, uint8_t mode, uint8_t colorful) {
-    LightSetting s;
-    s.mode = mode;
-    s.brightness = 5;
-    s.speed = 4;
-    s.direction = 1;
-    s.colorful = colorful;
-    s.red = 200;
-    s.green = 100;
-    s.blue = 50;
-    page.SetLightSetting(s);
+    page.SetLightSetting(tavrik::test::TestLightSetting(mode, colorful, 5, {200, 100, 50}));
     page.EnterLightMode(mode, false);
 }
 
@@ -109,6 +103,15 @@ void BM_StepCustomColors(benchmark::State& s) { RunStep<&K::StepCustomColors, 19
 void BM_StepSweep(benchmark::State& s) { RunStep<&K::StepSweep, 24>(s); }
 void BM_StepRunningKeys(benchmark::State& s) { RunStep<&K::StepRunningKeys, 29>(s); }
 void BM_StepPhasedBreathing(benchmark::State& s) { RunStep<&K::StepPhasedBreathing, 30>(s); }
+
+// The LEDs Breathing's tables miss, filled after its step.
+void BM_OutsideLedFill(benchmark::State& state) {
+    BenchPage page;
+    Prepare(page, 2, 1);
+    page.StepBreathing();
+    for (auto _ : state) MatrixKeyFill().Apply(page.Leds());
+    state.SetLabel(std::to_string(MatrixKeyFill().Count()) + " LEDs");
+}
 
 void BM_RunEffectPlaylist(benchmark::State& state) {
     BenchPage page;
@@ -163,6 +166,7 @@ BENCHMARK(BM_StepCustomColors);
 BENCHMARK(BM_StepSweep);
 BENCHMARK(BM_StepRunningKeys);
 BENCHMARK(BM_StepPhasedBreathing);
+BENCHMARK(BM_OutsideLedFill);
 BENCHMARK(BM_RunEffectPlaylist);
 BENCHMARK(BM_ApplyKeyOverlays);
 BENCHMARK(BM_SyncStep);

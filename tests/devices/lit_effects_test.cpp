@@ -7,20 +7,14 @@
 #include "devices/light_sequencer.h"
 #include "devices/lit_effects.h"
 #include "link/effect_tables.h"
+#include "tests/link/test_light_setting.h"
 
 namespace {
 
 constexpr uint32_t kMarker = 0x7F010203;
 
 LightSetting Setting(uint8_t brightness, uint8_t direction, uint8_t colorful, LedColor rgb = {200, 100, 50, 0}) {
-    LightSetting s;
-    s.brightness = brightness;
-    s.direction = direction;
-    s.colorful = colorful;
-    s.red = rgb.r;
-    s.green = rgb.g;
-    s.blue = rgb.b;
-    return s;
+    return tavrik::test::TestLightSetting(0, colorful, brightness, {rgb.r, rgb.g, rgb.b}, 0, direction);
 }
 
 uint8_t Scaled(uint8_t level, uint8_t x) { return uint8_t((unsigned(level) * x) >> 8); }

@@ -13,6 +13,7 @@
 #include "devices/corvane_mouse_device.h"
 #include "link/device_tables.h"
 #include "tests/devices/lit_device_test_support.h"
+#include "tests/link/test_light_setting.h"
 
 namespace {
 
@@ -49,16 +50,7 @@ public:
 
     // The mode as the profile operations set it (brightness 4, speed 4).
     void Enter(uint8_t mode, uint8_t colorful) {
-        LightSetting s;
-        s.mode = mode;
-        s.brightness = 4;
-        s.speed = 4;
-        s.direction = 1;
-        s.colorful = colorful;
-        s.red = 200;
-        s.green = 100;
-        s.blue = 50;
-        Page().SetLightSetting(s);
+        Page().SetLightSetting(tavrik::test::TestLightSetting(mode, colorful, 4, {200, 100, 50}));
         Page().ApplyLightProfile();
         SetPlaylist(SilentPlaylist());
     }
@@ -141,7 +133,8 @@ struct ModeCase {
     uint8_t mode;
     uint8_t colorful;
     int passes;
-    // The mode leaves some LEDs dark over its passes: the case has LEDs to look at.
+    // The mode lights chosen LEDs and leaves some dark over its passes (the
+    // case has LEDs to look at); else it lights the whole device.
     bool partial;
 };
 
@@ -157,7 +150,7 @@ void PrintTo(const ModeCase& c, std::ostream* out) {
 // playlist, 6 ring chase, 7 running light, 8 off.
 const ModeCase kModes[] = {
     {Device::Mouse, 0, 1, 60, false},    {Device::Mouse, 2, 0, 60, false},    {Device::Mouse, 3, 0, 20, false},
-    {Device::Mouse, 4, 1, 60, false},    {Device::Mouse, 5, 1, 40, true},     {Device::Mouse, 5, 0, 40, false},
+    {Device::Mouse, 4, 1, 60, false},    {Device::Mouse, 5, 1, 40, true},     {Device::Mouse, 5, 0, 40, true},
     {Device::Mouse, 6, 1, 40, true},     {Device::Mouse, 7, 0, 60, false},    {Device::Mouse, 8, 0, 60, false},
     {Device::Mouse, 9, 0, 20, true},     {Device::Mouse, 10, 0, 20, true},    {Device::MousePad, 0, 1, 60, false},
     {Device::MousePad, 2, 0, 60, false}, {Device::MousePad, 3, 0, 20, false}, {Device::MousePad, 4, 1, 60, false},
@@ -183,9 +176,13 @@ TEST(DeviceModeChange, LedsTheNewModeNeverLightsStayDark) {
                 if (!Dark(leds[i])) reached[i] = true;
         }
         const auto unreached = std::count(reached.begin(), reached.end(), false);
-        if (c.partial) {
+        // A mode over the whole device reaches every LED through its passes;
+        // the others (a running light, a ring chase, a triggered fade, off)
+        // light chosen LEDs only.
+        if (c.partial)
             EXPECT_GT(unreached, 0) << "the mode lights every LED";
-        }
+        else
+            EXPECT_EQ(unreached, 0) << "a whole-device mode leaves LEDs dark through its passes";
 
         const std::unique_ptr<DrivenPage> page = Make(c.device);
         page->Enter(kSpectrumMode, 1);

@@ -1,8 +1,9 @@
 // End to end: the keyboard's picture as a user sees it on the real Tavrik
 // against the emulated keyboard. Its keys sit where a keyboard of its layout
 // has them, with no column of spare keys beside the number pad; a white
-// legend keeps a dark outline on a key lit white; and the preview shows the
-// running effect, moving in Wave as the other devices' previews do.
+// legend keeps a dark outline on a key lit white; the preview shows the
+// running effect, moving in Wave as the other devices' previews do; and the
+// keys beside the key matrix and the light strip breathe with the others.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -127,6 +128,72 @@ TEST_F(KeyboardPictureTest, ThePreviewMovesInWave) {
         30s);
     if (!moved) Screenshot("keyboard_preview_in_wave");
     EXPECT_TRUE(moved) << "the key's light stood still in Wave";
+}
+
+// Breathing in one colour: M1, Ins and an LED of the strip breathe blue as
+// the keys of the matrix do, where they stayed dark. Then Tools > New (a
+// profile in Breathing, each column in its colour): they go on breathing and
+// none turns white.
+TEST_F(KeyboardPictureTest, KeysBesideTheMatrixAndTheStripFollowBreathing) {
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_EQ(EmulatorCommand("light keyboard 2 5 3"), std::vector<std::string>{"ok"});
+    ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return c.text == "Breathing"; }))
+        << Log("tavrik.log");
+    ASSERT_TRUE(Click("color_option_5"));  // blue
+    driver_->MoveTo(1, 1);
+    std::map<std::string, ProbeControl> watched;
+    for (const ProbeControl& c : Probe())
+        if (c.name == "key_51" || c.name == "key_120" || c.name == "key_35" || c.name == "light_140")
+            watched[c.name] = c;
+    ASSERT_EQ(watched.size(), 4u);
+    // Over each area the mean of a channel (blue, or the brightest), from
+    // dark to lit and back; and whether it was ever white.
+    struct Seen {
+        int low = 255, high = 0, blueOverRed = -255;
+        bool white = false;
+    };
+    const auto watch = [&](bool blue, std::map<std::string, Seen>& seen) {
+        const auto breathes = [blue](const Seen& s) { return s.high - s.low >= 30 && (!blue || s.blueOverRed >= 30); };
+        return Poll(
+            [&] {
+                for (const auto& [name, c] : watched) {
+                    const std::vector<unsigned long> pixels = Pixels(c);
+                    if (pixels.empty()) return false;
+                    long sum[3] = {0, 0, 0};
+                    for (unsigned long p : pixels)
+                        for (int k = 0; k < 3; ++k) sum[k] += long((p >> (8 * k)) & 0xFF);
+                    const long n = long(pixels.size());
+                    const int b = int(sum[0] / n), g = int(sum[1] / n), r = int(sum[2] / n);
+                    const int level = blue ? b : std::max({r, g, b});
+                    Seen& s = seen[name];
+                    s.low = std::min(s.low, level);
+                    s.high = std::max(s.high, level);
+                    s.blueOverRed = std::max(s.blueOverRed, b - r);
+                    s.white = s.white || std::min({r, g, b}) > 170;
+                }
+                return std::all_of(seen.begin(), seen.end(), [&](const auto& e) { return breathes(e.second); });
+            },
+            30s);
+    };
+    std::map<std::string, Seen> seen;
+    const bool breathing = watch(true, seen);
+    if (!breathing) Screenshot("keyboard_breathing_beside_the_matrix");
+    for (const auto& [name, s] : seen)
+        EXPECT_TRUE(s.high - s.low >= 30 && s.blueOverRed >= 30)
+            << name << ": blue " << s.low << ".." << s.high << ", over red " << s.blueOverRed;
+
+    ASSERT_TRUE(Click("profile_fun_spread_btn"));
+    ASSERT_TRUE(Click("device_add_btn"));
+    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+    driver_->MoveTo(1, 1);
+    std::map<std::string, Seen> after;
+    const bool again = watch(false, after);
+    if (!again || std::any_of(after.begin(), after.end(), [](const auto& e) { return e.second.white; }))
+        Screenshot("keyboard_after_new_profile");
+    for (const auto& [name, s] : after) {
+        EXPECT_FALSE(s.white) << name << " turned white after Tools > New";
+        EXPECT_GE(s.high - s.low, 30) << name << " stood still after Tools > New: " << s.low << ".." << s.high;
+    }
 }
 
 }  // namespace

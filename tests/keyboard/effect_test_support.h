@@ -13,6 +13,7 @@
 #include "link/effect_tables.h"
 #include "tests/keyboard/driven_tick_source.h"
 #include "tests/keyboard/keyboard_test_support.h"
+#include "tests/link/test_light_setting.h"
 
 namespace kbtest {
 
@@ -31,15 +32,7 @@ public:
     using CCorvaneKeyboardDevice::EnterLightMode;
     // The setting as the steps read it (mode, brightness 5, colour 10, 20, 30).
     LightSetting Set(uint8_t mode, uint8_t colorful = 0, uint8_t direction = 1, uint8_t speed = 4) {
-        LightSetting s;
-        s.mode = mode;
-        s.brightness = 5;
-        s.speed = speed;
-        s.direction = direction;
-        s.colorful = colorful;
-        s.red = 10;
-        s.green = 20;
-        s.blue = 30;
+        const LightSetting s = tavrik::test::TestLightSetting(mode, colorful, 5, {10, 20, 30}, speed, direction);
         SetLightSetting(s);
         return s;
     }

@@ -5,7 +5,9 @@
 
 #include <map>
 #include <regex>
+#include <vector>
 
+#include "keyboard/key_position_places.h"
 #include "keyboard/key_position_table.h"
 #include "link/effect_tables.h"
 #include "tools/skin_images/key_legends.h"
@@ -34,6 +36,25 @@ TEST(KeyPicture, LegendsNameTheKeysAsTheirKeyboardsPrintThem) {
         {62, "#~"}, {102, "\\|"}, {55, "\\"}, {101, "\xC2\xA5"}, {125, "Win"}, {110, "Fn"}, {16, "GM"}, {97, "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(skinimages::KeyLegend(c.position), c.legend) << c.position;
+}
+
+// The lighting finds the keys around an LED by the places the skin draws
+// them at: the engine's table and the skin's file hold the same rectangles.
+TEST(KeyPicture, TheLightingsKeyPlacesAreThePicturesRectangles) {
+    std::map<int, KeyRect> drawn;
+    for (const KeyRect& r : skinimages::ReadKeyRects(TAVRIK_SOURCE_DIR "/tools/keyboard_skin/key_rects.txt"))
+        drawn[r.position] = r;
+    ASSERT_GT(drawn.size(), 150u);
+    for (int p = 0; p < int(kKeyPositionCount); ++p) {
+        const KeyPlace& place = KeyPositionPlaces[size_t(p)];
+        const auto found = drawn.find(p);
+        ASSERT_EQ(place.Exists(), found != drawn.end()) << p;
+        if (found == drawn.end()) continue;
+        const KeyRect& r = found->second;
+        EXPECT_EQ(std::vector<int>({place.x, place.y, place.width, place.height}),
+                  std::vector<int>({r.x, r.y, r.width, r.height}))
+            << p;
+    }
 }
 
 TEST(KeyPicture, EveryKeyDrawnCarriesALegendAndNoneOverlap) {

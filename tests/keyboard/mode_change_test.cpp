@@ -3,15 +3,19 @@
 // the mode does not light is off in the engine's LED vector, in the page's
 // preview and in the frames the stream thread sends to the emulated keyboard.
 // The reference is a page that ran nothing but the mode.
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "keyboard/key_led_fill.h"
+#include "keyboard/key_position_places.h"
 #include "keyboard/key_position_table.h"
 #include "shell/controls/device_key_button_ui.h"
 #include "tests/keyboard/driven_tick_source.h"
 #include "tests/keyboard/effect_test_support.h"
+#include "tests/link/test_light_setting.h"
 #include "tests/shell/device_ui_fixture.h"
 #include "tools/devsim/keyboard_model.h"
 
@@ -50,41 +54,16 @@ std::vector<LedEffectStep> SilentPlaylist() {
     return {step};
 }
 
-// One step of the mode, as the light thread dispatches it.
+// One step of the mode, as the light thread runs it.
 void StepMode(CCorvaneKeyboardDevice& page, uint8_t mode) {
-    using K = CCorvaneKeyboardDevice;
-    static const std::map<uint8_t, std::function<int(K&)>> steps = {
-        {1, &K::StepStatic},          {2, &K::StepBreathing},       {3, &K::StepSpectrum},
-        {4, &K::StepReactiveKeys},    {5, &K::StepRandomBreathing}, {6, &K::StepReactiveRipple},
-        {7, &K::StepStarlight},       {8, &K::StepKeyPressFade},    {9, &K::StepColumnSpectrum},
-        {10, &K::StepColumnWave},     {11, &K::StepPairSequence},   {12, &K::StepRippleFromCentre},
-        {13, &K::StepSequenceFlow},   {14, &K::StepRowWave},        {15, &K::StepKeyColorCycle},
-        {16, &K::StepRippleFromLeft}, {17, &K::StepFxColor},        {18, &K::StepRings},
-        {20, &K::StepLightsOff},      {21, &K::StepMusic},          {23, &K::StepFlash},
-        {24, &K::StepSweep},          {25, &K::StepKeyPressFade},   {26, &K::StepBreathingPalette},
-        {27, &K::StepFlashPalette},   {29, &K::StepRunningKeys},    {30, &K::StepPhasedBreathing},
-    };
-    const auto found = steps.find(mode);
-    if (found != steps.end()) {
-        found->second(page);
-        return;
-    }
-    page.RunEffectPlaylist();  // 0, 28 and above 30
+    ASSERT_EQ(page.GetRunningMode(), mode);
+    page.RunModeStep();
 }
 
 // The mode as the profile operations set it (brightness 5, speed 4, colour
 // 10, 20, 30), with music style `style`: foreground red, background blue.
 void EnterMode(CCorvaneKeyboardDevice& page, uint8_t mode, uint8_t colorful, uint8_t style) {
-    LightSetting s;
-    s.mode = mode;
-    s.brightness = 5;
-    s.speed = 4;
-    s.direction = 1;
-    s.colorful = colorful;
-    s.red = 10;
-    s.green = 20;
-    s.blue = 30;
-    page.SetLightSetting(s);
+    page.SetLightSetting(tavrik::test::TestLightSetting(mode, colorful, 5, {10, 20, 30}));
     AudioLightSetting audio;
     audio.mode = style;
     audio.fgRed = 200;
@@ -170,6 +149,154 @@ TEST(ModeChange, EveryLedTheNewModeDoesNotLightIsDarkInTheLedVector) {
     }
 }
 
+// --- Through a whole cycle after a start from dark ---------------------------
+
+// A mode lights the whole keyboard, or chosen keys only (key presses,
+// ripples, sparkles, a running key).
+enum class Reach { Whole, Chosen };
+
+struct CycleCase {
+    uint8_t mode;
+    uint8_t colorful;
+    uint8_t musicStyle;  // of mode 21
+    Reach reach;
+};
+
+void PrintTo(const CycleCase& c, std::ostream* out) {
+    *out << "mode " << int(c.mode) << (c.colorful ? " colourful" : "") << " style " << int(c.musicStyle)
+         << (c.reach == Reach::Whole ? " (whole keyboard)" : " (chosen keys)");
+}
+
+// Longer than the longest cycle of any mode (192 steps of the wheel).
+constexpr int kCycleSteps = 400;
+constexpr int kFirstStripLed = 126;
+
+const CycleCase kCycles[] = {
+    {1, 0, 0, Reach::Whole},   {1, 1, 0, Reach::Whole},   {2, 0, 0, Reach::Whole},   {2, 1, 0, Reach::Whole},
+    {3, 1, 0, Reach::Whole},   {5, 0, 0, Reach::Whole},   {5, 1, 0, Reach::Whole},   {9, 0, 0, Reach::Whole},
+    {9, 1, 0, Reach::Whole},   {10, 0, 0, Reach::Whole},  {10, 1, 0, Reach::Whole},  {13, 0, 0, Reach::Whole},
+    {13, 1, 0, Reach::Whole},  {14, 1, 0, Reach::Whole},  {15, 1, 0, Reach::Whole},  {17, 0, 0, Reach::Whole},
+    {18, 1, 0, Reach::Whole},  {21, 0, 0, Reach::Whole},  {21, 0, 1, Reach::Whole},  {21, 0, 2, Reach::Whole},
+    {21, 0, 3, Reach::Whole},  {21, 0, 4, Reach::Whole},  {21, 0, 5, Reach::Whole},  {21, 0, 6, Reach::Whole},
+    {23, 1, 0, Reach::Whole},  {26, 0, 0, Reach::Whole},  {27, 0, 0, Reach::Whole},  {30, 0, 0, Reach::Whole},
+    {30, 1, 0, Reach::Whole},  {4, 0, 0, Reach::Chosen},  {6, 1, 0, Reach::Chosen},  {7, 1, 0, Reach::Chosen},
+    {8, 0, 0, Reach::Chosen},  {11, 1, 0, Reach::Chosen}, {12, 1, 0, Reach::Chosen}, {16, 1, 0, Reach::Chosen},
+    {20, 0, 0, Reach::Chosen}, {24, 0, 0, Reach::Chosen}, {25, 0, 0, Reach::Chosen}, {29, 1, 0, Reach::Chosen},
+};
+
+// Music in every band, from silence to louder than full scale and again, so
+// that every music style draws all it can (each bar height in turn).
+void FeedBands(CCorvaneKeyboardDevice& page, int step) {
+    std::array<int32_t, 25> levels;
+    levels.fill(step % 8 * 400);
+    page.SetAudioSpectrum(levels.data(), int(levels.size()));
+}
+
+void StepCycleCase(EffectPage& page, const CycleCase& c, int step) {
+    if (c.mode == kMusicMode) FeedBands(page, step);
+    StepMode(page, c.mode);
+}
+
+// The keys and strip LEDs of the picture.
+std::vector<int> PictureLeds() {
+    std::vector<int> leds;
+    for (int p = 0; p < kLedCount; ++p)
+        if (KeyPositionPlaces[size_t(p)].Exists()) leds.push_back(p);
+    return leds;
+}
+
+// In a mode that lights the whole keyboard every key of the picture and every
+// LED of the strip is lit at some step of the cycle, in the engine's vector;
+// in a mode that lights chosen keys the strip stays dark.
+TEST(ModeCycle, AWholeKeyboardModeLightsEveryLedOfThePicture) {
+    for (const CycleCase& c : kCycles) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        EffectPage page;
+        RunSpectrum(page);
+        EnterMode(page, c.mode, c.colorful, c.musicStyle);
+        std::vector<bool> lit(kLedCount, false);
+        for (int s = 0; s < kCycleSteps; ++s) {
+            StepCycleCase(page, c, s);
+            for (int p = 0; p < kLedCount; ++p)
+                if (!Dark(page.Led(p))) lit[size_t(p)] = true;
+        }
+        std::vector<int> wrong;
+        for (int p : PictureLeds()) {
+            if (c.reach == Reach::Whole && !lit[size_t(p)]) wrong.push_back(p);
+            if (c.reach == Reach::Chosen && p >= kFirstStripLed && lit[size_t(p)]) wrong.push_back(p);
+        }
+        EXPECT_TRUE(wrong.empty()) << (c.reach == Reach::Whole ? "dark through the cycle:" : "strip LEDs lit:")
+                                   << List(wrong);
+    }
+}
+
+// In a one-colour whole-keyboard mode every LED of the picture shows the
+// mode's colour at the mode's level, step after step; in the others an LED
+// the tables miss shows what the key nearest to it shows: M1 as the key
+// beside it, Ins and End as Delete, the right Win and App as the keys above
+// them, the strip as the key above it.
+TEST(ModeCycle, LedsTheTablesMissFollowTheKeysAroundThem) {
+    const CycleCase oneColour[] = {{1, 0, 0, Reach::Whole}, {2, 0, 0, Reach::Whole}, {10, 0, 0, Reach::Whole}};
+    for (const CycleCase& c : oneColour) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        EffectPage page;
+        EnterMode(page, c.mode, c.colorful, c.musicStyle);
+        for (int s = 0; s < 130; ++s) {
+            StepCycleCase(page, c, s);
+            const LedColor first = page.Led(KeyMatrix[2][0]);
+            ASSERT_EQ(first.r, 10);
+            if (c.mode == 10) break;  // a wave: only the colour is one
+            for (int p : PictureLeds()) ASSERT_EQ(page.Led(p), first) << "LED " << p << " at step " << s;
+        }
+        for (int p : PictureLeds()) {
+            const LedColor led = page.Led(p);
+            EXPECT_EQ(std::vector<int>({led.r, led.g, led.b}), std::vector<int>({10, 20, 30})) << "LED " << p;
+        }
+    }
+    const struct {
+        int led, key;
+    } beside[] = {{120, 21}, {124, 105}, {35, 56}, {57, 56}, {13, 12}, {125, 93}, {126, 105}, {138, 108}, {111, 95}};
+    const CycleCase colourful[] = {{2, 1, 0, Reach::Whole}, {10, 1, 0, Reach::Whole}, {21, 0, 0, Reach::Whole}};
+    for (const CycleCase& c : colourful) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        EffectPage page;
+        EnterMode(page, c.mode, c.colorful, c.musicStyle);
+        for (int s = 0; s < 50; ++s) {
+            StepCycleCase(page, c, s);
+            for (const auto& b : beside) ASSERT_EQ(page.Led(b.led), page.Led(b.key)) << "LED " << b.led;
+        }
+    }
+}
+
+// Tools > New, or a switch to another profile: a profile load that keeps the
+// mode starts from dark as a mode change does. In Breathing no LED turns
+// white (the custom colours of the new profile stay out of other modes), and
+// the page shows what a page that has just entered Breathing shows.
+TEST(ModeCycle, AProfileLoadInBreathingStartsFromDarkAndLeavesNoLedWhite) {
+    EffectPage page;
+    page.LoadProfile(1);
+    ASSERT_EQ(page.GetRunningMode(), 2);
+    page.Document().SetCustomLightColors(std::vector<LedColor>(kLedCount, LedColor{255, 255, 255, 255}), 0);
+    page.Document().SetCustomLightGroupIndex(0);
+    page.SaveProfile();
+    for (int s = 0; s < 37; ++s) page.RunModeStep();
+
+    page.LoadProfile(1);
+    page.LoadCustomColors();  // as the main window does after a profile load
+    EffectPage fresh;
+    fresh.LoadProfile(1);
+    for (int s = 0; s < kCycleSteps; ++s) {
+        page.RunModeStep();
+        fresh.RunModeStep();
+        for (int p = 0; p < kLedCount; ++p) {
+            const LedColor led = page.Led(p);
+            ASSERT_FALSE(led.r == 255 && led.g == 255 && led.b == 255 && led.brightness > 0)
+                << "LED " << p << " white at step " << s;
+            ASSERT_EQ(led, fresh.Led(p)) << "LED " << p << " at step " << s;
+        }
+    }
+}
+
 // (b) The preview: a page with one light button per LED.
 class ModeChangePreview : public devtest::DeviceUiTest {
 protected:
@@ -183,18 +310,24 @@ protected:
         for (int p = 0; p < kLedCount; ++p) xml += R"(<DeviceKeyButton name="light_)" + std::to_string(p) + R"("/>)";
         return xml + "</Container></CorvaneKeyboardDevice></VerticalLayout></Window>";
     }
+    // The page in its window, with its lighting on.
+    void OpenPage(CCorvaneKeyboardDevice** out) {
+        devtest::SkinWindow* window = Open(PageSkin(), 800, 300);
+        auto* page = window->Find<CCorvaneKeyboardDevice>(L"page");
+        ASSERT_NE(page, nullptr);
+        SetUpPage(*page);
+        page->SetPageXml(L"XML\\DeviceXml\\keyboarddevice.xml");
+        page->InitPage();
+        ASSERT_EQ(page->GetLightButtons().size(), size_t(kLedCount));
+        page->SetLightingEnabled(1);
+        *out = page;
+    }
 };
 
 TEST_F(ModeChangePreview, KeysTheNewModeDoesNotLightShowDark) {
     const ModeCase cases[] = {{2, 0, 0, 20, true}, {13, 1, 0, 4, true}, {18, 1, 0, 4, true}, {21, 0, 0, 3, true}};
-    devtest::SkinWindow* window = Open(PageSkin(), 800, 300);
-    auto* page = window->Find<CCorvaneKeyboardDevice>(L"page");
-    ASSERT_NE(page, nullptr);
-    SetUpPage(*page);
-    page->SetPageXml(L"XML\\DeviceXml\\keyboarddevice.xml");
-    page->InitPage();
-    ASSERT_EQ(page->GetLightButtons().size(), size_t(kLedCount));
-    page->SetLightingEnabled(1);
+    CCorvaneKeyboardDevice* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPage(&page));
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         const std::vector<LedColor> expected = FreshRun(c);
@@ -215,6 +348,38 @@ TEST_F(ModeChangePreview, KeysTheNewModeDoesNotLightShowDark) {
         }
         EXPECT_TRUE(kept.empty()) << "keys the mode does not light show a colour:" << List(kept);
         EXPECT_TRUE(differ.empty()) << "keys the mode lights differ from a fresh start:" << List(differ);
+    }
+}
+
+// The preview's key colours through a cycle: in a whole-keyboard mode every
+// key and strip LED of the picture shows a light at some step, and each key
+// shows what the engine's vector holds for it.
+TEST_F(ModeChangePreview, AWholeKeyboardModeLightsEveryKeyOfThePreview) {
+    const CycleCase cases[] = {{2, 0, 0, Reach::Whole}, {10, 1, 0, Reach::Whole}, {21, 0, 0, Reach::Whole}};
+    CCorvaneKeyboardDevice* page = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPage(&page));
+    for (const CycleCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        RunSpectrum(*page);
+        page->SendLedFrame();
+        EnterMode(*page, c.mode, c.colorful, c.musicStyle);
+        std::vector<bool> lit(kLedCount, false);
+        for (int s = 0; s < 200; ++s) {
+            if (c.mode == kMusicMode) FeedBands(*page, s);
+            StepMode(*page, c.mode);
+            page->SendLedFrame();
+            for (int p : PictureLeds()) {
+                const CDeviceKeyButtonUI* button = page->GetLightButtons()[size_t(p)];
+                const LedColor led = page->Leds().GetLed(p);
+                ASSERT_EQ(button->GetLightColor(), KeyButtonColorWord(led)) << "key " << p << " at step " << s;
+                ASSERT_EQ(button->GetLightLevel(), led.brightness) << "key " << p << " at step " << s;
+                if (button->GetLightLevel() != 0 && button->GetLightColor() != 0) lit[size_t(p)] = true;
+            }
+        }
+        std::vector<int> dark;
+        for (int p : PictureLeds())
+            if (!lit[size_t(p)]) dark.push_back(p);
+        EXPECT_TRUE(dark.empty()) << "keys of the preview dark through the cycle:" << List(dark);
     }
 }
 
@@ -248,16 +413,32 @@ TEST(ModeChangeStream, MusicFramesCarryNothingOfTheModeBefore) {
             frame = tavrik::devsim::ViewLiveFrame(kb.device.Memory());
         }
         const auto& map = kb.page.GetPositionMaps().ledIndex;
+        // The emulated keyboard has one LED for the strip and the positions
+        // without a key: the frame holds the last of them.
+        std::map<size_t, int> sharing;
+        for (size_t i = 0; i < kKeyPositionCount; ++i) ++sharing[map[i]];
         int dark = 0;
         std::vector<int> kept;
         for (size_t i = 0; i < kKeyPositionCount; ++i) {
             const size_t j = map[i];
-            if (j == kNoKeyPosition || 3 * j + 2 >= frame.size() || !Dark(expected[i])) continue;
+            if (j == kNoKeyPosition || 3 * j + 2 >= frame.size() || sharing[j] > 1 || !Dark(expected[i])) continue;
             ++dark;
             if ((frame[3 * j] | frame[3 * j + 1] | frame[3 * j + 2]) != 0) kept.push_back(int(i));
         }
         EXPECT_GT(dark, 0) << "the style lights every streamed key";
         EXPECT_TRUE(kept.empty()) << "keys the style does not light streamed with a colour:" << List(kept);
+        // The keys beside the key matrix go out as the keys next to them: M1
+        // as the key right of it, Ins as Delete under it.
+        const auto streamed = [&](size_t position) {
+            const size_t j = map[position];
+            return std::vector<uint8_t>(frame.begin() + std::ptrdiff_t(3 * j),
+                                        frame.begin() + std::ptrdiff_t(3 * j + 3));
+        };
+        EXPECT_EQ(streamed(120), streamed(21)) << "M1";
+        EXPECT_EQ(streamed(35), streamed(56)) << "Ins";
+        if (style == 0) {
+            EXPECT_FALSE(Dark(expected[120])) << "M1 dark in the music mode";
+        }
     }
 }
 
