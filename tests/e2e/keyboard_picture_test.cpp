@@ -146,14 +146,16 @@ TEST_F(KeyboardPictureTest, KeysBesideTheMatrixAndTheStripFollowBreathing) {
         if (c.name == "key_51" || c.name == "key_120" || c.name == "key_35" || c.name == "light_140")
             watched[c.name] = c;
     ASSERT_EQ(watched.size(), 4u);
-    // Over each area the mean of a channel (blue, or the brightest), from
-    // dark to lit and back; and whether it was ever white.
+    // Over each area the mean of a channel (blue, or the brightest): how far
+    // it rose above the darkest seen before (a key that only goes out from
+    // the mode before never rises), how far blue then stood above red, and
+    // whether the key was ever white.
     struct Seen {
-        int low = 255, high = 0, blueOverRed = -255;
+        int low = 255, rise = 0, blueOverRed = -255;
         bool white = false;
     };
     const auto watch = [&](bool blue, std::map<std::string, Seen>& seen) {
-        const auto breathes = [blue](const Seen& s) { return s.high - s.low >= 30 && (!blue || s.blueOverRed >= 30); };
+        const auto breathes = [blue](const Seen& s) { return s.rise >= 30 && (!blue || s.blueOverRed >= 30); };
         return Poll(
             [&] {
                 for (const auto& [name, c] : watched) {
@@ -166,10 +168,10 @@ TEST_F(KeyboardPictureTest, KeysBesideTheMatrixAndTheStripFollowBreathing) {
                     const int b = int(sum[0] / n), g = int(sum[1] / n), r = int(sum[2] / n);
                     const int level = blue ? b : std::max({r, g, b});
                     Seen& s = seen[name];
+                    s.rise = std::max(s.rise, level - s.low);
+                    if (level - s.low >= 30) s.blueOverRed = std::max(s.blueOverRed, b - r);
                     s.low = std::min(s.low, level);
-                    s.high = std::max(s.high, level);
-                    s.blueOverRed = std::max(s.blueOverRed, b - r);
-                    s.white = s.white || std::min({r, g, b}) > 170;
+                    s.white = s.white || (std::min({r, g, b}) > 120 && std::max({r, g, b}) - std::min({r, g, b}) < 30);
                 }
                 return std::all_of(seen.begin(), seen.end(), [&](const auto& e) { return breathes(e.second); });
             },
@@ -179,8 +181,8 @@ TEST_F(KeyboardPictureTest, KeysBesideTheMatrixAndTheStripFollowBreathing) {
     const bool breathing = watch(true, seen);
     if (!breathing) Screenshot("keyboard_breathing_beside_the_matrix");
     for (const auto& [name, s] : seen)
-        EXPECT_TRUE(s.high - s.low >= 30 && s.blueOverRed >= 30)
-            << name << ": blue " << s.low << ".." << s.high << ", over red " << s.blueOverRed;
+        EXPECT_TRUE(s.rise >= 30 && s.blueOverRed >= 30)
+            << name << ": blue rose by " << s.rise << ", over red by " << s.blueOverRed;
 
     ASSERT_TRUE(Click("profile_fun_spread_btn"));
     ASSERT_TRUE(Click("device_add_btn"));
@@ -192,7 +194,7 @@ TEST_F(KeyboardPictureTest, KeysBesideTheMatrixAndTheStripFollowBreathing) {
         Screenshot("keyboard_after_new_profile");
     for (const auto& [name, s] : after) {
         EXPECT_FALSE(s.white) << name << " turned white after Tools > New";
-        EXPECT_GE(s.high - s.low, 30) << name << " stood still after Tools > New: " << s.low << ".." << s.high;
+        EXPECT_GE(s.rise, 30) << name << " did not breathe after Tools > New";
     }
 }
 
