@@ -184,19 +184,12 @@ void CButtonUI::PaintStatusImage(HDC hDC) {
         DrawImage(hDC, m_sHotForeImage);
 }
 
-void CButtonUI::PaintText(HDC hDC) {
-    CDuiString text = GetText();
-    if (text.IsEmpty()) return;
-    DWORD color = m_dwTextColor;
-    if (!IsEnabled())
-        color = m_dwDisabledTextColor ? m_dwDisabledTextColor : 0xFFA7A6AA;
-    else if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor)
-        color = m_dwPushedTextColor;
-    else if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor)
-        color = m_dwHotTextColor;
-    else if (IsFocused() && m_dwFocusedTextColor)
-        color = m_dwFocusedTextColor;
-    DrawTextIn(hDC, m_rcItem, text, color);
+DWORD CButtonUI::ShownTextColor() const {
+    if (!IsEnabled()) return CLabelUI::ShownTextColor();
+    if ((m_uButtonState & UISTATE_PUSHED) && m_dwPushedTextColor) return m_dwPushedTextColor;
+    if ((m_uButtonState & UISTATE_HOT) && m_dwHotTextColor) return m_dwHotTextColor;
+    if (IsFocused() && m_dwFocusedTextColor) return m_dwFocusedTextColor;
+    return m_dwTextColor;
 }
 
 // ---- option ---------------------------------------------------------------------
@@ -413,24 +406,23 @@ void COptionUI::PaintStatusImage(HDC hDC) {
     if (m_bSelected && !m_sSelectedForeImage.IsEmpty()) DrawImage(hDC, m_sSelectedForeImage);
 }
 
+DWORD COptionUI::ShownTextColor() const {
+    if (!IsEnabled()) return CButtonUI::ShownTextColor();
+    if (m_bSelected && m_dwSelectedTextColor) return m_dwSelectedTextColor;
+    // Beside an indicator the text keeps its colour under the pointer: the
+    // indicator shows the state.
+    if (m_indicator != Indicator::None) return m_dwTextColor;
+    return CButtonUI::ShownTextColor();
+}
+
 void COptionUI::PaintText(HDC hDC) {
-    if (m_indicator != Indicator::None) {
-        // The text starts right of the indicator.
-        CDuiString text = GetText();
-        if (text.IsEmpty()) return;
-        RECT rc = m_rcItem;
-        rc.left = IndicatorRect().right + Scaled(kIndicatorGap);
-        DWORD color = m_bSelected && m_dwSelectedTextColor ? m_dwSelectedTextColor : m_dwTextColor;
-        if (!IsEnabled()) color = m_dwDisabledTextColor ? m_dwDisabledTextColor : 0xFFA7A6AA;
-        DrawTextIn(hDC, rc, text, color);
-        return;
-    }
-    if (m_bSelected && m_dwSelectedTextColor && IsEnabled()) {
-        CDuiString text = GetText();
-        if (!text.IsEmpty()) DrawTextIn(hDC, m_rcItem, text, m_dwSelectedTextColor);
-        return;
-    }
-    CButtonUI::PaintText(hDC);
+    if (m_indicator == Indicator::None) return CButtonUI::PaintText(hDC);
+    // The text starts right of the indicator.
+    CDuiString text = GetText();
+    if (text.IsEmpty()) return;
+    RECT rc = m_rcItem;
+    rc.left = IndicatorRect().right + Scaled(kIndicatorGap);
+    DrawTextIn(hDC, rc, text, ShownTextColor());
 }
 
 void COptionUI::PaintBorder(HDC hDC) {

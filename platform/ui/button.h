@@ -74,11 +74,12 @@ public:
 
     UINT GetButtonState() const { return m_uButtonState; }
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
-    void PaintText(HDC hDC) override;
     void PaintBkColor(HDC hDC) override;
     void PaintStatusImage(HDC hDC) override;
 
 protected:
+    DWORD ShownTextColor() const override;
+
     UINT m_uButtonState = 0;
     CDuiString m_sNormalImage, m_sHotImage, m_sPushedImage, m_sFocusedImage, m_sDisabledImage;
     CDuiString m_sHotForeImage, m_sPushedForeImage;
@@ -149,6 +150,7 @@ public:
     RECT GetTextArea() const override;
 
 protected:
+    DWORD ShownTextColor() const override;
     // The indicator's square (empty without one).
     RECT IndicatorRect() const;
     void PaintIndicator(HDC hDC);

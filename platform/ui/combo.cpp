@@ -458,15 +458,22 @@ void CComboUI::PaintStatusImage(HDC hDC) {
     if (!img->IsEmpty()) DrawImage(hDC, *img);
 }
 
-void CComboUI::PaintText(HDC hDC) {
-    CDuiString text = GetText();
-    if (text.IsEmpty()) return;
-    RECT p = Scaled(m_rcTextPadding);
-    RECT rc = {m_rcItem.left + p.left, m_rcItem.top + p.top, m_rcItem.right - p.right, m_rcItem.bottom - p.bottom};
+std::optional<CControlUI::ShownText> CComboUI::GetShownText() {
+    if (GetText().IsEmpty()) return std::nullopt;
+    const RECT p = Scaled(m_rcTextPadding);
+    const RECT area{m_rcItem.left + p.left, m_rcItem.top + p.top, m_rcItem.right - p.right, m_rcItem.bottom - p.bottom};
     DWORD color = m_dwTextColor ? m_dwTextColor : m_ListInfo.dwTextColor;
     if (!IsEnabled()) color = m_ListInfo.dwDisabledTextColor;
+    return ShownText{area, color};
+}
+
+void CComboUI::PaintText(HDC hDC) {
+    const std::optional<ShownText> shown = GetShownText();
+    if (!shown) return;
+    RECT rc = shown->area;
     int font = m_iFont >= 0 ? m_iFont : m_ListInfo.nFont;
-    CRenderEngine::DrawText(hDC, m_pManager, rc, text, color, font, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    CRenderEngine::DrawText(hDC, m_pManager, rc, GetText(), shown->color, font,
+                            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
 }
 
 }  // namespace DuiLib

@@ -68,6 +68,8 @@ public:
     bool DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl) override;
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
+    // The current row's text in the closed combo.
+    std::optional<ShownText> GetShownText() override;
 
 private:
     friend class CComboWnd;

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <map>
+#include <optional>
 
 namespace DuiLib {
 
@@ -192,6 +193,18 @@ public:
     virtual void PaintText(HDC hDC);
     virtual void PaintBorder(HDC hDC);
     virtual void DoPostPaint(HDC /*hDC*/, const RECT& /*rcPaint*/) {}
+
+    // The text the control draws of its own as it stands now: the area it
+    // is drawn in and the colour its state gives it (hot, pushed, selected,
+    // focused, disabled). The controls paint with the same colour, and the
+    // UI probe lists it, so that a test can hold the text against what lies
+    // under it.
+    struct ShownText {
+        RECT area{};
+        DWORD color = 0;
+    };
+    // Nothing when the control draws no text now.
+    virtual std::optional<ShownText> GetShownText() { return std::nullopt; }
 
 protected:
     // A length written for 96 DPI, at the window's DPI.

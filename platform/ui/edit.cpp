@@ -302,8 +302,7 @@ void CEditUI::PaintText(HDC hDC) {
         sel.right = rc.left + TextX(m_pManager, m_iFont, shown, b);
         CRenderEngine::DrawColor(hDC, sel, 0xFF3399FF);
     }
-    DWORD color = IsEnabled() ? m_dwTextColor : (m_dwDisabledTextColor ? m_dwDisabledTextColor : 0xFFA7A6AA);
-    CRenderEngine::DrawText(hDC, m_pManager, rc, shown, color, m_iFont, style);
+    CRenderEngine::DrawText(hDC, m_pManager, rc, shown, ShownTextColor(), m_iFont, style);
     if (IsFocused() && !m_bReadOnly) {
         int x = rc.left + TextX(m_pManager, m_iFont, shown, m_nCaret);
         TFontInfo* f = m_pManager ? m_pManager->GetFontInfo(m_iFont) : nullptr;
@@ -311,6 +310,12 @@ void CEditUI::PaintText(HDC hDC) {
         int mid = (rc.top + rc.bottom) / 2;
         CRenderEngine::DrawColor(hDC, {x, mid - h / 2, x + 1, mid + h / 2}, m_dwTextColor | 0xFF000000);
     }
+}
+
+std::optional<CControlUI::ShownText> CEditUI::GetShownText() {
+    if (!DisplayText().IsEmpty()) return CLabelUI::GetShownText();
+    if (IsFocused() || m_sTipValue.IsEmpty()) return std::nullopt;
+    return ShownText{GetTextArea(), m_dwTipValueColor};
 }
 
 CRichEditUI::CRichEditUI() {

@@ -55,6 +55,9 @@ public:
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     void PaintStatusImage(HDC hDC) override;
     void PaintText(HDC hDC) override;
+    // The text, or the tip value that an empty edit shows while it does not
+    // have the focus.
+    std::optional<ShownText> GetShownText() override;
 
 protected:
     void ReplaceSelection(const CDuiString& with, bool notify);

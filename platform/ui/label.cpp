@@ -132,11 +132,19 @@ void CLabelUI::DrawTextIn(HDC hDC, RECT rc, const CDuiString& text, DWORD color)
     }
 }
 
+DWORD CLabelUI::ShownTextColor() const {
+    return IsEnabled() ? m_dwTextColor : (m_dwDisabledTextColor ? m_dwDisabledTextColor : 0xFFA7A6AA);
+}
+
 void CLabelUI::PaintText(HDC hDC) {
     CDuiString text = GetText();
     if (text.IsEmpty()) return;
-    DWORD color = IsEnabled() ? m_dwTextColor : (m_dwDisabledTextColor ? m_dwDisabledTextColor : 0xFFA7A6AA);
-    DrawTextIn(hDC, m_rcItem, text, color);
+    DrawTextIn(hDC, m_rcItem, text, ShownTextColor());
+}
+
+std::optional<CControlUI::ShownText> CLabelUI::GetShownText() {
+    if (GetText().IsEmpty()) return std::nullopt;
+    return ShownText{GetTextArea(), ShownTextColor()};
 }
 
 CTextUI::CTextUI() { m_uTextStyle = DT_WORDBREAK; }

@@ -62,9 +62,12 @@ public:
     SIZE EstimateSize(SIZE szAvailable) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     void PaintText(HDC hDC) override;
+    std::optional<ShownText> GetShownText() override;
 
 protected:
     void DrawTextIn(HDC hDC, RECT rc, const CDuiString& text, DWORD color);
+    // The colour the text is drawn in, by the control's state.
+    virtual DWORD ShownTextColor() const;
 
     DWORD m_dwTextColor = 0;
     DWORD m_dwDisabledTextColor = 0;

@@ -230,23 +230,27 @@ SIZE CListLabelElementUI::EstimateSize(SIZE szAvailable) {
     return s;
 }
 
-void CListLabelElementUI::PaintText(HDC hDC) {
+std::optional<CControlUI::ShownText> CListLabelElementUI::GetShownText() {
+    if (GetText().IsEmpty()) return std::nullopt;
     TListInfoUI* info = ListInfo();
-    CDuiString text = GetText();
-    if (text.IsEmpty()) return;
-    RECT rc = m_rcItem;
-    RECT p = info ? Scaled(info->rcTextPadding) : RECT{};
-    rc.left += p.left;
-    rc.top += p.top;
-    rc.right -= p.right;
-    rc.bottom -= p.bottom;
+    const RECT p = info ? Scaled(info->rcTextPadding) : RECT{};
+    return ShownText{
+        {m_rcItem.left + p.left, m_rcItem.top + p.top, m_rcItem.right - p.right, m_rcItem.bottom - p.bottom},
+        RowTextColor()};
+}
+
+void CListLabelElementUI::PaintText(HDC hDC) {
+    const std::optional<ShownText> shown = GetShownText();
+    if (!shown) return;
+    TListInfoUI* info = ListInfo();
+    RECT rc = shown->area;
     UINT style = info ? info->uTextStyle : (DT_VCENTER | DT_SINGLELINE);
     int font = info ? info->nFont : -1;
     if (info && info->bShowHtml) {
         int links = 0;
-        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, text, RowTextColor(), nullptr, nullptr, links, font, style);
+        CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, GetText(), shown->color, nullptr, nullptr, links, font, style);
     } else {
-        CRenderEngine::DrawText(hDC, m_pManager, rc, text, RowTextColor(), font, style);
+        CRenderEngine::DrawText(hDC, m_pManager, rc, GetText(), shown->color, font, style);
     }
 }
 

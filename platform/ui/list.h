@@ -89,6 +89,8 @@ public:
     LPVOID GetInterface(LPCTSTR pstrName) override;
     SIZE EstimateSize(SIZE szAvailable) override;
     void PaintText(HDC hDC) override;
+    // The row's text (all its columns).
+    std::optional<ShownText> GetShownText() override;
 };
 
 // A row of several columns of text.

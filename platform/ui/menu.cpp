@@ -93,13 +93,19 @@ void CMenuElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
         CListContainerElementUI::DrawItemBk(hDC, rcItem);
 }
 
-void CMenuElementUI::PaintText(HDC hDC) {
-    CDuiString text = GetText();
-    if (text.IsEmpty()) return;
-    RECT rc = m_rcItem;
-    rc.left += Scaled(24);
+std::optional<CControlUI::ShownText> CMenuElementUI::GetShownText() {
+    if (GetText().IsEmpty()) return std::nullopt;
     DWORD color = IsEnabled() ? m_dwTextColor : 0xFFA0A0A0;
     if (IsEnabled() && (m_uButtonState & UISTATE_HOT) && m_dwHotTextColor) color = m_dwHotTextColor;
+    return ShownText{{m_rcItem.left + Scaled(24), m_rcItem.top, m_rcItem.right, m_rcItem.bottom}, color};
+}
+
+void CMenuElementUI::PaintText(HDC hDC) {
+    const std::optional<ShownText> shown = GetShownText();
+    if (!shown) return;
+    const CDuiString text = GetText();
+    RECT rc = shown->area;
+    const DWORD color = shown->color;
     CRenderEngine::DrawText(hDC, m_pManager, rc, text, color, m_iFont, DT_SINGLELINE | DT_VCENTER);
     if (m_bChecked) {
         RECT mark = {m_rcItem.left + Scaled(8), m_rcItem.top, m_rcItem.left + Scaled(20), m_rcItem.bottom};

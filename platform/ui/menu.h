@@ -48,6 +48,7 @@ public:
     SIZE EstimateSize(SIZE szAvailable) override;
     void DoEvent(TEventUI& event) override;
     void PaintText(HDC hDC) override;
+    std::optional<ShownText> GetShownText() override;
     // A row's own colours under the pointer ("hotbkcolor", "hottextcolor"),
     // where the skin gives them, stand for the list's.
     void DrawItemBk(HDC hDC, const RECT& rcItem) override;

@@ -1,5 +1,7 @@
 #include "platform/ui/ui_probe.h"
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "platform/ui/button.h"
@@ -72,6 +74,20 @@ void AddChoiceEntries(CControlUI* control, const std::wstring& name, const Backe
     if (chosen) out.push_back({name + L"#chosen", at, {}});
 }
 
+// A text the control draws, named or not: the part of its area in sight,
+// with the colour it is drawn in as "#AARRGGBB", "enabled" or "disabled"
+// and the control's text.
+void AddInkEntry(CControlUI* control, const std::wstring& name, const RECT& shown,
+                 std::vector<BackendProbeEntry>& out) {
+    const std::optional<CControlUI::ShownText> text = control->GetShownText();
+    RECT at{};
+    if (!text || !IntersectRectUI(at, text->area, shown)) return;
+    wchar_t color[12];
+    std::swprintf(color, std::size(color), L"#%08X", static_cast<unsigned>(text->color));
+    const std::wstring state = control->IsEnabled() ? L" enabled " : L" disabled ";
+    out.push_back({name + L"#ink", {at.left, at.top, at.right, at.bottom}, color + state + ProbeText(control)});
+}
+
 // Whether a control shows a text that does not fit its room (an edit's text
 // scrolls instead).
 bool TextCut(CControlUI* control) {
@@ -116,6 +132,7 @@ void Collect(CControlUI* control, const RECT& clip, const RECT& fixed, std::vect
     // ancestor that does not scroll, named or not: listed with the part shown.
     if (inSight && (TextCut(control) || TextCutByAncestor(control, fixed)))
         out.push_back({name + L"#textcut", {shown.left, shown.top, shown.right, shown.bottom}, ProbeText(control)});
+    if (inSight) AddInkEntry(control, name, shown, out);
     // A combo's rows are drawn in its drop window, not inside the combo.
     if (control->GetInterface(L"Combo") != nullptr) return;
     auto* container = dynamic_cast<CContainerUI*>(control);

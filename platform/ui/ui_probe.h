@@ -26,7 +26,12 @@ class CControlUI;
 // rows, 1 when it can be opened, else 0). A control in sight whose text does not fit its room
 // (drawn cut, or ended by an ellipsis), or whose text reaches past the edge of
 // an ancestor that cannot scroll (named or not, an edit's text aside), is
-// listed once more as "<name>#textcut" ("#textcut" without a name).
+// listed once more as "<name>#textcut" ("#textcut" without a name). A
+// control in sight that draws a text of its own is listed once more as
+// "<name>#ink" ("#ink" without a name) with the part of the text's area in
+// sight and, as its text, the colour the text is drawn in now ("#AARRGGBB";
+// an alpha of 00 is drawn opaque), "enabled" or "disabled" and the control's
+// text, each after a blank ("#FFE0E0E0 enabled Polling rate").
 std::vector<BackendProbeEntry> CollectProbeEntries(CControlUI* root, const RECT& client);
 
 }  // namespace DuiLib

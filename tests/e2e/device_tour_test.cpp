@@ -11,6 +11,7 @@
 // program draws its 1000 x 640 layout at 1.5 times.
 
 #include "tests/e2e/tavrik_session.h"
+#include "tests/e2e/device_tabs.h"
 
 #include "platform/os/handle.h"
 
@@ -32,40 +33,6 @@ using namespace std::chrono_literals;
 const std::vector<std::string> kAllTabs = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab",
                                            "system_Op_tab", "cursor_Op_tab",     "6533_voice_Op_tab",
                                            "magic_Op_tab",  "Virtual7.1_Op_tab", "screen_Op_tab"};
-
-struct Tab {
-    std::string name;
-    std::string marker;  // a control that only this tab's page shows
-};
-
-struct DevicePage {
-    std::string page;
-    std::vector<Tab> tabs;
-};
-
-const std::vector<DevicePage>& Pages() {
-    static const std::vector<DevicePage> pages = {
-        {"keyboard_device_page",
-         {{"deng_Op_tab", "LightControlItem"},
-          {"key_Op_tab", "KeySetControlItem"},
-          {"macro_Op_tab", "MacroControlItem"},
-          {"system_Op_tab", "keyboard_system_page"},
-          {"screen_Op_tab", "keyboard_screen_page"}}},
-        {"mouse_device_page",
-         {{"deng_Op_tab", "LightControlItem"},
-          {"key_Op_tab", "KeySetControlItem"},
-          {"macro_Op_tab", "MacroControlItem"},
-          {"system_Op_tab", "mouse_dpi_page"},
-          {"cursor_Op_tab", "mouse_pointer_page"}}},
-        {"mousepad_device_page", {{"deng_Op_tab", "LightControlItem"}}},
-        {"hs6533_device_page",
-         {{"deng_Op_tab", "LightControlItem"},
-          {"6533_voice_Op_tab", "Voice6533ControlItem"},
-          {"magic_Op_tab", "MagicControlItem"},
-          {"Virtual7.1_Op_tab", "VirtualSetControlItem"}}},
-    };
-    return pages;
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -410,18 +377,18 @@ TEST_F(DeviceTourTest, EveryPageAndTab) {
     // no mode, no level and no choice, which is not what the tour checks.
     for (const char* device : {"keyboard", "mouse", "MousePad", "HD"})
         ASSERT_TRUE(WaitForDeviceRead(device)) << device << " is not read\n" << Log("tavrik.log");
-    for (const DevicePage& p : Pages()) {
+    for (const DevicePageTabs& p : DevicePagesAndTabs()) {
         const bool reached = ShowDevicePage(p.page);
         if (!reached) Screenshot("tour_reach_" + p.page);
         ASSERT_TRUE(reached) << p.page << " is not reachable from the device strip\n" << Log("tavrik.log");
     }
 
-    for (const DevicePage& p : Pages()) {
+    for (const DevicePageTabs& p : DevicePagesAndTabs()) {
         SCOPED_TRACE(p.page);
         ASSERT_TRUE(ShowDevicePage(p.page));
         // The tabs of this kind and no other.
         std::set<std::string> wanted, shown;
-        for (const Tab& t : p.tabs) wanted.insert(t.name);
+        for (const DeviceTab& t : p.tabs) wanted.insert(t.name);
         ASSERT_TRUE(Poll(
             [&] {
                 shown.clear();
@@ -432,7 +399,7 @@ TEST_F(DeviceTourTest, EveryPageAndTab) {
             30s))
             << "tabs shown: " << Join({shown.begin(), shown.end()});
 
-        for (const Tab& t : p.tabs) {
+        for (const DeviceTab& t : p.tabs) {
             SCOPED_TRACE(t.name);
             ASSERT_TRUE(Click(t.name));
             // A page shown for the first time decodes its pictures before
@@ -441,7 +408,7 @@ TEST_F(DeviceTourTest, EveryPageAndTab) {
             // The tab's own page, and only it, shows the marker.
             EXPECT_TRUE(opened) << t.marker << " not shown";
             const std::vector<ProbeControl> shownControls = Probe();
-            for (const Tab& other : p.tabs) {
+            for (const DeviceTab& other : p.tabs) {
                 if (other.marker != t.marker) {
                     EXPECT_FALSE(Listed(shownControls, other.marker)) << other.marker;
                 }

@@ -24,7 +24,7 @@ constexpr uint8_t kWriteParams = 0x06;
 // The block's Win-lock byte, after the report's 8 header bytes.
 constexpr size_t kWinFlagByte = 8 + 21;
 // The skin's colour of a selected option of the system tab.
-constexpr unsigned long kSelectedColor = 0x2F8FFF;
+constexpr unsigned long kSelectedColor = 0x1E7BE6;
 
 class KeyboardSystemTabTest : public TavrikSession {
 protected:

@@ -289,10 +289,19 @@ bool TavrikSession::ChooseFromList(const std::string& combo, const std::string& 
         // The rows move with the step: the next look, and so a click on a
         // row, waits for the list to show that (at the list's end nothing
         // moves, and no row of that text is left).
-        const auto same = [](const std::vector<ProbeControl>& a, const std::vector<ProbeControl>& b) {
-            return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-                return x.name == y.name && x.text == y.text && x.left == y.left && x.top == y.top &&
-                       x.right == y.right && x.bottom == y.bottom;
+        // A text's colour follows the pointer (a row turns hot under the
+        // wheel) before the rows move: only the places and texts count.
+        const auto places = [](const std::vector<ProbeControl>& listing) {
+            std::vector<ProbeControl> kept;
+            for (const ProbeControl& c : listing)
+                if (!c.name.ends_with("#ink")) kept.push_back(c);
+            return kept;
+        };
+        const auto same = [&](const std::vector<ProbeControl>& a, const std::vector<ProbeControl>& b) {
+            const std::vector<ProbeControl> x = places(a), y = places(b);
+            return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
+                return p.name == q.name && p.text == q.text && p.left == q.left && p.top == q.top &&
+                       p.right == q.right && p.bottom == q.bottom;
             });
         };
         if (!Poll([&] { return findDrop() && !same(drop, before); }, std::chrono::seconds(10))) return false;

@@ -573,6 +573,7 @@ TEST_F(ControlsTest, ATooltipHoldsItsLinesAtTheWindowsScale) {
             CollectProbeEntries(tip->GetManager().GetRoot(), RECT{0, 0, size.cx, size.cy});
         int lines = 0;
         for (const BackendProbeEntry& entry : entries) {
+            if (entry.name.ends_with(L"#ink")) continue;  // the colour of a text drawn, not a cut
             EXPECT_EQ(entry.name.find(L'#'), std::wstring::npos)
                 << win::ToUtf8(entry.name) << " " << win::ToUtf8(entry.text);
             lines += entry.name == L"tooltip_title" || entry.name == L"tooltip_text";

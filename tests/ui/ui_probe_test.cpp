@@ -5,6 +5,8 @@
 
 #include "platform/ui/ui_probe.h"
 
+#include <cwchar>
+
 namespace uitest {
 namespace {
 
@@ -212,6 +214,74 @@ TEST_F(UiProbeTest, TextsWithoutRoomAreListedAsCut) {
     const BackendProbeEntry* unnamed = Entry(entries, L"#textcut");
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(unnamed->text, L"Unnamed and long");
+}
+
+// Every text drawn is listed with the colour its control's state draws it in
+// and the area it is drawn in; the window's picture shows that colour there.
+TEST_F(UiProbeTest, TextsAreListedWithTheColourTheyAreDrawnIn) {
+    TestWindow* w = Open(
+        LR"(<Window size="600,400"><Font id="0" name="DejaVu Sans" size="28" default="true"/>
+        <VerticalLayout name="root" bkcolor="#FFFFFFFF">
+        <HorizontalLayout height="50">
+          <Label name="plain" width="120" text="HIH" textcolor="#FF102030"/>
+          <Label name="off" width="120" text="HIH" enabled="false" textcolor="#FF102030" disabledtextcolor="#FF405060"/>
+          <Label width="120" text="HIH" textcolor="#FF010203"/>
+          <Label name="blank" width="120"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="50">
+          <Option name="radio" width="160" text="HIH" indicator="radio" textcolor="#FF112233" selectedtextcolor="#FF445566"/>
+          <Option name="tab" width="160" text="HIH" textcolor="#FF112233" selectedtextcolor="#FF445566"/>
+          <Button name="focused" width="160" text="HIH" textcolor="#FF000000" focusedtextcolor="#FF778899"/>
+        </HorizontalLayout>
+        <HorizontalLayout height="50">
+          <Edit name="empty" width="160" tipvalue="HIH" tipvaluecolor="#FF9999AA" textcolor="#FF223344"/>
+          <Edit name="filled" width="160" text="HIH" textcolor="#FF223344"/>
+          <Combo name="combo" width="160" textcolor="#FF556677"><ListLabelElement text="HIH"/></Combo>
+        </HorizontalLayout>
+        </VerticalLayout></Window>)");
+    ASSERT_NE(w->GetHWND(), nullptr);
+    static_cast<COptionUI*>(w->pm().FindControl(L"radio"))->Selected(true, false);
+    static_cast<COptionUI*>(w->pm().FindControl(L"tab"))->Selected(true, false);
+    static_cast<CComboUI*>(w->pm().FindControl(L"combo"))->SelectItem(0, false, false);
+    w->pm().FindControl(L"focused")->SetFocus();
+    w->pm().Invalidate();
+    w->pm().Paint();
+    const std::vector<BackendProbeEntry> entries = CollectProbeEntries(w->pm().GetRoot(), RECT{0, 0, 600, 400});
+    HeadlessWindow* surface = Surface(w);
+    ASSERT_NE(surface, nullptr);
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* color;
+        const wchar_t* text;  // the control's text, which follows the colour
+    };
+    for (const Case& c :
+         {Case{L"plain", L"#FF102030", L"HIH"}, Case{L"off", L"#FF405060", L"HIH"}, Case{L"", L"#FF010203", L"HIH"},
+          Case{L"radio", L"#FF445566", L"HIH"}, Case{L"tab", L"#FF445566", L"HIH"},
+          Case{L"focused", L"#FF778899", L"HIH"}, Case{L"empty", L"#FF9999AA", L""},
+          Case{L"filled", L"#FF223344", L"HIH"}, Case{L"combo", L"#FF556677", L"HIH"}}) {
+        SCOPED_TRACE(c.name);
+        const BackendProbeEntry* ink = Entry(entries, std::wstring(c.name) + L"#ink");
+        ASSERT_NE(ink, nullptr);
+        EXPECT_EQ(ink->text.substr(0, 9), c.color);
+        EXPECT_EQ(ink->text.substr(9),
+                  (c.name == std::wstring(L"off") ? L" disabled " : L" enabled ") + std::wstring(c.text));
+        if (*c.name != 0) {
+            const BackendProbeEntry* control = Entry(entries, c.name);
+            ASSERT_NE(control, nullptr);
+            EXPECT_GE(ink->rect.left, control->rect.left);
+            EXPECT_LE(ink->rect.right, control->rect.right);
+        }
+        // The glyphs' solid pixels, inside the area, have the colour listed.
+        const uint32_t wanted = std::wcstoul(c.color + 1, nullptr, 16);
+        int solid = 0;
+        for (int y = ink->rect.top; y < ink->rect.bottom; ++y)
+            for (int x = ink->rect.left; x < ink->rect.right; ++x) solid += surface->PixelAt(x, y) == wanted ? 1 : 0;
+        EXPECT_GT(solid, 20);
+    }
+    EXPECT_EQ(Entry(entries, L"blank#ink"), nullptr);
+    // Beside an indicator the text is drawn right of it.
+    const COptionUI* radio = static_cast<COptionUI*>(w->pm().FindControl(L"radio"));
+    EXPECT_GT(Entry(entries, L"radio#ink")->rect.left, radio->GetPos().left + 10);
 }
 
 }  // namespace

@@ -52,12 +52,12 @@ ADVANCES.update(zip("ABCDEFGHIJKLMNOPQRSTUVWXYZ",
 ADVANCES.update({digit: 1303 for digit in "0123456789"})
 ADVANCES[" "] = 651
 COMBO = 'width="220" height="26" bkcolor="#FF303030" textcolor="#FFFFFFFF" itemtextcolor="#FFFFFFFF" ' \
-        'itembkcolor="#FF303030" itemhotbkcolor="#FF404040" itemselectedbkcolor="#FF2F8FFF"'
+        'itembkcolor="#FF303030" itemhotbkcolor="#FF404040" itemselectedbkcolor="#FF1E7BE6"'
 EDIT = 'width="60" height="22" numberonly="true" bkcolor="#FF303030" textcolor="#FFFFFFFF"'
 TITLE = 'width="110" textcolor="#FFE0E0E0" resourcetext="true"'
 BUTTON = 'height="26" bkcolor="#FF404040" hotbkcolor="#FF505050" textcolor="#FFFFFFFF" ' \
          'disabledtextcolor="#FF707070" resourcetext="true"'
-OPTION = 'textcolor="#FFE0E0E0" selectedbkcolor="#FF2F8FFF" resourcetext="true"'
+OPTION = 'textcolor="#FFE0E0E0" selectedbkcolor="#FF1E7BE6" resourcetext="true"'
 
 out = []
 w = out.append
@@ -208,7 +208,7 @@ for picker_row in picker_rows([text for _, text in DISPLAY[:PICKER_KEYS]]):
         text = quoteattr(DISPLAY[n][1])
         w(f'            <Option name="keyboard_key_{n}" group="keyset_picker" text={text} userdata={text} '
           f'width="{width}" height="20" endellipsis="true" bkcolor="#FF303030" textcolor="#FFE0E0E0" '
-          'selectedbkcolor="#FF2F8FFF"/>')
+          'selectedbkcolor="#FF1E7BE6"/>')
     w('          </HorizontalLayout>')
 w('        </VerticalLayout>')
 page_end()
