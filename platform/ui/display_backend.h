@@ -207,25 +207,30 @@ public:
     virtual void SetTopMost(bool topMost) = 0;
     // Raise above its siblings and take the keyboard focus.
     virtual void Activate() = 0;
-    // Shows `dirty` (client coordinates) of `picture`, an ARGB32 image
-    // surface the size of the client area. The backend copies what it needs.
-    virtual void Present(cairo_surface_t* picture, const BackendRect& dirty) = 0;
+    // Shows the parts `dirty` (client coordinates) of `picture`, an ARGB32
+    // image surface the size of the client area, all at once: a backend
+    // that talks to a server sends them together. The backend copies what it
+    // needs, or, for its own PaintSurface, reads the pixels as they are
+    // until WaitUntilPictureRead says it has read them.
+    virtual void Present(cairo_surface_t* picture, const std::vector<BackendRect>& dirty) = 0;
+    void Present(cairo_surface_t* picture, const BackendRect& dirty) {
+        Present(picture, std::vector<BackendRect>{dirty});
+    }
     // The picture to paint into when the backend keeps one that is shown
     // without a copy (its pixels shared with the display server): an ARGB32
     // image surface `width` x `height`, a new reference the caller drops,
     // or null (the caller paints into one of its own). The same surface
-    // comes back until the size changes, and the pixels the display last
-    // showed of it have been read by then: the caller may write them.
+    // comes back until the size changes. It does not wait: its pixels may be
+    // written only once WaitUntilPictureRead has returned.
     virtual cairo_surface_t* PaintSurface(int width, int height) {
         (void)width;
         (void)height;
         return nullptr;
     }
-    // Shows several parts of one paint at once: a backend that talks to a
-    // server sends them together.
-    virtual void Present(cairo_surface_t* picture, const std::vector<BackendRect>& dirty) {
-        for (const BackendRect& r : dirty) Present(picture, r);
-    }
+    // Returns once the display has read every part of the PaintSurface
+    // picture presented so far (it may wait for the server): a write before
+    // that could reach the screen half done.
+    virtual void WaitUntilPictureRead() {}
     virtual void SetCursor(BackendCursor cursor) = 0;
     // Shows a picture cursor over the window instead of a standard one.
     virtual void SetCursorImage(const BackendCursorImage& image) = 0;

@@ -309,8 +309,10 @@ void HeadlessWindow::Activate() {
     }
 }
 
-void HeadlessWindow::Present(cairo_surface_t* picture, const BackendRect& dirty) {
+void HeadlessWindow::Present(cairo_surface_t* picture, const std::vector<BackendRect>& dirty) {
     if (!picture) return;
+    ++presents_;
+    lastPresented_ = dirty;
     int w = cairo_image_surface_get_width(picture);
     int h = cairo_image_surface_get_height(picture);
     if (!picture_ || cairo_image_surface_get_width(picture_) != w || cairo_image_surface_get_height(picture_) != h) {
@@ -318,7 +320,7 @@ void HeadlessWindow::Present(cairo_surface_t* picture, const BackendRect& dirty)
         picture_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     }
     cairo_t* cr = cairo_create(picture_);
-    cairo_rectangle(cr, dirty.left, dirty.top, dirty.Width(), dirty.Height());
+    for (const BackendRect& r : dirty) cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, picture, 0, 0);

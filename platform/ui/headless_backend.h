@@ -105,7 +105,7 @@ public:
     void SetTopMost(bool topMost) override { topMost_ = topMost; }
     void Activate() override;
     using IBackendWindow::Present;
-    void Present(cairo_surface_t* picture, const BackendRect& dirty) override;
+    void Present(cairo_surface_t* picture, const std::vector<BackendRect>& dirty) override;
     void SetCursor(BackendCursor cursor) override {
         cursor_ = cursor;
         cursorImage_ = {};
@@ -149,6 +149,9 @@ public:
     void EndResize() { resizing_ = false; }
     // The last presented picture (null before the first present).
     cairo_surface_t* Picture() const { return picture_; }
+    // How many presents the window has had, and the parts of the last.
+    int Presents() const { return presents_; }
+    const std::vector<BackendRect>& LastPresented() const { return lastPresented_; }
     // ARGB of one pixel of the picture; 0 outside it.
     uint32_t PixelAt(int x, int y) const;
     bool WritePng(const std::string& path) const;
@@ -182,6 +185,8 @@ private:
     BackendCursorImage cursorImage_;
     BackendShowState state_ = BackendShowState::Hidden;
     cairo_surface_t* picture_ = nullptr;
+    int presents_ = 0;
+    std::vector<BackendRect> lastPresented_;
 };
 
 class HeadlessTrayIcon : public IBackendTrayIcon {

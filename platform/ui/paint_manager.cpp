@@ -256,20 +256,7 @@ void CPaintManagerUI::Paint() {
         m_bOwnPicture = true;
         m_rcDirty = client;
     }
-    PaintAloneControls(client);
-    RECT dirty;
-    if (IntersectRectUI(dirty, m_rcDirty, client)) {
-        cairo_t* cr = cairo_create(m_picture);
-        cairo_rectangle(cr, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
-        cairo_clip(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        m_pRoot->DoPaint(cr, dirty);
-        cairo_destroy(cr);
-        cairo_surface_flush(m_picture);
-        if (m_pWindow) m_pWindow->Present(m_picture, dirty);
-    }
+    PaintInvalid(client);
     if (m_pWindow && m_pWindow->GetBackendWindow() && m_pWindow->GetBackendWindow()->WantsProbe())
         m_pWindow->GetBackendWindow()->SetProbe(CollectProbeEntries(m_pRoot, client));
     m_rcDirty = RECT{};
@@ -300,26 +287,38 @@ bool PaintedLast(CControlUI* control, CControlUI* root, const RECT& area) {
 
 }  // namespace
 
-void CPaintManagerUI::PaintAloneControls(const RECT& client) {
-    if (m_aloneDirty.empty()) return;
-    const std::vector<CControlUI*> alone = std::exchange(m_aloneDirty, {});
-    // With the window to be painted anyway, the controls go with it.
-    const bool byThemselves = IsRectEmptyUI(m_rcDirty);
-    DirtyRegion painted;
-    cairo_t* cr = byThemselves ? cairo_create(m_picture) : nullptr;
-    for (CControlUI* control : alone) {
+std::vector<std::pair<CControlUI*, RECT>> CPaintManagerUI::TakeAloneControls(const RECT& client) {
+    std::vector<std::pair<CControlUI*, RECT>> alone;
+    for (CControlUI* control : std::exchange(m_aloneDirty, {})) {
         RECT shown;
         if (control->GetManager() != this || !ShownRectUI(control, shown, m_pRoot) ||
             !IntersectRectUI(shown, shown, client))
             continue;
         // Whether anything lies over it is looked at once, until something
         // else is invalidated.
-        const bool last = cr && (m_paintedLast.count(control) ||
-                                 (PaintedLast(control, m_pRoot, shown) && m_paintedLast.insert(control).second));
-        if (!last) {
+        if (m_paintedLast.count(control) ||
+            (PaintedLast(control, m_pRoot, shown) && m_paintedLast.insert(control).second))
+            alone.emplace_back(control, shown);
+        else
             UnionRectUI(m_rcDirty, m_rcDirty, shown);
-            continue;
-        }
+    }
+    return alone;
+}
+
+// One paint is one present: the pixels the display was last given are its
+// to read until it says so, and none of them is written again before.
+void CPaintManagerUI::PaintInvalid(const RECT& client) {
+    const std::vector<std::pair<CControlUI*, RECT>> alone = TakeAloneControls(client);
+    RECT dirty{};
+    const bool anyDirty = IntersectRectUI(dirty, m_rcDirty, client);
+    if (alone.empty() && !anyDirty) return;
+    if (m_pWindow) m_pWindow->WaitUntilPictureRead();
+    DirtyRegion painted;
+    cairo_t* cr = cairo_create(m_picture);
+    for (const auto& [control, shown] : alone) {
+        // The dirty area's paint draws it anyway.
+        RECT inside;
+        if (anyDirty && IntersectRectUI(inside, shown, dirty) && EqualRectUI(inside, shown)) continue;
         cairo_save(cr);
         cairo_rectangle(cr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
         cairo_clip(cr);
@@ -329,7 +328,17 @@ void CPaintManagerUI::PaintAloneControls(const RECT& client) {
         cairo_restore(cr);
         painted.Add(shown);
     }
-    if (!cr) return;
+    if (anyDirty) {
+        cairo_save(cr);
+        cairo_rectangle(cr, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        m_pRoot->DoPaint(cr, dirty);
+        cairo_restore(cr);
+        painted.Add(dirty);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(m_picture);
     if (m_pWindow) m_pWindow->Present(m_picture, painted.Rects());

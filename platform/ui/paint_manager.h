@@ -68,9 +68,11 @@ public:
     // Repaints a control by itself: what lies under it is not painted again
     // (it covers its rectangle with opaque pixels of its own, or keeps what
     // the window showed under it; see IsPaintingAlone). When
-    // anything the window paints after the control overlaps it, or the rest
-    // of the window is to be painted too, it is repainted as Invalidate
-    // does. A device preview recolours a hundred keys this way at every frame.
+    // anything the window paints after the control overlaps it, it is
+    // repainted as Invalidate does; where the part of the window repainted
+    // anyway holds it, it goes with that part. Either way the paint is one
+    // present. A device preview recolours a hundred keys this way at every
+    // frame.
     void InvalidateAlone(CControlUI* control);
     // Whether the control being painted is painted by itself: the picture
     // under it holds what it showed last, not what lies under it.
@@ -303,7 +305,13 @@ private:
     void HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void UpdateHover(POINT pt, WPARAM wParam);
     void RebuildFonts();
-    void PaintAloneControls(const RECT& client);
+    // The controls invalidated alone that are painted by themselves, with
+    // the part of each that the window shows; the others (something is
+    // painted over them) go into the dirty area.
+    std::vector<std::pair<CControlUI*, RECT>> TakeAloneControls(const RECT& client);
+    // Paints the controls invalidated alone and the dirty area, and presents
+    // them at once.
+    void PaintInvalid(const RECT& client);
     PangoFontDescription* MakeFontDescription(LPCTSTR name, int size, bool bold, bool italic) const;
 
     HWND m_hWndPaint = nullptr;

@@ -479,14 +479,7 @@ void CWindowWnd::SetSizeLimits(SIZE minimum, SIZE maximum) {
     if (limited.right != r.right || limited.bottom != r.bottom) SetWindowRect(r);
 }
 
-void CWindowWnd::Present(cairo_surface_t* picture, const RECT& dirty) {
-    if (!picture) return;
-    if (picture != m_lastPicture) {
-        if (m_lastPicture) cairo_surface_destroy(m_lastPicture);
-        m_lastPicture = cairo_surface_reference(picture);
-    }
-    if (m_backend && IsVisible()) m_backend->Present(picture, {dirty.left, dirty.top, dirty.right, dirty.bottom});
-}
+void CWindowWnd::Present(cairo_surface_t* picture, const RECT& dirty) { Present(picture, std::vector<RECT>{dirty}); }
 
 void CWindowWnd::Present(cairo_surface_t* picture, const std::vector<RECT>& dirty) {
     if (!picture || dirty.empty()) return;

@@ -143,12 +143,17 @@ public:
     void SetSizeLimits(SIZE minimum, SIZE maximum);
     SIZE GetMinSize() const { return m_szMin; }
     SIZE GetMaxSize() const { return m_szMax; }
-    // Shows the dirty part of the picture that the paint manager drew.
+    // Shows the dirty parts of the picture that the paint manager drew, all
+    // at once.
     void Present(cairo_surface_t* picture, const RECT& dirty);
     void Present(cairo_surface_t* picture, const std::vector<RECT>& dirty);
-    // The backend's picture to paint into, or null (see IBackendWindow).
+    // The backend's picture to paint into, or null, and the wait before its
+    // pixels are written (see IBackendWindow).
     cairo_surface_t* PaintSurface(int width, int height) {
         return m_backend ? m_backend->PaintSurface(width, height) : nullptr;
+    }
+    void WaitUntilPictureRead() {
+        if (m_backend) m_backend->WaitUntilPictureRead();
     }
     IBackendWindow* GetBackendWindow() const { return m_backend.get(); }
     HWND GetOwner() const { return m_hOwner; }

@@ -32,6 +32,9 @@ public:
     // this keeps it, after the image is dropped or prepared at another size
     // (the server no longer sees it then). Null without an image.
     std::shared_ptr<char> Memory() const { return memory_; }
+    // The server's name for the memory (completion events carry it); 0
+    // without an image.
+    ShmSeg Segment() const { return image_ ? info_.shmseg : 0; }
 
 private:
     Display* display_;

@@ -117,13 +117,17 @@ void DeviceUiTest::DoubleClick(SkinWindow* w, POINT at) {
 }
 
 void DeviceUiTest::WriteSolidPng(const std::string& name, int width, int height, uint32_t argb) {
+    devtest::WriteSolidPng(dir_.Path() / name, width, height, argb);
+}
+
+void WriteSolidPng(const std::filesystem::path& file, int width, int height, uint32_t argb) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
                           ((argb >> 24) & 0xFF) / 255.0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(s, (dir_.Path() / name).c_str()), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_surface_write_to_png(s, file.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(s);
 }
 

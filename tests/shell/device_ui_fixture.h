@@ -82,6 +82,9 @@ private:
     void Inject(SkinWindow* w, BackendEventType type, POINT at, uint32_t time);
 };
 
+// Writes a width x height PNG of one ARGB colour.
+void WriteSolidPng(const std::filesystem::path& file, int width, int height, uint32_t argb);
+
 // Centre of a control's rectangle.
 POINT CentreOf(CControlUI* control);
 

@@ -197,14 +197,17 @@ TEST_F(X11BackendTest, APaintGoesStraightIntoThePictureTheServerReads) {
         cairo_surface_t* again = w->PaintSurface(300, 200);
         EXPECT_EQ(again, picture) << "the same picture until the size changes";
         cairo_surface_destroy(again);
+        w->WaitUntilPictureRead();
+        EXPECT_FALSE(w->PictureUnread());
         fill(picture, 0, 0, 300, 200, f.r, f.g, f.b);
         w->Present(picture, {0, 0, 300, 200});
+        EXPECT_TRUE(w->PictureUnread()) << "the server's until it says it has read it";
         EXPECT_TRUE(Until([&] { return screen::CaptureAverageColour(*screen, 230, 170, 280, 180) == f.seen; }))
             << std::hex << f.seen;
     }
 
     // Two parts of one paint, one present.
-    cairo_surface_destroy(w->PaintSurface(300, 200));
+    w->WaitUntilPictureRead();
     fill(picture, 0, 0, 100, 200, 1, 0, 0);
     fill(picture, 200, 0, 100, 200, 0, 0, 1);
     w->Present(picture, std::vector<BackendRect>{{0, 0, 100, 200}, {200, 0, 300, 200}});
@@ -225,6 +228,41 @@ TEST_F(X11BackendTest, APaintGoesStraightIntoThePictureTheServerReads) {
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(smaller));
     EXPECT_EQ(pixels[0], 0xFF000000u);
     cairo_surface_destroy(smaller);
+}
+
+// The server's word that it has read a picture comes as an event for that
+// picture alone: a window's wait neither takes nor needs another's, and a
+// picture of a new size has nothing put to be read.
+TEST_F(X11BackendTest, APictureIsReadWhenTheServerSaysSoOfItsOwnParts) {
+    RecordingSink sink;
+    X11Window* first = Open({220, 160, 220 + 200, 160 + 100}, sink);
+    X11Window* second = Open({460, 160, 460 + 200, 160 + 100}, sink);
+    ShowAndWait(first);
+    ShowAndWait(second);
+    cairo_surface_t* pictures[] = {first->PaintSurface(200, 100), second->PaintSurface(200, 100)};
+    ASSERT_NE(pictures[0], nullptr) << "the test server shares memory";
+    ASSERT_NE(pictures[1], nullptr);
+    EXPECT_FALSE(first->PictureUnread()) << "nothing was put";
+    first->Present(pictures[0], std::vector<BackendRect>{{0, 0, 50, 100}, {100, 0, 150, 100}});
+    second->Present(pictures[1], {0, 0, 200, 100});
+    EXPECT_TRUE(first->PictureUnread());
+    EXPECT_TRUE(second->PictureUnread());
+    first->WaitUntilPictureRead();
+    EXPECT_FALSE(first->PictureUnread());
+    EXPECT_TRUE(second->PictureUnread()) << "another window's word was taken for it";
+    EXPECT_TRUE(Until([&] { return !second->PictureUnread(); })) << "the server's word was not heard";
+
+    // Another size: other memory, of which nothing was put.
+    first->Present(pictures[0], {0, 0, 200, 100});
+    ASSERT_TRUE(first->PictureUnread());
+    cairo_surface_t* smaller = first->PaintSurface(100, 50);
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_FALSE(first->PictureUnread());
+    // The old picture is no longer the server's to read: it goes through the
+    // connection, and nothing of the new one waits to be read.
+    first->Present(pictures[0], {0, 0, 100, 50});
+    EXPECT_FALSE(first->PictureUnread());
+    for (cairo_surface_t* s : {pictures[0], pictures[1], smaller}) cairo_surface_destroy(s);
 }
 
 // A window drawn while hidden is on the screen with its picture as soon as

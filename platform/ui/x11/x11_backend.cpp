@@ -368,12 +368,6 @@ void X11Backend::DisplayChanged() {
     }
 }
 
-void X11Backend::TakeShmCompletions() {
-    if (shm_completion_ < 0) return;
-    XEvent event;
-    while (XCheckTypedEvent(display_, shm_completion_, &event)) Dispatch(event);
-}
-
 void X11Backend::ProcessEvents() {
     std::uint64_t drained = 0;
     while (read(wake_fd_, &drained, sizeof drained) > 0) {

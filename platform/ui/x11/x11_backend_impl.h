@@ -16,7 +16,7 @@ inline constexpr DuiLib::BackendEventType kExposeEvent = DuiLib::BackendEventTyp
 #include <X11/Xutil.h>
 #include <cairo.h>
 
-#include "platform/x11/x_shm_image.h"
+#include "platform/ui/x11/shown_picture.h"
 
 #include <algorithm>
 #include <map>
@@ -153,10 +153,8 @@ public:
     // dialog comes forward; false when there is none shown.
     bool BringForeignDialogsForward(Time time);
 
-    // Hands the windows the server's word that it has read a shared picture,
-    // from the events already received (none is waited for).
-    void TakeShmCompletions();
-    // The event type of that word, -1 without shared pictures.
+    // The event type of the server's word that it has read a shared
+    // picture, -1 without shared pictures.
     int shm_completion() const { return shm_completion_; }
 
 private:
@@ -224,11 +222,15 @@ public:
     // The activation that a click in the window gives where no window
     // manager does it: the focus moves even from an open popup.
     void ActivateByUser();
-    void Present(cairo_surface_t* picture, const DuiLib::BackendRect& dirty) override;
+    using DuiLib::IBackendWindow::Present;
     void Present(cairo_surface_t* picture, const std::vector<DuiLib::BackendRect>& dirty) override;
     cairo_surface_t* PaintSurface(int width, int height) override;
-    // The server has read a shared picture put into `drawable`.
-    void OnShmCompletion(Drawable drawable, unsigned long serial);
+    void WaitUntilPictureRead() override;
+    // The server has read a shared picture (this window's or another's).
+    void OnShmCompletion(const XShmCompletionEvent& event);
+    // Whether a part of the picture shown without a copy may still be unread
+    // by the server: the program must not write its pixels then.
+    bool PictureUnread() const { return shown_ && shown_->Unread(); }
     void SetCursor(DuiLib::BackendCursor cursor) override;
     void SetCursorImage(const DuiLib::BackendCursorImage& image) override;
     void SetCapture(bool capture) override;
@@ -276,10 +278,6 @@ public:
 
     // Called by the backend's dispatch; each may end in the sink.
     void OnExpose(const XExposeEvent& e);
-    bool PutShared(cairo_surface_t* picture, const DuiLib::BackendRect& r, bool last);
-    // Puts one part of the picture into the back buffer and shows it, unsent;
-    // `last`: the last part of a present.
-    void PutRect(cairo_surface_t* picture, const DuiLib::BackendRect& dirty, bool last);
     void OnConfigure(const XConfigureEvent& e);
     void OnMapped();
     void OnUnmapped();
@@ -336,20 +334,9 @@ private:
     DuiLib::BackendShowState state_ = DuiLib::BackendShowState::Hidden;
     Pixmap back_ = 0;
     int back_w_ = 0, back_h_ = 0;
-    // The window's pixels shared with the server, once a picture went that
-    // way, and the part of them put since the server last said it read them.
-    std::unique_ptr<XShmImage> shm_;
-    DuiLib::BackendRect shm_pending_{};
-    // The picture the program paints into, its pixels shared with the server
-    // (so shown without a copy), when the server can share them; whether
-    // the server may still be reading some put since it last said it read.
-    std::unique_ptr<XShmImage> paint_shm_;
-    cairo_surface_t* paint_surface_ = nullptr;
-    bool paint_pending_ = false;
-    // The request of the last put of the painted picture: its completion
-    // says that the server has read it.
-    unsigned long paint_put_serial_ = 0;
-    bool paint_shm_refused_ = false;
+    // The picture the program paints into and the server reads as it is,
+    // made at the first paint.
+    std::unique_ptr<ShownPicture> shown_;
     bool back_valid_ = false;
     Pixmap background_ = 0;  // the window's background: the back buffer once it holds a picture
     GC gc_ = nullptr;

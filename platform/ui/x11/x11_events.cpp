@@ -138,7 +138,7 @@ void X11Backend::Dispatch(XEvent& event) {
     }
     if (shm_completion_ >= 0 && event.type == shm_completion_) {
         const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
-        for (auto& [xid, window] : windows_) window->OnShmCompletion(done.drawable, done.serial);
+        for (auto& [xid, window] : windows_) window->OnShmCompletion(done);
         return;
     }
     // The input method may take key events for composition.

@@ -113,10 +113,7 @@ X11Window::~X11Window() {
     backend_->PopupClosed(xid_);
     if (ic_) XDestroyIC(ic_);
     if (back_) XFreePixmap(d_, back_);
-    // The picture may outlive the window (its painter lets go later): its
-    // memory stays mapped while it does, the server lets go of it now.
-    if (paint_surface_) cairo_surface_destroy(paint_surface_);
-    paint_shm_.reset();
+    shown_.reset();
     XFreeGC(d_, gc_);
     XDestroyWindow(d_, xid_);
     if (image_cursor_) XFreeCursor(d_, image_cursor_);

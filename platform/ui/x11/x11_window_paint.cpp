@@ -53,147 +53,55 @@ void X11Window::UseBackBufferAsBackground() {
     background_ = back_;
 }
 
-void X11Window::Present(cairo_surface_t* picture, const BackendRect& dirty) {
-    Present(picture, std::vector<BackendRect>{dirty});
-}
-
 void X11Window::Present(cairo_surface_t* picture, const std::vector<BackendRect>& dirty) {
     WakeOnExit wake(backend_);
     if (!picture || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return;
     EnsureBackBuffer();
-    for (size_t i = 0; i < dirty.size(); ++i) PutRect(picture, dirty[i], i + 1 == dirty.size());
+    std::vector<BackendRect> parts;
+    parts.reserve(dirty.size());
+    for (BackendRect r : dirty) {
+        r.left = std::max(r.left, 0);
+        r.top = std::max(r.top, 0);
+        r.right = std::min({r.right, back_w_, cairo_image_surface_get_width(picture)});
+        r.bottom = std::min({r.bottom, back_h_, cairo_image_surface_get_height(picture)});
+        if (r.right > r.left && r.bottom > r.top) parts.push_back(r);
+    }
+    // Into the back buffer, then one copy to the window: the window never
+    // shows a half-drawn picture. The picture the window shares with the
+    // server goes as it is; any other is copied through the connection.
+    const bool shared = shown_ && shown_->Holds(picture);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const BackendRect& r = parts[i];
+        if (shared)
+            shown_->Put(back_, gc_, r, i + 1 == parts.size());
+        else
+            PutImageRect(d_, backend_->screen(), back_, gc_, picture, r.left, r.top, r.Width(), r.Height());
+        XCopyArea(d_, back_, xid_, gc_, r.left, r.top, static_cast<unsigned>(r.Width()),
+                  static_cast<unsigned>(r.Height()), r.left, r.top);
+    }
+    if (parts.empty()) return;
+    back_valid_ = true;
+    UseBackBufferAsBackground();
     // One send for the whole paint: an animated page shows a few parts fifty
     // times a second.
     XFlush(d_);
 }
 
-void X11Window::OnShmCompletion(Drawable drawable, unsigned long serial) {
-    if (paint_pending_ && drawable == back_ && serial >= paint_put_serial_) paint_pending_ = false;
-}
-
-void X11Window::PutRect(cairo_surface_t* picture, const BackendRect& dirty, bool last) {
-    BackendRect r = dirty;
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, back_w_);
-    r.bottom = std::min(r.bottom, back_h_);
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    // Into the back buffer, then one copy to the window: the window never
-    // shows a half-drawn picture.
-    if (!PutShared(picture, r, last))
-        PutImageRect(d_, backend_->screen(), back_, gc_, picture, r.left, r.top, r.Width(), r.Height());
-    XCopyArea(d_, back_, xid_, gc_, r.left, r.top, static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()),
-              r.left, r.top);
-    back_valid_ = true;
-    UseBackBufferAsBackground();
-}
-
-namespace {
-
-const cairo_user_data_key_t kSharedPixelsKey{};
-
-}  // namespace
-
 // A window's paint goes straight into memory the server reads: an animated
-// page shows its frames with no copy at all. The pixels of a frame are
-// written only once the server has read the last frame's.
+// page shows its frames with no copy at all.
 cairo_surface_t* X11Window::PaintSurface(int width, int height) {
     WakeOnExit wake(backend_);
-    const int screen = backend_->screen();
-    if (paint_shm_refused_ || width <= 0 || height <= 0 || !HasCairoPixelLayout(d_, screen)) return nullptr;
-    // The server says when it has read a put (usually long before the next
-    // frame); only when it has not said so yet is it asked and waited for.
-    if (paint_pending_) backend_->TakeShmCompletions();
-    if (paint_pending_) {
-        XSync(d_, False);
-        paint_pending_ = false;
-    }
-    if (paint_surface_ && cairo_image_surface_get_width(paint_surface_) == width &&
-        cairo_image_surface_get_height(paint_surface_) == height)
-        return cairo_surface_reference(paint_surface_);
-    if (paint_surface_) {
-        cairo_surface_destroy(paint_surface_);
-        paint_surface_ = nullptr;
-    }
-    if (!paint_shm_) paint_shm_ = std::make_unique<XShmImage>(d_);
-    XImage* image = paint_shm_->Prepare(DefaultVisual(d_, screen), DefaultDepth(d_, screen), width, height);
-    if (!image || image->bits_per_pixel != 32 || image->byte_order != HostByteOrder() ||
-        image->bytes_per_line < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) ||
-        image->bytes_per_line % 4 != 0) {
-        paint_shm_.reset();
-        paint_shm_refused_ = true;
-        return nullptr;
-    }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(image->data), CAIRO_FORMAT_ARGB32, width, height, image->bytes_per_line);
-    // The surface keeps its memory mapped for as long as it lives.
-    auto* memory = new std::shared_ptr<char>(paint_shm_->Memory());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(surface, &kSharedPixelsKey, memory, [](void* held) {
-            delete static_cast<std::shared_ptr<char>*>(held);
-        }) != CAIRO_STATUS_SUCCESS) {
-        delete memory;
-        cairo_surface_destroy(surface);
-        paint_shm_.reset();
-        paint_shm_refused_ = true;
-        return nullptr;
-    }
-    paint_surface_ = surface;
-    return cairo_surface_reference(paint_surface_);
+    if (!shown_) shown_ = std::make_unique<ShownPicture>(d_, backend_->screen(), backend_->shm_completion());
+    return shown_->Surface(width, height);
 }
 
-// An animated page repaints a large part of the window fifty times a
-// second: through shared memory the pixels are copied once, not written
-// through the connection. Only where the server shares memory with us and
-// the pixels' layout is the visual's (the usual 24-bit TrueColor).
-bool X11Window::PutShared(cairo_surface_t* picture, const BackendRect& r, bool last) {
-    const int screen = backend_->screen();
-    const cairo_format_t format = cairo_image_surface_get_format(picture);
-    if (!HasCairoPixelLayout(d_, screen) || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
-        r.right > cairo_image_surface_get_width(picture) || r.bottom > cairo_image_surface_get_height(picture))
-        return false;
-    if (picture == paint_surface_ && paint_shm_ && paint_shm_->Available()) {
-        // The picture is the server's to read as it is: no copy.
-        XImage* image =
-            paint_shm_->Prepare(DefaultVisual(d_, screen), DefaultDepth(d_, screen),
-                                cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture));
-        if (image) {
-            cairo_surface_flush(picture);
-            // The server's word that it read the picture comes with the last
-            // part put (it reads the parts in order).
-            // Without a word to come, the next paint asks the server.
-            const bool announce = last && backend_->shm_completion() >= 0;
-            paint_put_serial_ = announce ? NextRequest(d_) : ~0UL;
-            paint_pending_ = true;
-            XShmPutImage(d_, back_, gc_, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
-                         static_cast<unsigned>(r.Height()), announce ? True : False);
-            return true;
-        }
-    }
-    if (!shm_) shm_ = std::make_unique<XShmImage>(d_);
-    // Pixels the server may still be reading are written only once it has
-    // read them: a frame's rectangles lie apart and go without a wait.
-    const bool overlaps = shm_pending_.left < r.right && r.left < shm_pending_.right && shm_pending_.top < r.bottom &&
-                          r.top < shm_pending_.bottom;
-    if (overlaps) {
-        XSync(d_, False);
-        shm_pending_ = {};
-    }
-    XImage* image = shm_->Prepare(DefaultVisual(d_, screen), DefaultDepth(d_, screen), back_w_, back_h_);
-    if (!image || image->bits_per_pixel != 32 || image->byte_order != HostByteOrder()) return false;
-    cairo_surface_flush(picture);
-    const unsigned char* data = cairo_image_surface_get_data(picture);
-    const int stride = cairo_image_surface_get_stride(picture);
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(image->data + std::ptrdiff_t(y) * image->bytes_per_line + std::ptrdiff_t(r.left) * 4,
-                    data + std::ptrdiff_t(y) * stride + std::ptrdiff_t(r.left) * 4, std::size_t(r.Width()) * 4);
-    XShmPutImage(d_, back_, gc_, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
-                 static_cast<unsigned>(r.Height()), False);
-    shm_pending_ = shm_pending_.Width() > 0
-                       ? BackendRect{std::min(shm_pending_.left, r.left), std::min(shm_pending_.top, r.top),
-                                     std::max(shm_pending_.right, r.right), std::max(shm_pending_.bottom, r.bottom)}
-                       : r;
-    return true;
+void X11Window::WaitUntilPictureRead() {
+    WakeOnExit wake(backend_);
+    if (shown_) shown_->WaitUntilRead();
+}
+
+void X11Window::OnShmCompletion(const XShmCompletionEvent& event) {
+    if (shown_) shown_->OnCompletion(event);
 }
 
 void X11Window::OnExpose(const XExposeEvent& e) {
