@@ -84,4 +84,7 @@ win::LRESULT CDeviceHook::KeyboardProc(int code, win::WPARAM wParam, win::LPARAM
 bool CDeviceHook::IsKeyboardHookInstalled() { return g_keyboardHook != nullptr; }
 bool CDeviceHook::IsLibraryHookInstalled() { return g_libraryHook; }
 int CDeviceHook::GetMode() { return g_mode; }
+bool CDeviceHook::IsRecording() {
+    return (g_keyboardHook || g_libraryHook) && (g_mode == 4 || g_mode == 8 || g_mode == 16 || g_mode == 32);
+}
 win::HWND CDeviceHook::GetTarget() { return g_target; }

@@ -30,5 +30,7 @@ public:
     static bool IsKeyboardHookInstalled();
     static bool IsLibraryHookInstalled();
     static int GetMode();
+    // Whether hooks of a recording mode (4, 8, 16 or 32) are installed.
+    static bool IsRecording();
     static win::HWND GetTarget();
 };

@@ -118,7 +118,9 @@ public:
     int GetFixedDelay() const { return m_nFixedDelay; }
     // Record handlers: wParam the Windows keyboard or mouse message, lParam
     // the address of the hook's record (KBDLLHOOKSTRUCT or MouseHookRecord),
-    // whose time is when the step happened.
+    // whose time is when the step happened. A button pressed or released
+    // over one of the program's own shown windows is no step: that click
+    // works the program (Stop, Save, any control).
     void OnRecordKey(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     void OnRecordKeyBefore(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     void OnRecordKeyAfter(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
@@ -128,7 +130,8 @@ public:
     void OnRecordMouseAfter(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     void OnRecordMouseReplace(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     // Forgets the keys and buttons the eight handlers remember for dropping
-    // repeated presses (BeginRecording does it).
+    // repeated presses, and the presses the releases follow (BeginRecording
+    // does it).
     static void ClearRepeatMemory();
 
 protected:

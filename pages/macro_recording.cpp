@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 
 #include "link/json_read.h"
 #include "pages/key_search.h"
@@ -11,6 +12,7 @@
 #include "pages/macro_files.h"
 #include "platform/hooks/hook_api.h"
 #include "platform/hooks/key_trap.h"
+#include "platform/os/debug_trace.h"
 #include "link/text_encoding.h"
 #include "platform/ui/button.h"
 #include "platform/ui/edit.h"
@@ -45,6 +47,31 @@ struct KeyMemory {
 
 std::array<KeyMemory, kHandlerCount> g_keyMemory{};
 std::array<UINT, kHandlerCount> g_mouseMemory{};
+
+// The buttons (masks) whose press the recording saw, and of those the ones
+// that went down over the program's own windows.
+uint8_t g_pressesSeen = 0;
+uint8_t g_pressesOnOwnWindow = 0;
+
+// Whether a button event is part of a click on the program's own windows
+// (its Save, Stop, any control, an empty place of a window), which works
+// the program and is no step of the macro. A press is judged by where it
+// went down; its release follows it, so that a click that opens, closes or
+// moves one of the windows, or drags out of one or into one, stays one
+// click. A release whose press came before the recording began is judged
+// by its own place.
+bool OnOwnWindow(uint8_t button, bool down, int x, int y) {
+    const auto ownAt = [&] { return win::WindowFromPoint(win::POINT{x, y}) != nullptr; };
+    if (down) {
+        const bool own = ownAt();
+        g_pressesSeen |= button;
+        g_pressesOnOwnWindow = own ? uint8_t(g_pressesOnOwnWindow | button) : uint8_t(g_pressesOnOwnWindow & ~button);
+        return own;
+    }
+    if ((g_pressesSeen & button) == 0) return ownAt();
+    g_pressesSeen &= uint8_t(~button);
+    return (g_pressesOnOwnWindow & button) != 0;
+}
 
 // What a hook event records.
 struct RecordedStep {
@@ -82,6 +109,35 @@ std::optional<RecordedStep> FindKeyStep(Handler handler, WPARAM wParam, LPARAM l
     return step;
 }
 
+std::optional<RecordedStep> FindMouseStep(Handler handler, WPARAM wParam, LPARAM lParam) {
+    const auto* record = reinterpret_cast<const MouseHookRecord*>(lParam);
+    if (record == nullptr) return std::nullopt;
+    int row = -1;
+    for (int i = 0; i < 6 && row < 0; ++i)
+        if (MouseEventTable[i].message == wParam) row = i;
+    if (wParam == 0x20B || wParam == 0x20C) {
+        const unsigned which = record->mouseData >> 16;
+        const int press = which == 2 ? 6 : which == 1 ? 8 : -1;
+        if (press >= 0) row = wParam == 0x20B ? press : press + 1;
+    }
+    if (row < 0) return std::nullopt;
+    UINT& memory = g_mouseMemory[handler];
+    if (memory == wParam) return std::nullopt;
+    memory = UINT(wParam);
+    const MouseEventEntry& entry = MouseEventTable[row];
+    const bool down = (entry.eventCode & 0x80) != 0;
+    // The click on Stop that ends the recording among them.
+    if (OnOwnWindow(entry.buttonMask, down, record->x, record->y)) return std::nullopt;
+    RecordedStep step;
+    step.mouse = true;
+    step.button = entry.buttonMask;
+    step.type = entry.eventCode & 0x7F;
+    step.down = down;
+    step.name = KeyNameAt(kMouseEventNameBase + size_t(row));
+    step.time = record->time;
+    return step;
+}
+
 // The pause from `since` to `time`: none for a step that happened before it
 // (the recording began after the event).
 uint32_t PauseSince(uint32_t since, uint32_t time) {
@@ -94,46 +150,6 @@ uint32_t PauseSince(uint32_t since, uint32_t time) {
 // The parts of the handlers that need the page.
 struct MacroRecorder {
     enum class Place { End, Before, After };
-
-    static std::optional<RecordedStep> FindMouseStep(CMacroControlUI& page, Handler handler, WPARAM wParam,
-                                                     LPARAM lParam) {
-        const auto* record = reinterpret_cast<const MouseHookRecord*>(lParam);
-        if (record == nullptr) return std::nullopt;
-        int row = -1;
-        for (int i = 0; i < 6 && row < 0; ++i)
-            if (MouseEventTable[i].message == wParam) row = i;
-        if (wParam == 0x20B || wParam == 0x20C) {
-            const unsigned which = record->mouseData >> 16;
-            const int press = which == 2 ? 6 : which == 1 ? 8 : -1;
-            if (press >= 0) row = wParam == 0x20B ? press : press + 1;
-        }
-        if (row < 0) return std::nullopt;
-        UINT& memory = g_mouseMemory[handler];
-        if (memory == wParam) return std::nullopt;
-        memory = UINT(wParam);
-        if ((wParam == 0x201 || wParam == 0x202) && OnStopButton(page, record->x, record->y)) return std::nullopt;
-        RecordedStep step;
-        step.mouse = true;
-        step.button = MouseEventTable[row].buttonMask;
-        step.type = MouseEventTable[row].eventCode & 0x7F;
-        step.down = (MouseEventTable[row].eventCode & 0x80) != 0;
-        step.name = KeyNameAt(kMouseEventNameBase + size_t(row));
-        step.time = record->time;
-        return step;
-    }
-
-    // Whether a screen point lies on the page's stop button.
-    static bool OnStopButton(CMacroControlUI& page, int x, int y) {
-        CControlUI* stop = page.Child(L"macro_btn_stopredio");
-        CPaintManagerUI* manager = page.GetManager();
-        if (!stop || !manager) return false;
-        const RECT pos = stop->GetPos();
-        win::POINT topLeft{pos.left, pos.top};
-        win::POINT bottomRight{pos.right, pos.bottom};
-        win::ClientToScreen(manager->GetPaintWindow(), &topLeft);
-        win::ClientToScreen(manager->GetPaintWindow(), &bottomRight);
-        return x >= topLeft.x && x < bottomRight.x && y >= topLeft.y && y < bottomRight.y;
-    }
 
     static void Add(CMacroControlUI& page, const RecordedStep& step, Place place) {
         CListUI* actions = page.ActionList();
@@ -186,6 +202,8 @@ struct MacroRecorder {
         else
             actions->SelectItem(index, false);
         if (page.GetManager()) page.GetManager()->SetTimer(&page, CMacroControlUI::kScrollTimer, kScrollDelayMs);
+        // The list shows a few of them: the trace tells how far a recording went.
+        win::OutputDebugStringA(("recording: step " + std::to_string(actions->GetCount()) + " added").c_str());
     }
 
     static void Replace(CMacroControlUI& page, const RecordedStep& step) {
@@ -205,6 +223,8 @@ struct MacroRecorder {
 void CMacroControlUI::ClearRepeatMemory() {
     g_keyMemory.fill(KeyMemory{});
     g_mouseMemory.fill(0);
+    g_pressesSeen = 0;
+    g_pressesOnOwnWindow = 0;
 }
 
 void CMacroControlUI::BeginRecording(int delayMode) {
@@ -275,21 +295,20 @@ void CMacroControlUI::OnRecordKeyReplace(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMacroControlUI::OnRecordMouse(WPARAM wParam, LPARAM lParam) {
-    if (auto step = MacroRecorder::FindMouseStep(*this, kMouseAppend, wParam, lParam))
+    if (auto step = FindMouseStep(kMouseAppend, wParam, lParam))
         MacroRecorder::Add(*this, *step, MacroRecorder::Place::End);
 }
 
 void CMacroControlUI::OnRecordMouseBefore(WPARAM wParam, LPARAM lParam) {
-    if (auto step = MacroRecorder::FindMouseStep(*this, kMouseBefore, wParam, lParam))
+    if (auto step = FindMouseStep(kMouseBefore, wParam, lParam))
         MacroRecorder::Add(*this, *step, MacroRecorder::Place::Before);
 }
 
 void CMacroControlUI::OnRecordMouseAfter(WPARAM wParam, LPARAM lParam) {
-    if (auto step = MacroRecorder::FindMouseStep(*this, kMouseAfter, wParam, lParam))
+    if (auto step = FindMouseStep(kMouseAfter, wParam, lParam))
         MacroRecorder::Add(*this, *step, MacroRecorder::Place::After);
 }
 
 void CMacroControlUI::OnRecordMouseReplace(WPARAM wParam, LPARAM lParam) {
-    if (auto step = MacroRecorder::FindMouseStep(*this, kMouseReplace, wParam, lParam))
-        MacroRecorder::Replace(*this, *step);
+    if (auto step = FindMouseStep(kMouseReplace, wParam, lParam)) MacroRecorder::Replace(*this, *step);
 }

@@ -308,6 +308,10 @@ public:
     virtual BackendRect GetWorkAreaAt(int /*x*/, int /*y*/) const { return GetWorkArea(); }
     virtual int GetDpi() const = 0;                       // 96 = 100 %
     virtual void GetCursorPos(int& x, int& y) const = 0;  // screen coordinates
+    // The program's own shown window at a point of the screen, with none of
+    // the display's other windows above it there; nullptr elsewhere (the
+    // desktop, another program's window). Asked of the display as it is now.
+    virtual IBackendWindow* OwnWindowAt(int x, int y) = 0;
 
     virtual void SetClipboardText(const std::wstring& text) = 0;
     virtual std::wstring GetClipboardText() = 0;

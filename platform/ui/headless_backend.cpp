@@ -92,6 +92,8 @@ HeadlessWindow* HeadlessBackend::WindowAt(int x, int y) const {
     return nullptr;
 }
 
+IBackendWindow* HeadlessBackend::OwnWindowAt(int x, int y) { return WindowAt(x, y); }
+
 void HeadlessBackend::Inject(HeadlessWindow* window, const BackendEvent& event) {
     if (!window || std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
     if (IsInput(event.type) && (!window->IsEnabled() || !window->IsVisible())) return;

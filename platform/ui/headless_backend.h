@@ -32,6 +32,7 @@ public:
         x = cursorX_;
         y = cursorY_;
     }
+    IBackendWindow* OwnWindowAt(int x, int y) override;
     void SetClipboardText(const std::wstring& text) override { clipboard_ = text; }
     std::wstring GetClipboardText() override { return clipboard_; }
 

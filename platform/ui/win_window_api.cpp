@@ -151,6 +151,14 @@ BOOL GetCursorPos(POINT* p) {
     return TRUE;
 }
 
+HWND WindowFromPoint(POINT point) {
+    DuiLib::IBackendWindow* shown = DuiLib::GetDisplayBackend().OwnWindowAt(point.x, point.y);
+    if (!shown) return nullptr;
+    for (HWND h : DuiLib::CWindowWnd::ThreadWindows())
+        if (W(h) && W(h)->GetBackendWindow() == shown) return h;
+    return nullptr;
+}
+
 BOOL ScreenToClient(HWND hwnd, POINT* p) {
     auto* w = W(hwnd);
     if (!w || !p) return FALSE;

@@ -56,6 +56,10 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 int GetSystemMetrics(int index);
 BOOL GetCursorPos(POINT* point);
+// The program's window shown at a screen point (the calling thread's), with
+// no other window of the display above it there; null over the desktop and
+// over other programs' windows, which have no handle here.
+HWND WindowFromPoint(POINT point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 // High bit set while the key is down (virtual-key codes), as the UI saw it.

@@ -139,6 +139,11 @@ void CMainWnd::OnNotifyClick(TNotifyUI& msg) {
     };
     dispatch::RunFamily(*this, families, msg);
 
+    // Stop ends every kind of recording and saves what was recorded.
+    static constexpr auto stopRecording = [](CMainWnd& w) {
+        w.OnStopRecordClick();
+        w.m_nRecording = 0;
+    };
     using P = PageOperation;
     static const std::vector<NameRow> names = {
         {{L"default_btn"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.ConfirmRestoreDefaults(); }},
@@ -163,15 +168,19 @@ void CMainWnd::OnNotifyClick(TNotifyUI& msg) {
              w.m_nRecording = 1;
              w.OnStartRecordClick();
          }},
-        {{L"macro_btn_stopredio"}, Needs::Always,
-         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) {
-             w.OnStopRecordClick();
-             w.m_nRecording = 0;
-         }},
+        {{L"macro_btn_stopredio"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { stopRecording(w); }},
         {{L"macro_btn_name_add"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnAddMacro(); }},
         {{L"macro_btn_name_sub"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnDeleteMacro(); }},
         {{L"macro_btn_name_edit"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnRenameMacro(); }},
-        {{L"macro_btn_save"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.SaveMacro(); }},
+        // Save during a recording is its end, as Stop is: the recorded steps
+        // are saved and the page is free again.
+        {{L"macro_btn_save"}, Needs::Always,
+         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) {
+             if (CDeviceHook::IsRecording())
+                 stopRecording(w);
+             else
+                 w.SaveMacro();
+         }},
         {{L"macro_btn_cancel"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.CancelMacroEdit(); }},
         {{L"macro_btn_export"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnExportMacro(); }},
         {{L"macro_btn_import"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnImportMacro(); }},

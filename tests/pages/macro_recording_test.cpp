@@ -287,32 +287,113 @@ TEST_F(RecordTest, ASecondRecordingKeepsItsFirstPress) {
     EXPECT_EQ(Actions()->GetCount(), 4);
 }
 
-TEST_F(RecordTest, TheStopButtonsClickIsDropped) {
+// Where a button goes down or up: on a control of the page, an empty place
+// of its window, another window of the program, or the desktop.
+enum Where { kOnStop, kOnSave, kOnFixedDelay, kOnEmptyPlace, kOnOtherWindow, kOnHiddenWindow, kOnDesktop };
+
+struct ClickCase {
+    const char* name;
+    std::vector<std::pair<WPARAM, Where>> events;
+    std::vector<int> steps;  // the buttons (masks) of the steps recorded, in order
+};
+
+const ClickCase kClickCases[] = {
+    {"StopIsNoStep", {{0x201, kOnStop}, {0x202, kOnStop}}, {}},
+    {"SaveIsNoStep", {{0x201, kOnSave}, {0x202, kOnSave}}, {}},
+    {"AnotherControlIsNoStep", {{0x201, kOnFixedDelay}, {0x202, kOnFixedDelay}}, {}},
+    {"AnEmptyPlaceOfTheWindowIsNoStep", {{0x201, kOnEmptyPlace}, {0x202, kOnEmptyPlace}}, {}},
+    {"TheRightButtonOnTheWindowIsNoStep", {{0x204, kOnSave}, {0x205, kOnSave}}, {}},
+    {"TheMiddleButtonOnTheWindowIsNoStep", {{0x207, kOnEmptyPlace}, {0x208, kOnEmptyPlace}}, {}},
+    {"AnotherWindowOfTheProgramIsNoStep", {{0x201, kOnOtherWindow}, {0x202, kOnOtherWindow}}, {}},
+    {"TheDesktopIsAStep", {{0x201, kOnDesktop}, {0x202, kOnDesktop}}, {0x01, 0x01}},
+    {"WhereAHiddenWindowWouldBeIsAStep", {{0x204, kOnHiddenWindow}, {0x205, kOnHiddenWindow}}, {0x02, 0x02}},
+    // The release follows its press: a drag out of a window, or into one.
+    {"APressOnTheWindowReleasedOnTheDesktopIsNoStep", {{0x201, kOnSave}, {0x202, kOnDesktop}}, {}},
+    {"APressOnTheDesktopReleasedOnTheWindowIsAStep", {{0x201, kOnDesktop}, {0x202, kOnSave}}, {0x01, 0x01}},
+    // A release whose press came before the recording goes by its place.
+    {"AReleaseOnTheWindowAloneIsNoStep", {{0x202, kOnStop}}, {}},
+    {"AReleaseOnTheDesktopAloneIsAStep", {{0x202, kOnDesktop}}, {0x01}},
+    {"ClicksOnTheDesktopAroundOneOnTheWindow",
+     {{0x201, kOnDesktop},
+      {0x202, kOnDesktop},
+      {0x201, kOnSave},
+      {0x202, kOnSave},
+      {0x204, kOnDesktop},
+      {0x205, kOnDesktop}},
+     {0x01, 0x01, 0x02, 0x02}},
+};
+
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
+
+class ClickCases : public RecordTest, public ::testing::WithParamInterface<ClickCase> {
+protected:
+    // The screen point of a place.
+    win::POINT At(Where where) {
+        const auto centreOf = [this](const wchar_t* name) {
+            CControlUI* control = window_->Find<CControlUI>(name);
+            EXPECT_TRUE(control && control->IsVisible()) << WideToUtf8(name);
+            win::POINT at = control ? CentreOf(control) : win::POINT{};
+            win::ClientToScreen(window_->GetHWND(), &at);
+            return at;
+        };
+        switch (where) {
+            case kOnStop:
+                return centreOf(L"macro_btn_stopredio");
+            case kOnSave:
+                return centreOf(L"macro_btn_save");
+            case kOnFixedDelay:
+                return centreOf(L"macro_check_time");
+            case kOnEmptyPlace:
+                return {kPageWidth - 2, kPageHeight - 2};
+            case kOnOtherWindow:
+                return {kOtherLeft + 10, kOtherTop + 10};
+            case kOnHiddenWindow:
+                return {kHiddenLeft + 10, kHiddenTop + 10};
+            case kOnDesktop:
+                break;
+        }
+        return {1500, 900};
+    }
+
+    static constexpr int kPageWidth = 900, kPageHeight = 600;  // the page's window, at the screen's origin
+    static constexpr int kOtherLeft = 1000, kOtherTop = 100;
+    static constexpr int kHiddenLeft = 1000, kHiddenTop = 500;
+};
+
+TEST_P(ClickCases, AClickOnTheProgramsOwnWindowsIsNoStep) {
+    const ClickCase& c = GetParam();
     CMacroControlUI* page = OpenRecording();
+    // Two more windows of the program beside the page's: one shown, one hidden.
+    SkinWindow* other = Open("<Window size=\"200,200\"><VerticalLayout/></Window>", 200, 200);
+    win::MoveWindow(other->GetHWND(), kOtherLeft, kOtherTop, 200, 200, TRUE);
+    SkinWindow* hidden = Open("<Window size=\"200,200\"><VerticalLayout/></Window>", 200, 200);
+    win::MoveWindow(hidden->GetHWND(), kHiddenLeft, kHiddenTop, 200, 200, TRUE);
+    win::ShowWindow(hidden->GetHWND(), win::SW_HIDE);
     page->BeginRecording(kDelayNone);
-    EXPECT_FALSE(window_->Find<CControlUI>(L"macro_btn_starredio")->IsVisible());
-    CControlUI* stop = window_->Find<CControlUI>(L"macro_btn_stopredio");
-    ASSERT_TRUE(stop->IsVisible());
     Repaint(window_);
-    win::POINT at = CentreOf(stop);
-    win::ClientToScreen(window_->GetHWND(), &at);
-    Mouse(End, 0x201, at.x, at.y);
-    Mouse(End, 0x202, at.x, at.y);
-    EXPECT_EQ(Actions()->GetCount(), 0);
-    Mouse(End, 0x201, at.x, at.y + 200);
-    EXPECT_EQ(Actions()->GetCount(), 1);
+    ASSERT_EQ(window_->GetWindowRect().right, kPageWidth);
+    for (const auto& [message, where] : c.events) {
+        const win::POINT at = At(where);
+        Mouse(End, message, at.x, at.y);
+    }
+    std::vector<int> steps;
+    for (int i = 0; i < Actions()->GetCount(); ++i) steps.push_back(Step(i)["Button"].asInt());
+    EXPECT_EQ(steps, c.steps);
     page->EndRecording();
     EXPECT_TRUE(window_->Find<CControlUI>(L"macro_btn_starredio")->IsVisible());
-    EXPECT_FALSE(stop->IsVisible());
+    EXPECT_FALSE(window_->Find<CControlUI>(L"macro_btn_stopredio")->IsVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, ClickCases, ::testing::ValuesIn(kClickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordTest, ForwardAndBackComeFromTheMouseData) {
     CMacroControlUI* page = OpenRecording();
     page->BeginRecording(kDelayNone);
-    Mouse(End, 0x20B, 0, 0, 2u << 16);
-    Mouse(End, 0x20C, 0, 0, 1u << 16);
-    Mouse(End, 0x20B, 0, 0, 0);
-    Mouse(End, 0x20A, 0, 0, 120u << 16);
+    Mouse(End, 0x20B, 2000, 2000, 2u << 16);
+    Mouse(End, 0x20C, 2000, 2000, 1u << 16);
+    Mouse(End, 0x20B, 2000, 2000, 0);
+    Mouse(End, 0x20A, 2000, 2000, 120u << 16);
     ASSERT_EQ(Actions()->GetCount(), 2);
     EXPECT_EQ(Step(0)["Button"].asInt(), 0x10);
     EXPECT_EQ(Step(0)["Action"].asString(), "down");

@@ -462,6 +462,61 @@ TEST_F(MacroCommandsTest, StepsHandedOverAfterTheStopAreNoPartOfTheMacro) {
     EXPECT_EQ(actions->GetCount(), 1);
 }
 
+// Save clicked during a recording ends it as Stop does and saves the keys
+// typed so far. The hooks see that click too, and a click on another
+// control of the page before it: neither is a step.
+TEST_F(MacroCommandsTest, SaveDuringARecordingEndsItWithTheKeysAndNoClick) {
+    tavrik::hooks::InjectedInput input;
+    ASSERT_NE(AttachKeyboard(), nullptr);
+    wnd_->answers = {1};
+    wnd_->OnAddMacro();
+    ASSERT_EQ(macros_->GetSelectedMacroIndex(), 0);
+    CPaintManagerUI* pm = wnd_->GetPaintManager();
+    pm->SendNotify(macros_->FindSubControl(L"macro_btn_starredio"), L"click");
+    ASSERT_TRUE(ServeUntil([] { return CDeviceHook::IsRecording(); }));
+    ASSERT_EQ(wnd_->m_nRecording, 1);
+    pm->Invalidate();
+    pm->Paint();
+    // Where a control's centre is on the screen.
+    const auto centreOf = [&](const wchar_t* name) {
+        CControlUI* control = macros_->FindSubControl(name);
+        const RECT r = control ? control->GetPos() : RECT{};
+        EXPECT_TRUE(control && control->IsVisible() && r.right > r.left) << "a shown control of the page";
+        win::POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        win::ClientToScreen(wnd_->GetHWND(), &at);
+        return at;
+    };
+
+    // h, a click on "Fixed delay", i, then Save's press and release as the
+    // hooks hand them over, and the keys' steps that follow them in order.
+    const win::POINT check = centreOf(L"macro_check_time");
+    const win::POINT save = centreOf(L"macro_btn_save");
+    const uint32_t t = win::GetTickCount();
+    using tavrik::hooks::ButtonEvent;
+    using tavrik::hooks::KeyEvent;
+    ASSERT_TRUE(input.Inject({KeyEvent(true, 43, 0x68, t), KeyEvent(false, 43, 0x68, t),
+                              ButtonEvent(true, 1, check.x, check.y, t), ButtonEvent(false, 1, check.x, check.y, t),
+                              KeyEvent(true, 31, 0x69, t), KeyEvent(false, 31, 0x69, t),
+                              ButtonEvent(true, 1, save.x, save.y, t), ButtonEvent(false, 1, save.x, save.y, t),
+                              KeyEvent(true, 36, 0xff0d, t), KeyEvent(false, 36, 0xff0d, t)}));
+    auto* actions = static_cast<CListUI*>(macros_->FindSubControl(L"macro_action_list"));
+    ASSERT_TRUE(ServeUntil([&] { return actions->GetCount() >= 6; }));
+    pm->SendNotify(macros_->FindSubControl(L"macro_btn_save"), L"click");
+    ASSERT_TRUE(ServeUntil([] { return !CDeviceHook::IsRecording(); })) << "Save ends the recording";
+
+    EXPECT_EQ(wnd_->m_nRecording, 0);
+    EXPECT_FALSE(input.KeyboardGrabbed());
+    EXPECT_TRUE(macros_->FindSubControl(L"macro_btn_starredio")->IsVisible()) << "the page is unlocked";
+    const std::string guid = CJsonFileUtil::LoadJson(Path("macro.config"))["MacroInfo"][0]["Guid"].asString();
+    const Json::Value events = CJsonFileUtil::LoadJson(Path(guid + ".mac"))["Events"];
+    std::vector<std::pair<int, std::string>> steps;
+    for (const Json::Value& e : events) steps.emplace_back(e["Button"].asInt(), e["Action"].asString());
+    const std::vector<std::pair<int, std::string>> keys = {{0x0B, "down"}, {0x0B, "up"},   {0x0C, "down"},
+                                                           {0x0C, "up"},   {0x28, "down"}, {0x28, "up"}};
+    EXPECT_EQ(steps, keys);
+    for (const Json::Value& e : events) EXPECT_EQ(e["Type"].asInt(), 10) << "a key step";
+}
+
 // "left_click", chosen in the real macro action menu, adds a press and a
 // release of the left button to the selected macro and writes it once.
 TEST_F(MacroCommandsTest, LeftClickFromTheActionMenuAddsTwoStepsAndSavesOnce) {

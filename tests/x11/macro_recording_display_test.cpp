@@ -60,7 +60,9 @@ TEST_F(MacroRecordingOnX, TypingASleepAndAClickBecomeFourSteps) {
     ASSERT_TRUE(Until([&] { return Actions()->GetCount() >= 2; }));
     const auto pause = std::chrono::milliseconds(300);
     std::this_thread::sleep_for(pause);  // the pause the macro records, not a wait for anything
-    driver.Click(600, 20);
+    // Beside the page's window (900 x 600 at the screen's origin): a click
+    // on the program's own windows would be no step.
+    driver.Click(1000, 800);
     ASSERT_TRUE(Until([&] { return Actions()->GetCount() >= 4; }));
     hook.RemoveHook();
     page->EndRecording();

@@ -210,6 +210,36 @@ TEST_F(X11WindowTest, ClickOnAButtonReachesItsNotification) {
     EXPECT_EQ(w->Count(L"click", L"ok"), 1);
 }
 
+// The program's window at a point of the screen, as a recording asks it of
+// every click: each shown window where it lies, none beside them, none where
+// another program's window lies above one, none where one is hidden.
+TEST_F(X11WindowTest, WindowFromPointGivesTheProgramsShownWindowsOnly) {
+    Skin("panel.xml", kPanel);
+    SkinWindow* first = Open(L"panel.xml", 150, 120);
+    SkinWindow* second = Open(L"panel.xml", 600, 120);
+    EXPECT_EQ(win::WindowFromPoint({150 + 10, 120 + 10}), first->GetHWND());
+    EXPECT_EQ(win::WindowFromPoint({150 + 319, 120 + 199}), first->GetHWND());
+    EXPECT_EQ(win::WindowFromPoint({600 + 70, 120 + 160}), second->GetHWND());
+    EXPECT_EQ(win::WindowFromPoint({150 + 320, 120 + 10}), nullptr) << "between the two";
+    EXPECT_EQ(win::WindowFromPoint({150 + 10, 120 + 200}), nullptr) << "below the first";
+
+    Display* d = driver_->display();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window other = XCreateWindow(d, DefaultRootWindow(d), 150, 120, 50, 50, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(d, other);
+    XSync(d, False);
+    EXPECT_EQ(win::WindowFromPoint({150 + 10, 120 + 10}), nullptr) << "under another program's window";
+    EXPECT_EQ(win::WindowFromPoint({150 + 100, 120 + 100}), first->GetHWND());
+    XDestroyWindow(d, other);
+    XSync(d, False);
+
+    second->ShowWindow(false, false);
+    ASSERT_TRUE(PumpUntil([&] { return !driver_->Viewable(second->xid()); }));
+    EXPECT_EQ(win::WindowFromPoint({600 + 70, 120 + 160}), nullptr) << "where a hidden window lies";
+}
+
 TEST_F(X11WindowTest, ClickInAnotherWindowGivenBeforeTheProgramReadTheReleaseReachesIt) {
     Skin("panel.xml", kPanel);
     SkinWindow* first = Open(L"panel.xml", 150, 120);

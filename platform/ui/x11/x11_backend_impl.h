@@ -72,6 +72,7 @@ public:
     DuiLib::BackendRect GetWorkAreaAt(int x, int y) const override;
     int GetDpi() const override { return dpi_; }
     void GetCursorPos(int& x, int& y) const override;
+    DuiLib::IBackendWindow* OwnWindowAt(int x, int y) override;
     void SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
 

@@ -79,6 +79,12 @@ X11Window* X11Backend::WindowAt(int rootX, int rootY) const {
     return nullptr;
 }
 
+DuiLib::IBackendWindow* X11Backend::OwnWindowAt(int x, int y) {
+    // Asked outside the event loop: what the round trips read is served.
+    WakeOnExit wake(this);
+    return WindowAt(x, y);
+}
+
 // A capture is a pointer grab that lasts until the program reads the release
 // of the button it was taken for. Until then the server sends every pointer
 // event to the capturing window, also the ones of a later click elsewhere:
