@@ -199,9 +199,7 @@ int CCorvaneMouseDevice::CheckDongleLink() {
 // --- Profile -------------------------------------------------------------------
 
 void CCorvaneMouseDevice::TakeProfileSettings() {
-    TakeKeyList(m_profile.GetKeyList());
-    // The document's list is the saved one: nothing is pending.
-    m_savedKeyList = m_keyList;
+    m_keys.TakeDocument();
     ApplyLightProfile();
     m_dpiStages = m_profile.GetDpiStages();
     m_systemStages = m_profile.GetSystemStages();

@@ -29,6 +29,7 @@
 #include "link/device/device_event_listener.h"
 #include "link/device/light_tick_source.h"
 #include "link/device/device_family_page.h"
+#include "link/device/key_list_edit.h"
 #include "link/base/key_list_entry.h"
 #include "link/mouse_profiledata.h"
 #include "link/page_worker.h"
@@ -116,13 +117,14 @@ public:
     int CheckDongleLink() override;
     int LoadProfile(int flag) override;
     void RefreshPage(int flag) override;
-    void CheckMacroAssignments() override;
     void RestoreDefaultProfile() override;
-    std::vector<int> GetUsedMacros() override;
+    std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys) override;
     // 1 when every command answered 1, else the first failure (0 for an
     // unusable channel or a refused key count).
     int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) override;
-    int WriteCurrentKeyAssignments(int profile) override;
+    KeyListEdit* KeyEdits() override { return &m_keys; }
+    // The buttons' captions and the rows of the button list.
+    void ShowKeyAssignments() override { RefreshKeyInfoList(); }
     // 0 written or nothing to write; n > 0 events too many for the mouse;
     // -1 the table did not reach the mouse; -101 the receiver's mouse is not linked.
     int WriteMacros(const std::vector<int>& macros) override;
@@ -195,27 +197,9 @@ public:
     int DpiToPosition(int dpi) const;
 
     // --- Button-assignment list (mouse_button_list.cpp) --------------------
-    std::vector<KeyListEntry> GetKeyList() const { return m_keyList; }
-    // Replaces the page's key list (the button being edited shows its new
-    // entry). The list is the page's until it is saved or cancelled: the
-    // document, and so every save of the profile file, keeps the saved list.
-    void SetKeyList(const std::vector<KeyListEntry>& keys);
-    // The key list as the mouse and the profile last took it: loaded,
-    // restored or reset with the profile, or saved to the mouse. The edits
-    // applied since are pending until a save or a cancel.
-    const std::vector<KeyListEntry>& GetSavedKeyList() const { return m_savedKeyList; }
-    // The saved list, stored into the document as well.
-    void SetSavedKeyList(const std::vector<KeyListEntry>& keys);
-    // The pending edits are saved: the list as it is now goes into the
-    // document and is the one a cancel goes back to.
-    void KeepKeyListAsSaved() { SetSavedKeyList(m_keyList); }
-    // Whether the page holds key edits neither saved nor cancelled.
-    bool HasPendingKeyEdits() const { return m_keyList != m_savedKeyList; }
-    // Drops the pending edits: the key list goes back to the saved list,
-    // the buttons' captions follow it and the button being edited shows
-    // its saved assignment.
-    void RevertKeyList();
-    void SetSelectedKeyRecord(const KeyListEntry& entry);
+    // The page's key list, with its pending edits (KeyEdits has the rest).
+    const std::vector<KeyListEntry>& GetKeyList() const { return m_keys.Page(); }
+    void SetKeyList(const std::vector<KeyListEntry>& keys) { m_keys.SetPage(keys); }
     void SetSecondaryKeyList(const std::vector<KeyListEntry>& keys);
     const std::vector<KeyListEntry>& GetSecondaryKeyList() const { return m_secondaryKeyList; }
     void RefreshKeyInfoList();
@@ -303,9 +287,6 @@ private:
     void BindShootControl();
     // Key list, lighting, DPI stages and system settings from the document.
     void TakeProfileSettings();
-    // The key list the page works on from now; the button being edited
-    // shows its entry in it.
-    void TakeKeyList(std::vector<KeyListEntry> keys);
     void RunLightThread(win::HANDLE stopEvent);
     static win::DWORD MouseLightThreadProc(void* parameter);
     // The key map written for a key list (the list's macros renumbered in
@@ -329,13 +310,13 @@ private:
     std::atomic<uint32_t> m_copyColor{0};  // R | G << 8 | B << 16
     mutable std::mutex m_blockLock;
     MouseDeviceBlock m_lastDeviceBlock{};
-    std::vector<KeyListEntry> m_keyList;
-    std::vector<KeyListEntry> m_savedKeyList;
     std::vector<DpiStage> m_dpiStages;
     MouseSystemStages m_systemStages;
     std::vector<KeyListEntry> m_secondaryKeyList;
     CMouseProfiledata m_profile;
     CKeySetControlUI* m_pKeySetControl = nullptr;
+    // The button being edited shows what a replaced list holds for it.
+    KeyListEdit m_keys{m_profile, [this] { ShowSelectedKeyAgain(m_keys.Page().size(), m_pKeySetControl); }};
     CMacroControlUI* m_pMacroControl = nullptr;
     DuiLib::CControlUI* m_pHintControl = nullptr;
     DuiLib::CControlUI* m_pTopPanel = nullptr;  // picture, option pages and button list

@@ -1,6 +1,5 @@
-// The mouse page's button-assignment list: the key list and its accessors,
-// the selection of a button for editing, the check of macro assignments, and
-// the captions shown as the buttons' tooltips and the rows of
+// The mouse page's button-assignment list: the secondary key list, the
+// selection of a button for editing, and the captions shown as the buttons' tooltips and the rows of
 // "device_setkeyinfo_list".
 #include <utility>
 #include <vector>
@@ -54,29 +53,6 @@ CListUI* FindInfoList(CContainerUI& page) {
 
 // --- The key list -----------------------------------------------------------------------
 
-void CCorvaneMouseDevice::SetKeyList(const std::vector<KeyListEntry>& keys) { TakeKeyList(keys); }
-
-void CCorvaneMouseDevice::SetSavedKeyList(const std::vector<KeyListEntry>& keys) {
-    m_savedKeyList = keys;
-    m_profile.SetKeyList(keys);
-}
-
-void CCorvaneMouseDevice::TakeKeyList(std::vector<KeyListEntry> keys) {
-    m_keyList = std::move(keys);
-    ShowSelectedKeyAgain(m_keyList.size(), m_pKeySetControl);
-}
-
-void CCorvaneMouseDevice::RevertKeyList() {
-    SetKeyList(m_savedKeyList);
-    RefreshKeyInfoList();
-}
-
-void CCorvaneMouseDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
-    if (m_nSelectedKey < 0 || size_t(m_nSelectedKey) >= m_keyList.size()) return;
-    // The page's edit: the document keeps the saved list until a save.
-    m_keyList[size_t(m_nSelectedKey)] = entry;
-}
-
 void CCorvaneMouseDevice::SetSecondaryKeyList(const std::vector<KeyListEntry>& keys) {
     m_secondaryKeyList = keys;
     m_profile.SetOtherKeyList(keys);
@@ -86,30 +62,8 @@ void CCorvaneMouseDevice::SelectKey(int position) {
     CCorvaneUSBDevice::SelectKey(position);
     if (!m_pKeySetControl) return;
     m_pKeySetControl->ShowKeySetLayout(true);
-    if (position >= 0 && size_t(position) < m_keyList.size())
-        m_pKeySetControl->SetKeyAssignment(m_keyList[size_t(position)]);
-}
-
-void CCorvaneMouseDevice::CheckMacroAssignments() {
-    LoadNameLists();
-    const size_t macros = m_macroNames.size();
-    const auto repair = [macros](std::vector<KeyListEntry>& keys) {
-        bool changed = false;
-        for (KeyListEntry& e : keys) {
-            // A macro the list no longer holds falls back to the button's default.
-            if (!IsMacroFunction(e.current.function.code) || e.current.function.param1 < macros) continue;
-            e.current.function = e.defaults.function;
-            e.current.keyIndex = e.defaults.keyIndex;
-            changed = true;
-        }
-        return changed;
-    };
-    // A cancel goes back to a list without the missing macros too.
-    if (std::vector<KeyListEntry> saved = m_savedKeyList; repair(saved)) SetSavedKeyList(saved);
-    std::vector<KeyListEntry> keys = m_keyList;
-    if (!repair(keys)) return;
-    SetKeyList(keys);
-    RefreshKeyInfoList();
+    if (position >= 0 && size_t(position) < m_keys.Page().size())
+        m_pKeySetControl->SetKeyAssignment(m_keys.Page()[size_t(position)]);
 }
 
 // --- Captions ------------------------------------------------------------------------------
@@ -131,7 +85,7 @@ bool CCorvaneMouseDevice::KeyCaption(const KeyFunction& function, CDuiString* ca
 void CCorvaneMouseDevice::RefreshKeyInfoList() {
     CListUI* list = FindInfoList(*this);
     if (list) list->RemoveAll();
-    const std::vector<KeyListEntry> keys = m_keyList;
+    const std::vector<KeyListEntry> keys = m_keys.Page();
     for (size_t i = 0; i < keys.size(); ++i) {
         CDuiString caption;
         if (KeyCaption(keys[i].current.function, &caption)) SetKeyButtonInfo(int(i), caption);

@@ -267,15 +267,15 @@ int CCorvaneMouseDevice::WriteProfileBlock(int profile, int firstByte, int flag,
 
 // --- Key map ----------------------------------------------------------------------
 
-std::vector<int> CCorvaneMouseDevice::GetUsedMacros() {
+std::vector<int> CCorvaneMouseDevice::UsedMacrosOf(const std::vector<KeyListEntry>& keys) {
     const auto list = LoadMacroList(GetUserDataFolder());
     if (!list) return {};
     const int n = int(list->size());
     std::vector<int> used;
     const auto map = GetPositionMap();
-    for (size_t p = 0; p < map.size() && p < m_keyList.size(); ++p) {
+    for (size_t p = 0; p < map.size() && p < keys.size(); ++p) {
         if (map[p] == kNoDeviceKey) continue;
-        const KeyFunction& f = m_keyList[p].current.function;
+        const KeyFunction& f = keys[p].current.function;
         if (!IsMacroFunction(f.code) || f.param1 >= n) continue;
         if (std::find(used.begin(), used.end(), int(f.param1)) == used.end()) used.push_back(f.param1);
     }
@@ -322,11 +322,6 @@ int CCorvaneMouseDevice::WriteKeyAssignments(int profile, const std::vector<KeyL
     std::vector<KeyListEntry> copy = keys;
     const std::vector<uint8_t> map = PlanKeyMap(copy, MacroCount(GetUserDataFolder()));
     return SendBracketed([&] { return m_commandChannel.WriteKeyMap(map.data(), uint32_t(profile)); });
-}
-
-int CCorvaneMouseDevice::WriteCurrentKeyAssignments(int profile) {
-    const std::vector<KeyListEntry> keys = m_keyList;
-    return WriteKeyAssignments(profile, keys);
 }
 
 // --- Macro and recoil tables -----------------------------------------------------------

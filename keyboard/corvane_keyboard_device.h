@@ -33,6 +33,7 @@
 #include "keyboard/screen_upload_image.h"
 #include "link/page_worker.h"
 #include "link/device/device_family_page.h"
+#include "link/device/key_list_edit.h"
 #include "link/keyboard_profiledata.h"
 #include "platform/os/thread.h"
 #include "platform/screen/screen_source.h"
@@ -82,9 +83,11 @@ public:
     void PollStatus() override;
     int CheckDongleLink() override;
     int LoadProfile(int withFrameInterval) override;
-    std::vector<int> GetUsedMacros() override;
+    std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys) override;
     int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) override;
-    int WriteCurrentKeyAssignments(int profile) override;
+    KeyListEdit* KeyEdits() override { return &m_keys; }
+    // The keys' labels.
+    void ShowKeyAssignments() override { UpdateKeyLabels(); }
     // 0 written or nothing to write; n > 0 events too many for the keyboard;
     // -1 the table did not reach the keyboard; -101 the receiver's keyboard
     // is not linked.
@@ -97,9 +100,6 @@ public:
     // Pushes the page's state into its controls; the flag passes the frame
     // interval on to the screen page.
     void RefreshPage(int withFrameInterval) override;
-    // Resets to its default every key assigned a macro the macro list no
-    // longer has.
-    void CheckMacroAssignments() override;
     // Replaces the current profile with the shipped defaults and saves it;
     // nothing changes when the defaults cannot be read.
     void RestoreDefaultProfile() override;
@@ -125,9 +125,6 @@ public:
     CKeySetControlUI* GetKeySetControl() const { return m_pKeySetControl; }
     void SetSecondaryKeyList(const std::vector<KeyListEntry>& keys);
     const std::vector<KeyListEntry>& GetSecondaryKeyList() const { return m_secondaryKeyList; }
-    // Overwrites the selected key's entry (nothing without a selected key of
-    // the list) and stores the list into the document.
-    void SetSelectedKeyRecord(const KeyListEntry& entry);
     // In the custom-colour mode: the key (55 also 62) takes the lighting
     // page's colour; with a custom group chosen the colours are stored in the
     // profile and sent to the keyboard.
@@ -321,26 +318,9 @@ public:
     int RunningEventListeners() const { return m_eventListener.Running(); }
 
     // --- State for the main window and tests -------------------------------
-    const std::vector<KeyListEntry>& GetKeyList() const { return m_keyList; }
-    // Replaces the page's key list (the key being edited shows its new
-    // entry). The list is the page's until it is saved or cancelled: the
-    // document, and so every save of the profile file, keeps the saved list.
-    void SetKeyList(const std::vector<KeyListEntry>& keys);
-    // The key list as the keyboard and the profile last took it: loaded,
-    // restored or reset with the profile, or saved to the keyboard. The
-    // edits applied since are pending until a save or a cancel.
-    const std::vector<KeyListEntry>& GetSavedKeyList() const { return m_savedKeyList; }
-    // The saved list, stored into the document as well.
-    void SetSavedKeyList(const std::vector<KeyListEntry>& keys);
-    // The pending edits are saved: the list as it is now goes into the
-    // document and is the one a cancel goes back to.
-    void KeepKeyListAsSaved() { SetSavedKeyList(m_keyList); }
-    // Whether the page holds key edits neither saved nor cancelled.
-    bool HasPendingKeyEdits() const { return m_keyList != m_savedKeyList; }
-    // Drops the pending edits: the key list goes back to the saved list,
-    // the keys are labelled after it and the key being edited shows its
-    // saved assignment.
-    void RevertKeyList();
+    // The page's key list, with its pending edits (KeyEdits has the rest).
+    const std::vector<KeyListEntry>& GetKeyList() const { return m_keys.Page(); }
+    void SetKeyList(const std::vector<KeyListEntry>& keys) { m_keys.SetPage(keys); }
     KeyboardSystemStages GetSystemStages() const { return m_systemStages; }
     // The interval the page keeps (GetFrameInterval reads the screen page's edit).
     int GetStoredFrameInterval() const { return m_frameInterval; }
@@ -456,9 +436,6 @@ private:
     // the playlist. The mode starts from dark (EnterLightMode) when it
     // changes, in the custom-colour mode, and with `restart`.
     int TakeLightProfile(bool restart);
-    // The key list the page works on from now; the key being edited shows
-    // its entry in it.
-    void TakeKeyList(std::vector<KeyListEntry> keys);
     // The label of a function; false when the key keeps its label.
     bool KeyLabelText(const KeyFunction& function, DuiLib::CDuiString* text);
     bool KeyboardKeyText(const KeyFunction& function, DuiLib::CDuiString* text);
@@ -480,11 +457,11 @@ private:
     CKeySetControlUI* m_pKeySetControl = nullptr;
     KeyboardDeviceBlock m_blockCopy{};
     bool m_hasBlockCopy = false;
-    std::vector<KeyListEntry> m_keyList;
-    std::vector<KeyListEntry> m_savedKeyList;
     std::vector<KeyListEntry> m_secondaryKeyList;
     KeyboardSystemStages m_systemStages;
     CKeyboardProfiledata m_profile;
+    // The key being edited shows what a replaced list holds for it.
+    KeyListEdit m_keys{m_profile, [this] { ShowSelectedKeyAgain(m_keys.Page().size(), m_pKeySetControl); }};
     std::atomic<int> m_resetPending{0};
     int m_frameInterval = 0;
     int m_frameLimit = 0;

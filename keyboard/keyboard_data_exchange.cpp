@@ -161,10 +161,10 @@ int CCorvaneKeyboardDevice::WriteProfileBlock(int profile, int firstByte, int, i
     });
 }
 
-std::vector<int> CCorvaneKeyboardDevice::GetUsedMacros() {
+std::vector<int> CCorvaneKeyboardDevice::UsedMacrosOf(const std::vector<KeyListEntry>& keys) {
     const auto list = LoadMacroList(GetUserDataFolder());
     if (!list) return {};
-    return PlanKeyMap(m_layoutTable, m_positions.keyIndex, m_keyList, int(list->size())).usedMacros;
+    return PlanKeyMap(m_layoutTable, m_positions.keyIndex, keys, int(list->size())).usedMacros;
 }
 
 int CCorvaneKeyboardDevice::WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) {
@@ -176,11 +176,6 @@ int CCorvaneKeyboardDevice::WriteKeyAssignments(int profile, const std::vector<K
     const KeyMapPlan plan = PlanKeyMap(m_layoutTable, m_positions.keyIndex, keys, MacroCount(GetUserDataFolder()));
     f.Note(SendBracketed([&] { return m_commandChannel.WriteKeyMap(plan.map.data(), uint32_t(profile)); }));
     return f.result;
-}
-
-int CCorvaneKeyboardDevice::WriteCurrentKeyAssignments(int profile) {
-    const std::vector<KeyListEntry> keys = m_keyList;
-    return WriteKeyAssignments(profile, keys);
 }
 
 int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macros) {

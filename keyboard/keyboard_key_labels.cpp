@@ -162,7 +162,7 @@ bool CCorvaneKeyboardDevice::KeyboardKeyText(const KeyFunction& f, CDuiString* t
 }
 
 void CCorvaneKeyboardDevice::UpdateKeyLabels() {
-    const std::vector<KeyListEntry> keys = m_keyList;
+    const std::vector<KeyListEntry> keys = m_keys.Page();
     for (size_t i = 0; i < keys.size(); ++i) {
         CDuiString text;
         if (KeyLabelText(keys[i].current.function, &text)) UpdateKeyLabel(int(i), text);
@@ -171,11 +171,11 @@ void CCorvaneKeyboardDevice::UpdateKeyLabels() {
 
 void CCorvaneKeyboardDevice::SelectKey(int position) {
     // Only a key of the list can be edited (a short "KeyList" has fewer).
-    if (position < 0 || size_t(position) >= m_keyList.size()) return;
+    if (position < 0 || size_t(position) >= m_keys.Page().size()) return;
     CCorvaneUSBDevice::SelectKey(position);
     if (m_pKeySetControl) {
         m_pKeySetControl->ShowKeySetLayout(true);
-        m_pKeySetControl->SetKeyAssignment(m_keyList[size_t(position)]);
+        m_pKeySetControl->SetKeyAssignment(m_keys.Page()[size_t(position)]);
     }
     DeselectKeyOptions();
 }
@@ -183,10 +183,4 @@ void CCorvaneKeyboardDevice::SelectKey(int position) {
 void CCorvaneKeyboardDevice::SetSecondaryKeyList(const std::vector<KeyListEntry>& keys) {
     m_secondaryKeyList = keys;
     m_profile.SetOtherKeyList(keys);
-}
-
-void CCorvaneKeyboardDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
-    if (m_nSelectedKey < 0 || size_t(m_nSelectedKey) >= m_keyList.size()) return;
-    // The page's edit: the document keeps the saved list until a save.
-    m_keyList[size_t(m_nSelectedKey)] = entry;
 }

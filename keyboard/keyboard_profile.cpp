@@ -19,8 +19,6 @@ using DuiLib::CDuiString;
 
 namespace {
 
-constexpr uint8_t kMacroCode = 0x70;
-constexpr uint8_t kMacroRepeatCode = 0x71;
 constexpr int kKeyOptionCount = 126;
 constexpr uint8_t kSweepMode = 24;
 
@@ -53,18 +51,11 @@ int CCorvaneKeyboardDevice::LoadProfile(int withFrameInterval) {
 }
 
 void CCorvaneKeyboardDevice::TakeProfileSettings() {
-    TakeKeyList(m_profile.GetKeyList());
-    // The document's list is the saved one: nothing is pending.
-    m_savedKeyList = m_keyList;
+    m_keys.TakeDocument();
     // A profile taken starts its lighting from dark, as a mode change does,
     // also when it keeps the mode.
     TakeLightProfile(true);
     m_systemStages = m_profile.GetSystemStages();
-}
-
-void CCorvaneKeyboardDevice::TakeKeyList(std::vector<KeyListEntry> keys) {
-    m_keyList = std::move(keys);
-    ShowSelectedKeyAgain(m_keyList.size(), m_pKeySetControl);
 }
 
 int CCorvaneKeyboardDevice::ApplyLightProfile() { return TakeLightProfile(false); }
@@ -132,27 +123,6 @@ void CCorvaneKeyboardDevice::DeselectKeyOptions() {
     FindControl(&DeselectKeyOption, nullptr, DuiLib::UIFIND_ALL);
 }
 
-void CCorvaneKeyboardDevice::CheckMacroAssignments() {
-    LoadNameLists();
-    const size_t macroCount = m_macroNames.size();
-    const auto repair = [macroCount](std::vector<KeyListEntry>& keys) {
-        bool changed = false;
-        for (KeyListEntry& entry : keys) {
-            const KeyFunction f = entry.current.function;
-            if ((f.code == kMacroCode || f.code == kMacroRepeatCode) && f.param1 >= macroCount) {
-                entry.current = entry.defaults;
-                changed = true;
-            }
-        }
-        return changed;
-    };
-    // A cancel goes back to a list without the missing macros too.
-    if (std::vector<KeyListEntry> saved = m_savedKeyList; repair(saved)) SetSavedKeyList(saved);
-    std::vector<KeyListEntry> keys = m_keyList;
-    if (repair(keys)) SetKeyList(keys);
-    LoadNameLists();
-}
-
 void CCorvaneKeyboardDevice::SetRunningState(const LightSetting& setting) {
     constexpr uint8_t kMusicMode = 21;
     const uint8_t before = m_runningMode.exchange(setting.mode);
@@ -168,18 +138,6 @@ void CCorvaneKeyboardDevice::SetRunningState(const LightSetting& setting) {
 void CCorvaneKeyboardDevice::SetAudioLightInfo(AudioLightSetting setting) {
     CCorvaneUSBDevice::SetAudioLightInfo(setting);
     m_profile.SetAudioLightInfo(CurrentAudioLightSetting());
-}
-
-void CCorvaneKeyboardDevice::SetKeyList(const std::vector<KeyListEntry>& keys) { TakeKeyList(keys); }
-
-void CCorvaneKeyboardDevice::SetSavedKeyList(const std::vector<KeyListEntry>& keys) {
-    m_savedKeyList = keys;
-    m_profile.SetKeyList(keys);
-}
-
-void CCorvaneKeyboardDevice::RevertKeyList() {
-    SetKeyList(m_savedKeyList);
-    UpdateKeyLabels();
 }
 
 // The keyboard keeps its area names when its default names cannot be read.

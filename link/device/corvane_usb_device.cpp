@@ -5,6 +5,7 @@
 
 #include "link/basic_profiledata.h"
 #include "link/data_folders.h"
+#include "link/device/key_list_edit.h"
 #include "link/json_file_util.h"
 #include "link/json_read.h"
 #include "link/string_util.h"
@@ -419,11 +420,30 @@ void CCorvaneUSBDevice::PollStatus() {}
 int CCorvaneUSBDevice::CheckDongleLink() { return 1; }
 int CCorvaneUSBDevice::LoadProfile(int) { return 0; }
 void CCorvaneUSBDevice::RefreshPage(int) {}
-void CCorvaneUSBDevice::CheckMacroAssignments() {}
+void CCorvaneUSBDevice::CheckMacroAssignments() {
+    KeyListEdit* keys = KeyEdits();
+    if (keys == nullptr) return;
+    LoadNameLists();
+    if (keys->DropMacrosFrom(m_macroNames.size())) ShowKeyAssignments();
+}
 void CCorvaneUSBDevice::RestoreDefaultProfile() {}
-std::vector<int> CCorvaneUSBDevice::GetUsedMacros() { return {}; }
+std::vector<int> CCorvaneUSBDevice::UsedMacrosOf(const std::vector<KeyListEntry>&) { return {}; }
+std::vector<int> CCorvaneUSBDevice::GetUsedMacros() {
+    const KeyListEdit* keys = KeyEdits();
+    return keys ? UsedMacrosOf(keys->Page()) : std::vector<int>{};
+}
+KeyListEdit* CCorvaneUSBDevice::KeyEdits() { return nullptr; }
+void CCorvaneUSBDevice::ShowKeyAssignments() {}
+void CCorvaneUSBDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
+    if (KeyListEdit* keys = KeyEdits()) keys->SetPageEntry(m_nSelectedKey, entry);
+}
 int CCorvaneUSBDevice::WriteKeyAssignments(int, const std::vector<KeyListEntry>&) { return 0; }
-int CCorvaneUSBDevice::WriteCurrentKeyAssignments(int) { return 0; }
+int CCorvaneUSBDevice::WriteCurrentKeyAssignments(int profile) {
+    const KeyListEdit* keys = KeyEdits();
+    if (keys == nullptr) return 0;
+    const std::vector<KeyListEntry> page = keys->Page();
+    return WriteKeyAssignments(profile, page);
+}
 int CCorvaneUSBDevice::WriteMacros(const std::vector<int>&) { return 0; }
 int CCorvaneUSBDevice::WriteProfileBlock(int, int, int, int, int) { return 0; }
 void CCorvaneUSBDevice::LoadNameLists() {}

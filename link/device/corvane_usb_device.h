@@ -38,6 +38,7 @@
 #include "platform/ui/notify_pump.h"
 
 class CBasicProfiledata;
+class KeyListEdit;
 class CDeviceKeyButtonUI;
 class CKeySetControlUI;
 class CDeviceOptionUI;
@@ -208,11 +209,23 @@ public:
     virtual int CheckDongleLink();
     virtual int LoadProfile(int flag);
     virtual void RefreshPage(int flag);
+    // Keys of the saved and the page's list playing a macro the macro list
+    // no longer holds take their defaults (after the macro names are read).
     virtual void CheckMacroAssignments();
     virtual void RestoreDefaultProfile();
-    virtual std::vector<int> GetUsedMacros();
+    // The macros `keys` play, in the order the device takes them; the page's
+    // list for GetUsedMacros.
+    virtual std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys);
+    std::vector<int> GetUsedMacros();
     virtual int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys);
+    // The page's list, with its pending edits.
     virtual int WriteCurrentKeyAssignments(int profile);
+    // The key assignments a key page edits; null for a family without one.
+    virtual KeyListEdit* KeyEdits();
+    // The keys' labels (or the buttons' captions) follow the page's list.
+    virtual void ShowKeyAssignments();
+    // The selected key's edit, applied to the page's list (pending until saved).
+    void SetSelectedKeyRecord(const KeyListEntry& entry);
     virtual int WriteMacros(const std::vector<int>& macros);
     virtual int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight);
     virtual void LoadNameLists();

@@ -299,9 +299,10 @@ public:
     virtual void ToggleProfileMenu();
     // A confirm-and-cancel question by language key; 1 when confirmed.
     int ConfirmKey(const wchar_t* key);
-    // Writes the page's used macros and tells the user when they did not fit
-    // (the number of events too many) or did not reach the device.
-    void ReportMacroWrite(CCorvaneUSBDevice* page);
+    // Writes the macros to the page's device and tells the user when they did
+    // not fit (the number of events too many) or did not reach it; the write's
+    // result (0 written).
+    int ReportMacroWrite(CCorvaneUSBDevice* page, const std::vector<int>& macros);
 
     // --- Lighting commands (main_wnd_lighting_commands.cpp) ---------------------
     virtual void OnLightModeSelected();
@@ -341,6 +342,10 @@ public:
     virtual void ShowDefaultKeyAssignment();
     virtual void CancelKeyAssignment();
     virtual void SaveKeyAssignments();
+    // The page lost its device: its key edits not saved go (its next
+    // connection loads the profile, with the keys the device has), and
+    // nothing is left to apply, cancel or save.
+    void DropPendingKeyEdits(CCorvaneUSBDevice* page);
     virtual void OnModifierCheck(int check);
     virtual void OnHookKey(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     virtual void OnKeyShakeChanged();
@@ -399,8 +404,6 @@ public:
     virtual void AddKeySetMacroName(CCorvaneUSBDevice* page, const DuiLib::CDuiString& name);
     virtual void RemoveKeySetMacroName(CCorvaneUSBDevice* page, int index);
     virtual void RenameKeySetMacroName(CCorvaneUSBDevice* page, int index, const DuiLib::CDuiString& name);
-    // Shows the keys' new assignments on the page's key picture.
-    virtual void RelabelKeys(CCorvaneUSBDevice* page);
     // The profile files of the page's device other than the one it has loaded.
     virtual std::vector<DuiLib::CDuiString> OtherProfilePaths(CCorvaneUSBDevice* page);
     CDeviceHook& DeviceHook() { return m_deviceHook; }

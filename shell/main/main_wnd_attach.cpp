@@ -298,6 +298,7 @@ void CMainWnd::DetachPartnered(int slot, int wiredType, int /*receiverType*/, co
         channel.m_receiver.Close();
     }
     DeviceTrace(L"detach: slot %d %ls", slot, page->GetDeviceName().GetData());
+    DropPendingKeyEdits(page);
     if (CDeviceOptionUI* entry = page->GetDeviceOption()) UnselectDevice(entry->GetBindTabIndex());
 }
 
@@ -317,6 +318,7 @@ void CMainWnd::DetachSingle(int slot, const DeviceList& list) {
         channel.m_wired.Close();
     }
     DeviceTrace(L"detach: slot %d %ls", slot, page->GetDeviceName().GetData());
+    DropPendingKeyEdits(page);
     if (CDeviceOptionUI* entry = page->GetDeviceOption()) UnselectDevice(entry->GetBindTabIndex());
 }
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "devices/corvane_mouse_device.h"
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
+#include "link/device/key_list_edit.h"
 #include "pages/device_profile_ui.h"
 #include "pages/key_search.h"
 #include "pages/key_set_control_ui.h"
@@ -40,16 +40,9 @@ CCorvaneKeyboardDevice* AsKeyboard(CCorvaneUSBDevice* page) {
 // Shift keys 2, both Alt keys 3, both Win keys 4.
 int ModifierCheckOfRow(int row) { return (row + 1) % 5 + (row + 1) / 5; }
 
-CCorvaneMouseDevice* AsMouse(CCorvaneUSBDevice* page) {
-    return page != nullptr && page->GetDeviceType() == CCorvaneUSBDevice::kTypeMouse
-               ? dynamic_cast<CCorvaneMouseDevice*>(page)
-               : nullptr;
-}
-
 bool HasPendingKeyEdits(CCorvaneUSBDevice* page) {
-    if (const CCorvaneKeyboardDevice* keyboard = AsKeyboard(page)) return keyboard->HasPendingKeyEdits();
-    if (const CCorvaneMouseDevice* mouse = AsMouse(page)) return mouse->HasPendingKeyEdits();
-    return false;
+    const KeyListEdit* keys = page != nullptr ? page->KeyEdits() : nullptr;
+    return keys != nullptr && keys->HasPending();
 }
 
 }  // namespace
@@ -80,13 +73,9 @@ void CMainWnd::OnMacroRepeatSelected() {
 // Nothing reaches the device or the profile file here: SaveKeyAssignments does.
 void CMainWnd::ApplyKeyAssignment() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
-    CKeySetControlUI* keys = KeySetPageOf(page);
-    if (CCorvaneKeyboardDevice* keyboard = AsKeyboard(page); keyboard && keys) {
-        keyboard->SetSelectedKeyRecord(keys->BuildAssignment());
-        keyboard->UpdateKeyLabels();
-    } else if (CCorvaneMouseDevice* mouse = AsMouse(page); mouse && keys) {
-        mouse->SetSelectedKeyRecord(keys->BuildAssignment());
-        mouse->RefreshKeyInfoList();
+    if (CKeySetControlUI* keys = KeySetPageOf(page)) {
+        page->SetSelectedKeyRecord(keys->BuildAssignment());
+        page->ShowKeyAssignments();
     }
     SetDeviceUiEnabled(false, false);
 }
@@ -101,11 +90,22 @@ void CMainWnd::ShowDefaultKeyAssignment() {
 // being edited shows its saved assignment, as a click on it would.
 void CMainWnd::CancelKeyAssignment() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
-    if (CCorvaneKeyboardDevice* keyboard = AsKeyboard(page))
-        keyboard->RevertKeyList();
-    else if (CCorvaneMouseDevice* mouse = AsMouse(page))
-        mouse->RevertKeyList();
+    if (KeyListEdit* keys = page != nullptr ? page->KeyEdits() : nullptr) {
+        keys->Revert();
+        page->ShowKeyAssignments();
+    }
     SetDeviceUiEnabled(false, true);
+}
+
+void CMainWnd::DropPendingKeyEdits(CCorvaneUSBDevice* page) {
+    KeyListEdit* keys = page != nullptr ? page->KeyEdits() : nullptr;
+    if (keys == nullptr) return;
+    keys->Revert();
+    page->ShowKeyAssignments();
+    if (page == GetCurrentDevice())
+        SetDeviceUiEnabled(false, true);
+    else if (CKeySetControlUI* editor = KeySetPageOf(page))
+        editor->EnableSaveButtons(false);
 }
 
 void CMainWnd::SaveKeyAssignments() {
@@ -133,10 +133,7 @@ void CMainWnd::SaveKeyAssignments() {
     page->WriteCurrentKeyAssignments(0);
     // What the device was given goes into the profile, and is what a later
     // cancel goes back to.
-    if (CCorvaneKeyboardDevice* keyboard = AsKeyboard(page))
-        keyboard->KeepKeyListAsSaved();
-    else if (CCorvaneMouseDevice* mouse = AsMouse(page))
-        mouse->KeepKeyListAsSaved();
+    if (KeyListEdit* keys = page->KeyEdits()) keys->KeepPageAsSaved();
     page->SaveProfile();
     SetDeviceUiEnabled(false, true);
 }

@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "devices/corvane_mouse_device.h"
-#include "keyboard/corvane_keyboard_device.h"
+#include "link/basic_profiledata.h"
 #include "link/device/corvane_usb_device.h"
+#include "link/device/key_list_edit.h"
 #include "link/json_file_util.h"
 #include "link/json_read.h"
 #include "link/text_encoding.h"
 #include "pages/key_set_control_ui.h"
-#include "link/base/key_tables.h"
 #include "pages/macro_control_ui.h"
 #include "shell/main/main_wnd.h"
 
@@ -23,30 +22,6 @@ constexpr int kAppendMode = 4;
 constexpr size_t kLongestImportName = 14;  // with its extension
 constexpr int kLongestImportBaseName = 10;
 const std::wstring kMacroFilter(L"Macro Files(*.mac)\0*.mac;\0", 27);
-
-// Points the key list away from deleted macro `macro`: its keys take their
-// defaults, keys of later macros move down one number. True when anything changed.
-bool RepairMacroKeys(std::vector<KeyListEntry>& keys, int macro) {
-    bool changed = false;
-    for (KeyListEntry& entry : keys) {
-        if (!IsMacroFunction(entry.current.function.code)) continue;
-        const int number = entry.current.function.param1;
-        if (number == macro) {
-            entry.current = entry.defaults;
-            changed = true;
-        } else if (number > macro) {
-            entry.current.function.param1 = uint8_t(number - 1);
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-bool UsesMacro(const std::vector<KeyListEntry>& keys, int macro) {
-    for (const KeyListEntry& entry : keys)
-        if (IsMacroFunction(entry.current.function.code) && entry.current.function.param1 == macro) return true;
-    return false;
-}
 
 // The file name of a path: after the last '\' or '/'.
 CDuiString FileNameOf(const CDuiString& path) {
@@ -79,15 +54,6 @@ void CMainWnd::RemoveKeySetMacroName(CCorvaneUSBDevice* page, int index) {
 void CMainWnd::RenameKeySetMacroName(CCorvaneUSBDevice* page, int index, const CDuiString& name) {
     if (CKeySetControlUI* keys = KeySetPageOf(page)) keys->RenameMacroName(index, name);
 }
-// The keys' labels from the page's key list and its (reloaded) macro names.
-void CMainWnd::RelabelKeys(CCorvaneUSBDevice* page) {
-    if (page == nullptr) return;
-    if (auto* keyboard = static_cast<CCorvaneKeyboardDevice*>(page->GetInterface(CCorvaneKeyboardDevice::kClassName)))
-        keyboard->UpdateKeyLabels();
-    else if (auto* mouse = static_cast<CCorvaneMouseDevice*>(page->GetInterface(CCorvaneMouseDevice::kClassName)))
-        mouse->RefreshKeyInfoList();
-}
-
 std::vector<CDuiString> CMainWnd::OtherProfilePaths(CCorvaneUSBDevice* page) {
     std::vector<CDuiString> paths;
     if (page == nullptr) return paths;
@@ -212,6 +178,10 @@ void CMainWnd::OnAddMacro() {
     page->LoadNameLists();
 }
 
+// The macro's keys take their defaults in every profile; in the current one
+// both in the keys the device has (the saved list, written to the device and
+// the profile file at once) and on the page, where the other pending edits
+// stay pending.
 void CMainWnd::OnDeleteMacro() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
     if (page == nullptr) return;
@@ -220,46 +190,35 @@ void CMainWnd::OnDeleteMacro() {
     if (!macros) return;
     const int macro = macros->GetSelectedMacroIndex();
     if (macro == -1) return;
-    // Keyboards and mice alike: their key lists and profile documents.
-    auto* keyboard = static_cast<CCorvaneKeyboardDevice*>(page->GetInterface(CCorvaneKeyboardDevice::kClassName));
-    auto* mouse = static_cast<CCorvaneMouseDevice*>(page->GetInterface(CCorvaneMouseDevice::kClassName));
-    std::vector<KeyListEntry> keys = keyboard ? keyboard->GetKeyList()
-                                     : mouse  ? mouse->GetKeyList()
-                                              : std::vector<KeyListEntry>{};
-    if (UsesMacro(keys, macro) && ShowMainMessage(L"message_text_2", 1, 1) != 1) return;
+    KeyListEdit* keys = page->KeyEdits();
+    if (keys != nullptr && keys->UsesMacro(macro) && ShowMainMessage(L"message_text_2", 1, 1) != 1) return;
 
-    CBasicProfiledata* document = keyboard ? static_cast<CBasicProfiledata*>(&keyboard->Document())
-                                  : mouse  ? static_cast<CBasicProfiledata*>(&mouse->Document())
-                                           : nullptr;
-    if (document != nullptr) {
+    if (keys != nullptr) {
+        CBasicProfiledata& document = keys->Document();
         for (const CDuiString& path : OtherProfilePaths(page)) {
-            document->LoadOtherProfile(path);
-            std::vector<KeyListEntry> other = document->GetOtherKeyList();
-            if (!RepairMacroKeys(other, macro)) continue;
-            document->SetOtherKeyList(other);
-            document->SaveOtherProfile(path);
+            document.LoadOtherProfile(path);
+            std::vector<KeyListEntry> other = document.GetOtherKeyList();
+            if (!ForgetDeletedMacro(other, macro)) continue;
+            document.SetOtherKeyList(other);
+            document.SaveOtherProfile(path);
         }
     }
-    const bool ownChanged = RepairMacroKeys(keys, macro);
-    if (ownChanged && keyboard) keyboard->SetKeyList(keys);
-    if (ownChanged && mouse) mouse->SetKeyList(keys);
-    // A cancel of key edits goes back to saved keys that point at the same
-    // macros as the list does from now.
-    std::vector<KeyListEntry> saved = keyboard ? keyboard->GetSavedKeyList()
-                                      : mouse  ? mouse->GetSavedKeyList()
-                                               : std::vector<KeyListEntry>{};
-    if (RepairMacroKeys(saved, macro)) {
-        if (keyboard) keyboard->SetSavedKeyList(saved);
-        if (mouse) mouse->SetSavedKeyList(saved);
-    }
+    const bool pendingBefore = keys != nullptr && keys->HasPending();
+    const bool savedChanged = keys != nullptr && keys->DeleteMacro(macro);
 
     const int deleted = macros->DeleteSelectedMacro();
     RemoveKeySetMacroName(page, deleted);
     page->LoadNameLists();
-    if (ownChanged) {
-        RelabelKeys(page);
-        SaveKeyAssignments();
+    page->ShowKeyAssignments();
+    if (savedChanged) {
+        // The device names the macro until its macros and key map are
+        // written from the saved list without it.
+        if (ReportMacroWrite(page, page->UsedMacrosOf(keys->Saved())) == 0) page->WriteKeyAssignments(0, keys->Saved());
+        page->SaveProfile();
     }
+    // The only edit pending may have pointed at the macro: nothing is left to
+    // apply, cancel or save.
+    if (pendingBefore && !keys->HasPending()) SetDeviceUiEnabled(false, true);
 }
 
 void CMainWnd::OnRenameMacro() {
@@ -284,7 +243,7 @@ void CMainWnd::OnRenameMacro() {
     }
     RenameKeySetMacroName(page, index, text);
     page->LoadNameLists();
-    RelabelKeys(page);
+    page->ShowKeyAssignments();
 }
 
 void CMainWnd::OnImportMacro() {

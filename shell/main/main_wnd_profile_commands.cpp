@@ -26,15 +26,16 @@ CDeviceProfileUI* ProfileBarOf(CCorvaneUSBDevice* page) { return page ? page->Ge
 
 int CMainWnd::ConfirmKey(const wchar_t* key) { return ShowMainMessage(key, 1, 1); }
 
-void CMainWnd::ReportMacroWrite(CCorvaneUSBDevice* page) {
-    const int result = page->WriteMacros(page->GetUsedMacros());
-    if (result == 0) return;
+int CMainWnd::ReportMacroWrite(CCorvaneUSBDevice* page, const std::vector<int>& macros) {
+    const int result = page->WriteMacros(macros);
+    if (result == 0) return result;
     if (result == -1) {
         ShowMainMessage(L"message_text_7", 1, 0);
-        return;
+        return result;
     }
     // The translation is a text, never a format: only its first "%d" is filled.
     ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), result), 0, 0);
+    return result;
 }
 
 void CMainWnd::OnAddProfile() {
@@ -118,7 +119,7 @@ void CMainWnd::ApplySelectedProfile() {
     page->CheckMacroAssignments();
     page->RefreshPage(1);
     page->WriteCurrentProfileBlock();
-    ReportMacroWrite(page);
+    ReportMacroWrite(page, page->GetUsedMacros());
     if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page)) keyboard->LoadCustomColors();
     page->WriteCurrentKeyAssignments(0);
     // A key edit of the profile left behind went with it: the key page shows
@@ -138,12 +139,12 @@ void CMainWnd::OnResetProfile() {
         RestoreAudioDefaults();
         if (dynamic_cast<CCorvaneKeyboardDevice*>(page)) {
             ResetKeySetPage(page, true);
-            ReportMacroWrite(page);
+            ReportMacroWrite(page, page->GetUsedMacros());
             page->WriteCurrentKeyAssignments(0);
             RunPageOperation(page, PageOperation::ClearAllFrames, 0);
             if (ScreenTabActive.load()) ShowScreenEditor();
         } else if (page->GetDeviceType() == CCorvaneUSBDevice::kTypeMouse) {
-            ReportMacroWrite(page);
+            ReportMacroWrite(page, page->GetUsedMacros());
             page->WriteCurrentKeyAssignments(0);
             ResetKeySetPage(page, false);
         }

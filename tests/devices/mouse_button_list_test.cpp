@@ -105,8 +105,8 @@ TEST_F(MouseButtonList, AMacroTheListNoLongerHoldsFallsBackToItsDefault) {
     EXPECT_EQ(Button(2)->GetUserToolText().str(), Tr(L"mouse_key_middle"));
     // The repair is the page's like any edit: the document takes it with the
     // next save of the keys.
-    EXPECT_EQ(page_->Document().GetKeyList(), page_->GetSavedKeyList());
-    page_->KeepKeyListAsSaved();
+    EXPECT_EQ(page_->Document().GetKeyList(), page_->KeyEdits()->Saved());
+    page_->KeyEdits()->KeepPageAsSaved();
     const std::vector<KeyListEntry> saved = page_->Document().GetKeyList();
     ASSERT_GT(saved.size(), 2u);
     EXPECT_EQ(saved[2].current.function, MouseReferenceFunctionTable[2]);
@@ -121,8 +121,8 @@ TEST_F(MouseButtonList, SelectedButtonTakesTheAppliedFunction) {
     EXPECT_EQ(page_->GetKeyList()[4], entry);
     // The edit is the page's: the document keeps the saved list until the
     // edit is saved.
-    EXPECT_EQ(page_->Document().GetKeyList(), page_->GetSavedKeyList());
-    page_->KeepKeyListAsSaved();
+    EXPECT_EQ(page_->Document().GetKeyList(), page_->KeyEdits()->Saved());
+    page_->KeyEdits()->KeepPageAsSaved();
     const std::vector<KeyListEntry> saved = page_->Document().GetKeyList();
     ASSERT_GT(saved.size(), 4u);
     EXPECT_EQ(saved[4].current.function, entry.current.function);

@@ -162,22 +162,22 @@ TEST_F(MouseProfile, AButtonEditReachesTheFileOnlyWhenItIsSaved) {
         const std::vector<KeyListEntry> taken = page.GetKeyList();
         ASSERT_GT(taken.size(), kButton);
         ASSERT_NE(taken[kButton].current.function, kEdit);
-        EXPECT_EQ(page.GetKeyList(), page.GetSavedKeyList());
+        EXPECT_EQ(page.GetKeyList(), page.KeyEdits()->Saved());
         KeyListEntry edit = taken[kButton];
         edit.current.function = kEdit;
         page.SelectKey(int(kButton));
         page.SetSelectedKeyRecord(edit);
         ASSERT_EQ(page.GetKeyList()[kButton], edit);
-        EXPECT_NE(page.GetKeyList(), page.GetSavedKeyList());
+        EXPECT_NE(page.GetKeyList(), page.KeyEdits()->Saved());
 
         save.run(page);
         const Json::Value saved = ReadFile(file)["Device"][0]["KeyList"][Json::ArrayIndex(kButton)];
         EXPECT_EQ(saved["Assignment"], saved["DefaultAssignment"]);
         EXPECT_EQ(page.GetKeyList()[kButton], edit) << "the page keeps its edit";
-        EXPECT_NE(page.GetKeyList(), page.GetSavedKeyList());
-        page.RevertKeyList();
+        EXPECT_NE(page.GetKeyList(), page.KeyEdits()->Saved());
+        page.KeyEdits()->Revert();
         EXPECT_EQ(page.GetKeyList(), taken);
-        EXPECT_EQ(page.GetKeyList(), page.GetSavedKeyList());
+        EXPECT_EQ(page.GetKeyList(), page.KeyEdits()->Saved());
 
         // Pending over the save, then read back from the file.
         page.SelectKey(int(kButton));
@@ -189,14 +189,14 @@ TEST_F(MouseProfile, AButtonEditReachesTheFileOnlyWhenItIsSaved) {
         // Saved, the edit is what the file and the next start have.
         page.SelectKey(int(kButton));
         page.SetSelectedKeyRecord(edit);
-        page.KeepKeyListAsSaved();
-        EXPECT_EQ(page.GetKeyList(), page.GetSavedKeyList());
+        page.KeyEdits()->KeepPageAsSaved();
+        EXPECT_EQ(page.GetKeyList(), page.KeyEdits()->Saved());
         save.run(page);
         ASSERT_EQ(page.LoadProfile(1), 1);
         EXPECT_EQ(page.GetKeyList()[kButton].current.function, kEdit);
         // Back to the shipped buttons for the next case.
         page.SetKeyList(taken);
-        page.KeepKeyListAsSaved();
+        page.KeyEdits()->KeepPageAsSaved();
         page.SaveProfile();
     }
 }

@@ -7,7 +7,9 @@
 // is saved or cancelled: a macro recorded and saved meanwhile leaves it
 // pending, Cancel taking it back, and a lighting change saving the profile
 // meanwhile does not put it into the file, so the program started again
-// shows the key as the device holds it.
+// shows the key as the device holds it. A macro deleted meanwhile takes the
+// keys that play it on the device to their defaults at once, and leaves the
+// edit pending.
 
 #include <algorithm>
 #include <cstddef>
@@ -224,6 +226,64 @@ TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingCh
     EXPECT_TRUE(FunctionShown("Default")) << "the unsaved edit came back from the profile file";
     // Nor did the device get it (a key map never written holds no keys).
     EXPECT_LE(Count(KeyMap(), c.cancelledInMap), c.cancelledShipped) << KeyMap();
+}
+
+// The macro another key plays on the device is deleted while this key's edit
+// is pending: the user is asked (a key plays it), the device's other key
+// goes to its default at once, and the edit stays the page's, kept off the
+// device, until Cancel takes it back.
+TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDevice) {
+    const CancelCase& c = GetParam();
+    StartEmulator({c.product});
+    StartOnTheKeysTab("tavrik.log");
+    if (HasFatalFailure()) return;
+    const std::string key = c.key ? c.key : "key_" + std::to_string(KeyPosition(0x04));
+    const std::string otherKey = c.savedKey ? c.savedKey : "key_" + std::to_string(KeyPosition(0x07));
+
+    // A macro, played by the other key and saved to the device.
+    ASSERT_TRUE(Click("macro_Op_tab"));
+    ASSERT_TRUE(Click("macro_btn_name_add"));
+    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForControl("macro_name_list/0")) << Log("tavrik.log");
+    ASSERT_TRUE(Click("key_Op_tab"));
+    ASSERT_TRUE(Click(otherKey));
+    ASSERT_TRUE(ChooseFromList("keyset_function_combo", "Macro")) << Log("tavrik.log");
+    const std::string shipped = KeyMap();
+    ASSERT_TRUE(Click("key_butt_prosave"));
+    std::string onMacro;
+    ASSERT_TRUE(Poll([&] { return (onMacro = KeyMap()) != shipped; }, 30s)) << onMacro;
+
+    // This key's edit, pending.
+    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(FunctionShown("Default")) << key << " does not show its default";
+    ASSERT_TRUE(Choose()) << Log("tavrik.log");
+
+    // The macro deleted, both questions confirmed.
+    ASSERT_TRUE(Click("macro_Op_tab"));
+    ASSERT_TRUE(Click("macro_name_list/0"));
+    ASSERT_TRUE(Click("macro_btn_name_sub"));
+    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForControl("MessageText", [](const ProbeControl& p) {
+        return p.text.find("plays this macro") != std::string::npos;
+    })) << "the question for a key that plays the macro was not asked";
+    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+    std::string map;
+    ASSERT_TRUE(Poll([&] { return (map = KeyMap()) != onMacro; }, 30s)) << "the device kept the macro: " << map;
+    EXPECT_EQ(Count(map, ":70") + Count(map, ":71"), 0u) << map;
+    EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << "the pending edit reached the device: " << map;
+
+    // Still pending on the Keys tab, the macro gone from its list.
+    ASSERT_TRUE(Click("key_Op_tab"));
+    ASSERT_TRUE(Click(otherKey));
+    EXPECT_TRUE(FunctionShown("Default")) << "the other key still names the deleted macro";
+    ASSERT_TRUE(Click(key));
+    const bool pending = FunctionShown(ChosenFunction());
+    driver_->MoveTo(1, 1);
+    Screenshot(std::string("key_pending_") + c.product + "_after_macro_delete");
+    EXPECT_TRUE(pending) << "the edit was lost with the macro's delete";
+    ASSERT_TRUE(Click("key_butt_keycancel"));
+    EXPECT_TRUE(FunctionShown("Default")) << "Cancel did not take the edit back";
+    EXPECT_EQ(KeyMap(), map);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancelTest, ::testing::ValuesIn(kCases),

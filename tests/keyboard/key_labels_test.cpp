@@ -177,8 +177,8 @@ TEST_F(KeyLabels, TheSelectedKeyRecordNeedsASelectedKeyOfTheList) {
     EXPECT_EQ(page_->GetKeyList()[3], entry);
     // The edit is the page's: the document keeps the saved list until the
     // edit is saved.
-    EXPECT_EQ(page_->Document().GetKeyList(), page_->GetSavedKeyList());
-    page_->KeepKeyListAsSaved();
+    EXPECT_EQ(page_->Document().GetKeyList(), page_->KeyEdits()->Saved());
+    page_->KeyEdits()->KeepPageAsSaved();
     const std::vector<KeyListEntry> saved = page_->Document().GetKeyList();
     ASSERT_GT(saved.size(), 3u);
     EXPECT_EQ(saved[3].current.function, entry.current.function);

@@ -181,34 +181,34 @@ TEST_F(ProfileDocument, AKeyEditReachesTheFileOnlyWhenItIsSaved) {
         const std::vector<KeyListEntry> taken = k.page.GetKeyList();
         ASSERT_GT(taken.size(), kKey);
         ASSERT_NE(taken[kKey].current.function, kEdit);
-        EXPECT_EQ(k.page.GetKeyList(), k.page.GetSavedKeyList());
+        EXPECT_EQ(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
         KeyListEntry edit = taken[kKey];
         edit.current.function = kEdit;
         k.page.SelectKey(int(kKey));
         k.page.SetSelectedKeyRecord(edit);
         ASSERT_EQ(k.page.GetKeyList()[kKey], edit);
-        EXPECT_NE(k.page.GetKeyList(), k.page.GetSavedKeyList());
+        EXPECT_NE(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
 
         save.run(k.page);
         const Json::Value saved = ReadJson(ProfileFile(k.page))["Device"][0]["KeyList"][Json::ArrayIndex(kKey)];
         EXPECT_EQ(saved["Assignment"], saved["DefaultAssignment"]);
         EXPECT_EQ(k.page.GetKeyList()[kKey], edit) << "the page keeps its edit";
-        EXPECT_NE(k.page.GetKeyList(), k.page.GetSavedKeyList());
+        EXPECT_NE(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
         k.page.LoadProfile(1);
         EXPECT_EQ(k.page.GetKeyList(), taken);
-        EXPECT_EQ(k.page.GetKeyList(), k.page.GetSavedKeyList());
+        EXPECT_EQ(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
 
         // Saved, the edit is what the file and the next start have.
         k.page.SelectKey(int(kKey));
         k.page.SetSelectedKeyRecord(edit);
-        k.page.KeepKeyListAsSaved();
-        EXPECT_EQ(k.page.GetKeyList(), k.page.GetSavedKeyList());
+        k.page.KeyEdits()->KeepPageAsSaved();
+        EXPECT_EQ(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
         save.run(k.page);
         k.page.LoadProfile(1);
         EXPECT_EQ(k.page.GetKeyList()[kKey].current.function, kEdit);
         // Back to the shipped keys for the next case.
         k.page.SetKeyList(taken);
-        k.page.KeepKeyListAsSaved();
+        k.page.KeyEdits()->KeepPageAsSaved();
         k.page.SaveProfile();
     }
 }

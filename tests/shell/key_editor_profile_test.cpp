@@ -26,6 +26,9 @@
 #include "pages/device_hook.h"
 #include "pages/device_profile_ui.h"
 #include "pages/key_set_control_ui.h"
+#include "pages/macro_control_ui.h"
+#include "link/base/key_tables.h"
+#include "link/device/device_option_ui.h"
 #include "platform/files/folders.h"
 #include "platform/files/utf8.h"
 #include "platform/hooks/injected_input_source.h"
@@ -49,6 +52,7 @@ using tavrik::devsim::ProductKind;
 namespace fs = std::filesystem;
 
 constexpr int kKeysTab = 2;
+constexpr int kMacrosTab = 3;
 constexpr KeyFunction kKeyS{0x20, 0x00, 0x16};
 constexpr KeyFunction kKeyC{0x20, 0x00, 0x06};
 constexpr KeyFunction kKeyD{0x20, 0x00, 0x07};
@@ -72,8 +76,13 @@ public:
     }
     bool IsDeviceUiEnabled() override { return CMainWnd::IsDeviceUiEnabled(); }
     void OnStopRecordClick() override { CMainWnd::OnStopRecordClick(); }
-    int ShowMainMessage(const wchar_t*, int, int) override { return 1; }
+    int ShowMainMessage(const wchar_t* key, int, int) override {
+        asked.push_back(key);
+        return 1;
+    }
     void RestoreAudioDefaults() override {}
+
+    std::vector<std::wstring> asked;
 };
 
 // What replaces the profile under the key page, and whether the page stays
@@ -129,6 +138,16 @@ protected:
         return profile_test::ReadJson(file)["Device"][0]["KeyList"][Json::ArrayIndex(key)];
     }
     fs::path ProfileFile() { return win::ToFsPath(page_->GetProfilePath().str()); }
+    bool SavedAsDefault(int key) {
+        const Json::Value saved = SavedKey(ProfileFile(), key);
+        return saved["Assignment"].isInt() && saved["Assignment"] == saved["DefaultAssignment"];
+    }
+    // Two keys the user edits: S and D of the keyboard, the mouse's second
+    // and third buttons.
+    std::pair<int, int> EditedKeys() {
+        if (page_->GetDeviceType() == CCorvaneUSBDevice::kTypeKeyboard) return {PositionOf(kKeyS), PositionOf(kKeyD)};
+        return {kMouseButton, kMouseButton + 1};
+    }
 
     bool Enabled(const wchar_t* name) {
         CControlUI* c = page_->FindSubControl(name);
@@ -154,6 +173,33 @@ protected:
             if (option != nullptr && option->GetUserData() == name) return n;
         }
         return -1;
+    }
+    // The user gives `key` "Keyboard key / <name>" on the key page: applied
+    // at once, not saved.
+    void Pick(int key, const wchar_t* name) {
+        wnd_->OnDeviceKeyClick(key);
+        ASSERT_EQ(page_->GetSelectedKey(), key);
+        ChooseCategory(kCategoryKeyboardKey);
+        const int picker = PickerKey(name);
+        ASSERT_GE(picker, 0) << name;
+        wnd_->SelectKeySetKey(page_, picker);
+        wnd_->ApplyKeyAssignment();
+        ASSERT_TRUE(Enabled(L"key_butt_keycancel"));
+        ASSERT_FALSE(wnd_->IsDeviceUiEnabled());
+    }
+    // What the page says the key does: the keyboard key's tip, the mouse
+    // button's row of the button list.
+    std::wstring Shown(int key) {
+        if (page_->GetDeviceType() == CCorvaneUSBDevice::kTypeKeyboard) {
+            const auto& buttons = page_->GetKeyButtons();
+            return size_t(key) < buttons.size() && buttons[size_t(key)] ? buttons[size_t(key)]->GetUserToolText().str()
+                                                                        : L"";
+        }
+        auto* list = static_cast<CListUI*>(page_->FindSubControl(L"device_setkeyinfo_list")->GetInterface(L"List"));
+        auto* row = list && key < list->GetCount()
+                        ? static_cast<CContainerUI*>(list->GetItemAt(key)->GetInterface(L"Container"))
+                        : nullptr;
+        return row && row->GetItemAt(1) ? row->GetItemAt(1)->GetText().str() : L"";
     }
 
     // After the change: the page shows the key as the profile now current has
@@ -202,22 +248,16 @@ TEST_F(KeyEditorAcrossProfiles, TheKeyboardKeyPageForgetsAnUnsavedKeyOfTheProfil
     Start(ProductKind::KeyboardCable);
     if (HasFatalFailure()) return;
     const int keyS = PositionOf(kKeyS);
-    const int pickerC = PickerKey(L"C");
     ASSERT_GE(keyS, 0);
-    ASSERT_GE(pickerC, 0);
     for (const Change& change : changes_) {
         SCOPED_TRACE(change.name);
         SwitchTo(0);
         const fs::path first = ProfileFile();
         // S becomes "Keyboard key / C", applied and not saved.
-        wnd_->OnDeviceKeyClick(keyS);
-        ASSERT_EQ(page_->GetSelectedKey(), keyS);
-        ChooseCategory(kCategoryKeyboardKey);
-        wnd_->SelectKeySetKey(page_, pickerC);
-        wnd_->ApplyKeyAssignment();
+        Pick(keyS, L"C");
+        if (HasFatalFailure()) return;
         ASSERT_EQ(KeyList()[size_t(keyS)].current.function, kKeyC);
         ASSERT_TRUE(Enabled(L"key_butt_prosave"));
-        ASSERT_FALSE(wnd_->IsDeviceUiEnabled());
 
         change.run(*wnd_);
         ExpectNothingOfTheEditLeft(change, keyS, first);
@@ -265,10 +305,8 @@ TEST_F(KeyEditorAcrossProfiles, AProfileWithoutTheSelectedKeyClosesTheKeyPage) {
     profile_test::WriteJson(ProfileFile(), document);
 
     SwitchTo(0);
-    wnd_->OnDeviceKeyClick(keyS);
-    ChooseCategory(kCategoryKeyboardKey);
-    wnd_->SelectKeySetKey(page_, PickerKey(L"C"));
-    wnd_->ApplyKeyAssignment();
+    Pick(keyS, L"C");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(EditorOpen());
     SwitchTo(1);
     EXPECT_FALSE(EditorOpen());
@@ -327,38 +365,6 @@ std::ostream& operator<<(std::ostream& out, const CancelCase& c) { return out <<
 
 class KeyEditorCancel : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<CancelCase> {
 protected:
-    // Two keys the user edits: S and D of the keyboard, the mouse's second
-    // and third buttons.
-    std::pair<int, int> EditedKeys() {
-        if (GetParam().kind == ProductKind::KeyboardCable) return {PositionOf(kKeyS), PositionOf(kKeyD)};
-        return {kMouseButton, kMouseButton + 1};
-    }
-    // The user gives `key` "Keyboard key / <name>" on the key page: applied
-    // at once, not saved.
-    void Pick(int key, const wchar_t* name) {
-        wnd_->OnDeviceKeyClick(key);
-        ASSERT_EQ(page_->GetSelectedKey(), key);
-        ChooseCategory(kCategoryKeyboardKey);
-        const int picker = PickerKey(name);
-        ASSERT_GE(picker, 0) << name;
-        wnd_->SelectKeySetKey(page_, picker);
-        wnd_->ApplyKeyAssignment();
-        ASSERT_TRUE(Enabled(L"key_butt_keycancel"));
-    }
-    // What the page says the key does: the keyboard key's tip, the mouse
-    // button's row of the button list.
-    std::wstring Shown(int key) {
-        if (GetParam().kind == ProductKind::KeyboardCable) {
-            const auto& buttons = page_->GetKeyButtons();
-            return size_t(key) < buttons.size() && buttons[size_t(key)] ? buttons[size_t(key)]->GetUserToolText().str()
-                                                                        : L"";
-        }
-        auto* list = static_cast<CListUI*>(page_->FindSubControl(L"device_setkeyinfo_list")->GetInterface(L"List"));
-        auto* row = list && key < list->GetCount()
-                        ? static_cast<CContainerUI*>(list->GetItemAt(key)->GetInterface(L"Container"))
-                        : nullptr;
-        return row && row->GetItemAt(1) ? row->GetItemAt(1)->GetText().str() : L"";
-    }
     // After a cancel: the list is `saved` again, `selected` (the key picked
     // last) shows its saved entry, and nothing is pending.
     void ExpectPutBack(const std::vector<KeyListEntry>& saved, int selected) {
@@ -370,10 +376,6 @@ protected:
         EXPECT_TRUE(EditorOpen());
         EXPECT_EQ(page_->GetSelectedKey(), selected);
         EXPECT_EQ(keys_->GetStoredEntry(), saved[size_t(selected)]);
-    }
-    bool SavedAsDefault(int key) {
-        const Json::Value saved = SavedKey(ProfileFile(), key);
-        return saved["Assignment"].isInt() && saved["Assignment"] == saved["DefaultAssignment"];
     }
 };
 
@@ -508,5 +510,146 @@ INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancel,
                          ::testing::Values(CancelCase{"keyboard", ProductKind::KeyboardCable},
                                            CancelCase{"mouse", ProductKind::MouseCable}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+// A key edit pending (A becomes C) while something outside the key page
+// changes the keys: the macro a saved key plays is deleted, or the device is
+// unplugged and plugged again. On the keyboard and on the mouse, the device's
+// key map, the profile file and the page agree afterwards: the deleted
+// macro's keys take their defaults at once on the device and in the file,
+// the edit stays pending (and a cancel puts A back to what both hold); a
+// reconnect drops the edit and leaves nothing to apply, cancel or save.
+enum class Outside { kMacroOfTheEditedKey, kMacroOfAnotherKey, kReconnect };
+
+struct PendingCase {
+    const char* name;
+    ProductKind kind;
+    Outside outside;
+};
+
+std::ostream& operator<<(std::ostream& out, const PendingCase& c) { return out << c.name; }
+
+class PendingKeyEdit : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<PendingCase> {
+protected:
+    // `key` plays a new macro, saved to the device and the file.
+    void SaveOnNewMacro(int key) {
+        CMacroControlUI* macros = wnd_->MacroPageOf(page_);
+        ASSERT_NE(macros, nullptr);
+        wnd_->SelectFunctionTab(kMacrosTab);
+        wnd_->OnAddMacro();
+        static_cast<CListUI*>(macros->FindSubControl(L"macro_name_list"))->SelectItem(0);
+        ASSERT_EQ(macros->GetSelectedMacroIndex(), 0);
+        wnd_->SelectFunctionTab(kKeysTab);
+        wnd_->OnDeviceKeyClick(key);
+        ASSERT_EQ(page_->GetSelectedKey(), key);
+        // The category's first rows: the macro, played once.
+        ChooseCategory(kCategoryMacro);
+        const KeyFunction chosen = KeyList()[size_t(key)].current.function;
+        ASSERT_TRUE(IsMacroFunction(chosen.code) && chosen.param1 == 0);
+        wnd_->SaveKeyAssignments();
+        ASSERT_NE(KeyMap(), shippedMap_);
+        ASSERT_FALSE(SavedAsDefault(key));
+        ASSERT_FALSE(Enabled(L"key_butt_keycancel"));
+    }
+    // On the Macros tab, the macro is deleted; back to the Keys tab.
+    void DeleteTheMacro() {
+        wnd_->SelectFunctionTab(kMacrosTab);
+        CMacroControlUI* macros = wnd_->MacroPageOf(page_);
+        static_cast<CListUI*>(macros->FindSubControl(L"macro_name_list"))->SelectItem(0);
+        ASSERT_EQ(macros->GetSelectedMacroIndex(), 0);
+        wnd_->asked.clear();
+        wnd_->OnDeleteMacro();
+        EXPECT_EQ(macros->GetMacroNames().size(), 0u);
+        wnd_->SelectFunctionTab(kKeysTab);
+    }
+    void UnplugAndPlugAgain() {
+        device_->Unplug();
+        ScanPass();
+        ASSERT_FALSE(page_->CommandChannel().IsOpen());
+        device_->Replug();
+        ScanPass();
+        CDeviceOptionUI* entry = page_->GetDeviceOption();
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
+        // What the entry's connect timer does when it fires.
+        entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
+        if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) keyboard->StopLightThreads();
+        if (auto* mouse = dynamic_cast<CCorvaneMouseDevice*>(page_)) mouse->StopLightThread();
+    }
+    bool AnyButton() {
+        return Enabled(L"key_butt_keysave") || Enabled(L"key_butt_keycancel") || Enabled(L"key_butt_prosave");
+    }
+};
+
+TEST_P(PendingKeyEdit, DeviceFileAndPageAgreeAfterAMacroDeleteOrAReconnect) {
+    Start(GetParam().kind);
+    if (HasFatalFailure()) return;
+    const auto [a, b] = EditedKeys();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const std::wstring shownA = Shown(a);
+    const std::vector<KeyListEntry> shipped = KeyList();
+    const Outside outside = GetParam().outside;
+    if (outside != Outside::kReconnect) SaveOnNewMacro(outside == Outside::kMacroOfTheEditedKey ? a : b);
+    if (HasFatalFailure()) return;
+    Pick(a, L"C");
+    if (HasFatalFailure()) return;
+    const KeyListEntry edited = KeyList()[size_t(a)];
+    ASSERT_NE(edited.current, shipped[size_t(a)].current);
+
+    if (outside == Outside::kReconnect) {
+        UnplugAndPlugAgain();
+        if (HasFatalFailure()) return;
+        // The edit went with the device: nothing waits to be applied, cancelled or saved.
+        EXPECT_FALSE(AnyButton());
+        EXPECT_TRUE(wnd_->IsDeviceUiEnabled());
+        EXPECT_EQ(KeyList(), shipped);
+        EXPECT_EQ(Shown(a), shownA);
+        if (EditorOpen()) {
+            EXPECT_EQ(keys_->GetStoredEntry(), shipped[size_t(a)]);
+        }
+        wnd_->ApplyKeyAssignment();
+        wnd_->SaveKeyAssignments();
+        EXPECT_EQ(KeyList(), shipped);
+        EXPECT_EQ(KeyMap(), shippedMap_);
+        EXPECT_TRUE(SavedAsDefault(a));
+        return;
+    }
+
+    DeleteTheMacro();
+    if (HasFatalFailure()) return;
+    // A key the device has on the macro counts as one the page puts on it.
+    EXPECT_EQ(wnd_->asked, (std::vector<std::wstring>{L"message_text_4", L"message_text_2"}));
+    // The device and the file have every key at its default at once; the
+    // page keeps its edit pending.
+    EXPECT_EQ(KeyMap(), shippedMap_);
+    EXPECT_TRUE(SavedAsDefault(a));
+    EXPECT_TRUE(SavedAsDefault(b));
+    EXPECT_EQ(KeyList()[size_t(a)], edited);
+    EXPECT_EQ(KeyList()[size_t(b)], shipped[size_t(b)]);
+    EXPECT_TRUE(Enabled(L"key_butt_keycancel"));
+    EXPECT_TRUE(Enabled(L"key_butt_prosave"));
+    EXPECT_FALSE(wnd_->IsDeviceUiEnabled());
+
+    // Cancel: A is what the device and the file hold.
+    wnd_->CancelKeyAssignment();
+    EXPECT_EQ(KeyList(), shipped);
+    EXPECT_EQ(Shown(a), shownA);
+    EXPECT_FALSE(AnyButton());
+    EXPECT_EQ(KeyMap(), shippedMap_);
+    EXPECT_TRUE(SavedAsDefault(a));
+    page_->LoadProfile(1);
+    EXPECT_EQ(KeyList(), shipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardAndMouse, PendingKeyEdit,
+    ::testing::Values(
+        PendingCase{"keyboard_macro_of_the_edited_key", ProductKind::KeyboardCable, Outside::kMacroOfTheEditedKey},
+        PendingCase{"keyboard_macro_of_another_key", ProductKind::KeyboardCable, Outside::kMacroOfAnotherKey},
+        PendingCase{"keyboard_reconnect", ProductKind::KeyboardCable, Outside::kReconnect},
+        PendingCase{"mouse_macro_of_the_edited_key", ProductKind::MouseCable, Outside::kMacroOfTheEditedKey},
+        PendingCase{"mouse_macro_of_another_key", ProductKind::MouseCable, Outside::kMacroOfAnotherKey},
+        PendingCase{"mouse_reconnect", ProductKind::MouseCable, Outside::kReconnect}),
+    [](const ::testing::TestParamInfo<PendingCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -160,7 +160,7 @@ protected:
         for (int k = 0; k < 3; ++k) keys[size_t(k)] = MacroKey(keys[size_t(k)], k);
         page.SetKeyList(keys);
         // Saved: the profile's file holds them.
-        page.KeepKeyListAsSaved();
+        page.KeyEdits()->KeepPageAsSaved();
         page.SaveProfile();
         for (const char* id : {"p2", "p3"}) {
             std::filesystem::copy_file(folder_ / "p1.Json", folder_ / (std::string(id) + ".Json"),
@@ -235,7 +235,7 @@ TEST_F(MacroCommandsTest, DeletingAMacroRepairsTheMousesKeysToo) {
     std::vector<KeyListEntry> keys = mouse->GetKeyList();
     for (int k = 0; k < 3; ++k) keys[size_t(k)] = MacroKey(keys[size_t(k)], k);
     mouse->SetKeyList(keys);
-    mouse->KeepKeyListAsSaved();
+    mouse->KeyEdits()->KeepPageAsSaved();
     mouse->SaveProfile();
     // A second profile of the mouse with the same keys.
     const std::filesystem::path own = win::ToFsPath(mouse->GetProfilePath().str());

@@ -1,0 +1,77 @@
+#pragma once
+// KeyListEdit: the key assignments a key page edits. Two lists: the saved
+// one, which the device and the profile file last took (the profile
+// document always holds it, so that any save of the profile writes the keys
+// the device has), and the page's, which holds the edits applied since.
+// Those edits are pending until a save keeps them or a cancel drops them;
+// a profile loaded under the page drops them as well.
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "link/base/key_list_entry.h"
+
+class CBasicProfiledata;
+
+// Points `keys` away from the deleted macro `macro`: its keys take their
+// defaults, keys of later macros move down one number. True when anything
+// changed.
+bool ForgetDeletedMacro(std::vector<KeyListEntry>& keys, int macro);
+// Whether a key of `keys` plays macro `macro`.
+bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro);
+
+class KeyListEdit {
+public:
+    using Keys = std::vector<KeyListEntry>;
+
+    // `document` takes every saved list; `pageReplaced` runs whenever the
+    // page's list is replaced as a whole, for the page to show it.
+    KeyListEdit(CBasicProfiledata& document, std::function<void()> pageReplaced);
+
+    // The page's list: the saved one with the pending edits.
+    const Keys& Page() const { return page_; }
+    const Keys& Saved() const { return saved_; }
+    bool HasPending() const { return page_ != saved_; }
+    // The profile document the saved list goes into.
+    CBasicProfiledata& Document() { return document_; }
+
+    // The document's list, as a profile load leaves it, is saved and shown:
+    // nothing is pending. True when pending edits were dropped.
+    bool TakeDocument();
+    // The page's list replaced: the keys differing from the saved list are pending.
+    void SetPage(Keys keys);
+    // The edit of one key, applied; nothing for a key the list lacks.
+    void SetPageEntry(int key, const KeyListEntry& entry);
+    // The pending edits are saved: the page's list goes into the document and
+    // is the one a cancel goes back to.
+    void KeepPageAsSaved();
+    // Drops the pending edits: the page goes back to the saved list.
+    void Revert();
+
+    // Whether a key of the saved or of the page's list plays macro `macro`.
+    bool UsesMacro(int macro) const;
+    // Macro `macro` deleted: in both lists its keys take their defaults and
+    // keys of later macros move down one; the page's other edits stay
+    // pending. True when the saved list changed: the document holds it, the
+    // device and the profile file are yet to take it.
+    bool DeleteMacro(int macro);
+    // Keys playing a macro numbered `count` or above (the macro list is that
+    // long) take their defaults in both lists. True when anything changed.
+    bool DropMacrosFrom(size_t count);
+
+private:
+    // Applies `repair` to both lists; the saved list goes to the document
+    // and the page is shown when they changed. Whether each changed.
+    struct Repaired {
+        bool saved = false;
+        bool page = false;
+    };
+    Repaired RepairBoth(const std::function<bool(Keys&)>& repair);
+    void SetSaved(Keys keys);
+
+    CBasicProfiledata& document_;
+    std::function<void()> pageReplaced_;
+    Keys page_;
+    Keys saved_;
+};
