@@ -531,6 +531,11 @@ public:
 
     // --- Settings window, firmware, skin picker (main_wnd_window_commands.cpp) ---
     virtual void ShowSettingsWindow(bool centred);
+    // Settings (centred) or About, as the tray's menu and senders from
+    // outside ask for them; while something holds the window (a file dialog,
+    // a modal window) that comes forward instead, the window shown first.
+    enum class AskedWindow { Settings, About };
+    void ShowAskedWindow(AskedWindow window);
     virtual void BuildVersionList();
     // The rows the settings window lists: each connected device's and the program's.
     std::vector<VersionRecord> ShownVersionRows();

@@ -196,7 +196,7 @@ void CMainWnd::HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             OnLanguageMessage(static_cast<int>(wParam), false);
             break;
         case WM_OPEN_SETTINGS:
-            ShowSettingsWindow(true);
+            ShowAskedWindow(AskedWindow::Settings);
             break;
         case WM_CLEAR_UPDATE_BADGE:
             if (m_captionButtons[8] != nullptr) m_captionButtons[8]->SetAttribute(L"foreimage", L"");

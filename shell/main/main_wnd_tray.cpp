@@ -172,17 +172,10 @@ void CMainWnd::OnMenuCommand(const CDuiString& itemName) {
         SaveMacro();
         return;
     }
-    const bool about = itemName.CompareNoCase(L"about_menu") == 0;
-    const bool settings = itemName.CompareNoCase(L"setwnd_menu") == 0;
-    if ((about || settings) && !IsEnabled()) {
-        // Something holds the window (a file dialog, a modal window): a
-        // window opened now would take input beside it and could only end
-        // before the holder does. The holder comes forward instead.
-        RaiseWindow();
-    } else if (about) {
-        ShowAboutWindow();
-    } else if (settings) {
-        ShowSettingsWindow(true);
+    if (itemName.CompareNoCase(L"about_menu") == 0) {
+        ShowAskedWindow(AskedWindow::About);
+    } else if (itemName.CompareNoCase(L"setwnd_menu") == 0) {
+        ShowAskedWindow(AskedWindow::Settings);
     } else if (itemName.CompareNoCase(L"macro_action_edit") == 0) {
         if (GetCurrentDevice() != nullptr) StartMacroRecording(3, kReplace);
     }

@@ -112,6 +112,18 @@ std::vector<VersionRecord> CMainWnd::ShownVersionRows() {
     return shown;
 }
 
+void CMainWnd::ShowAskedWindow(AskedWindow window) {
+    if (!IsEnabled()) {
+        // A window opened now would take input beside the holder and could
+        // only end before it does.
+        RaiseWindow();
+    } else if (window == AskedWindow::About) {
+        ShowAboutWindow();
+    } else {
+        ShowSettingsWindow(true);
+    }
+}
+
 void CMainWnd::ShowSettingsWindow(bool centred) {
     if (m_hSettingsWnd != nullptr) return;
     CSetWnd window;

@@ -5,91 +5,19 @@
 // takes no click after them; its Exit gives the dialog up (its process
 // ends) and ends the program at once, and the next start shows the window.
 
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/tavrik_session.h"
-// X11 last: its macros clash with GoogleTest's names.
-#include "tests/x11/tray_manager.h"
+#include "tests/e2e/file_dialog_session.h"
 
 namespace tavrik::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Where the test tray docks the first icon (its window at 900, 0; icons
-// 24 x 24 at 4 pixels from its top): the icon's centre.
-constexpr int kIconX = 900 + 12;
-constexpr int kIconY = 4 + 12;
-
-class FileDialogHoldTest : public TavrikSession {
+class FileDialogHoldTest : public FileDialogSession {
 protected:
-    void SetUp() override {
-        TavrikSession::SetUp();
-        if (HasFatalFailure()) return;
-        tray_ = std::make_unique<TestTrayManager>();
-        ASSERT_TRUE(tray_->ok());
-    }
-    void TearDown() override {
-        TavrikSession::TearDown();
-        tray_.reset();
-    }
-
-    // A "zenity" first on the program's PATH that notes its process id and
-    // becomes the stand-in dialog program, which shows a window and ends
-    // "cancelled" when it is asked to close.
-    std::map<std::string, std::string> StandInDialog() {
-        pids_ = folder_ / "dialog-pids.txt";
-        window_ = folder_ / "dialog-window.txt";
-        auto environment =
-            ZenityOnPath("echo $$ >> '" + pids_.string() + "'\nexec '" + TAVRIK_FAKE_DIALOG_WINDOW + "' \"$@\"\n");
-        environment["FAKE_DIALOG_ARGS"] = (folder_ / "dialog-args.txt").string();
-        environment["FAKE_DIALOG_WINDOW"] = window_.string();
-        return environment;
-    }
-
-    // The program with a keyboard, its window shown and its icon docked.
-    Window Start() {
-        StartEmulator({"keyboard"});
-        tavrik_ = StartTavrik("tavrik.log", StandInDialog());
-        EXPECT_TRUE(tavrik_->Started());
-        const Window main = WaitForShownWindow();
-        EXPECT_NE(main, 0u) << Log("tavrik.log");
-        EXPECT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
-        EXPECT_TRUE(Poll([&] { return tray_->Docked().size() == 1; }, 10s, [&] { tray_->Pump(); }))
-            << "the icon did not dock\n"
-            << Log("tavrik.log");
-        EXPECT_TRUE(Poll([&] { return driver_->Viewable(tray_->Docked().front()); }, 10s, [&] { tray_->Pump(); }));
-        return main;
-    }
-
-    // Import (the tools folded out first when asked): the dialog's shown
-    // window, 0 when none came.
-    Window OpenImportDialog(bool foldOutTools) {
-        std::filesystem::remove(window_);
-        if (foldOutTools && !Click("profile_fun_spread_btn")) return 0;
-        if (!Click("device_import_btn")) return 0;
-        Window dialog = 0;
-        Poll([&] { return static_cast<bool>(std::ifstream(window_) >> dialog) && driver_->Viewable(dialog); }, 30s);
-        return dialog;
-    }
-
-    // The dialog programs started so far, by process id.
-    std::vector<pid_t> DialogPids() const {
-        std::vector<pid_t> pids;
-        std::ifstream in(pids_);
-        for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
-        return pids;
-    }
-
-    // An item of the tray icon's menu.
-    bool ChooseFromTray(const std::string& item) {
-        driver_->Click(kIconX, kIconY, 3);
-        return Click(item);
-    }
-
     // Puts the dialog under the window, as a user's click on the window
     // would without the hold.
     bool LowerDialog(Window dialog, Window main) {
@@ -97,12 +25,6 @@ protected:
         XFlush(driver_->display());
         return Poll([&] { return driver_->LiesAbove(main, dialog); }, 30s);
     }
-
-    // A window of the program that lists `root` is shown.
-    bool Shows(const std::string& root) { return !FindProbeListing(*driver_, root).empty(); }
-
-    std::unique_ptr<TestTrayManager> tray_;
-    std::filesystem::path pids_, window_;
 };
 
 TEST_F(FileDialogHoldTest, TheTraysWindowsBringTheDialogForwardAndTheWindowStaysHeld) {

@@ -120,19 +120,9 @@ std::vector<std::string> TavrikSession::EmulatorCommand(const std::string& line,
 }
 
 Window TavrikSession::FindMainWindow() {
-    Display* d = driver_->display();
-    Window root = DefaultRootWindow(d);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(d, root, &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            if (driver_->Utf8Property(children[i], "_NET_WM_NAME") == kMainWindowTitle) found = children[i];
-        }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
+    for (Window w : driver_->TopLevelWindows())
+        if (driver_->Utf8Property(w, "_NET_WM_NAME") == kMainWindowTitle) return w;
+    return 0;
 }
 
 Window TavrikSession::WaitForShownWindow(std::chrono::milliseconds timeout) {

@@ -59,22 +59,14 @@ std::vector<ProbeControl> ReadUiProbe(XDriver& driver, Window window) {
 }
 
 std::vector<ProbeControl> TopmostListingWith(XDriver& driver, const std::function<bool(const ProbeControl&)>& wanted) {
-    Display* d = driver.display();
-    Window root = DefaultRootWindow(d);
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::vector<ProbeControl> found;
-    if (XQueryTree(d, root, &root, &parent, &children, &count) != 0) {
-        // Children come bottom to top: look at the topmost first.
-        for (unsigned i = count; i-- > 0 && found.empty();) {
-            if (!driver.Viewable(children[i])) continue;
-            std::vector<ProbeControl> listing = ReadUiProbe(driver, children[i]);
-            if (std::any_of(listing.begin(), listing.end(), wanted)) found = std::move(listing);
-        }
+    const std::vector<Window> windows = driver.TopLevelWindows();
+    // They come bottom to top: look at the topmost first.
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        if (!driver.Viewable(*w)) continue;
+        std::vector<ProbeControl> listing = ReadUiProbe(driver, *w);
+        if (std::any_of(listing.begin(), listing.end(), wanted)) return listing;
     }
-    if (children != nullptr) XFree(children);
-    return found;
+    return {};
 }
 
 std::vector<ProbeControl> FindProbeListing(XDriver& driver, const std::string& name) {

@@ -288,6 +288,18 @@ TEST_F(MainWndMessages, WhileSuspendedOnlyBindingAndLossAreHandled) {
     window_->Mice().clear();
 }
 
+TEST_F(MainWndMessages, SettingsAskedForFromOutsideWhileHeldBringTheHolderForward) {
+    // A file dialog holds the hidden window: Settings would open beside it,
+    // so the window is shown under its holder instead.
+    window_->ShowWindow(false, false);
+    window_->AddInputHold();
+    CallsFor(WM_OPEN_SETTINGS);
+    EXPECT_EQ(window_->Count("ShowSettingsWindow(1)"), 0);
+    EXPECT_TRUE(window_->IsVisible());
+    window_->ReleaseInputHold();
+    EXPECT_EQ(CallsFor(WM_OPEN_SETTINGS), Calls{"ShowSettingsWindow(1)"});
+}
+
 class GameEvents : public MainWndMessages {
 protected:
     void SetUp() override {

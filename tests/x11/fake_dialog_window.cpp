@@ -3,10 +3,12 @@
 // the file named by FAKE_DIALOG_ARGS, shows a window that carries its
 // _NET_WM_PID, writes that window's id to the file named by
 // FAKE_DIALOG_WINDOW once it is mapped, and ends "cancelled" (status 1,
-// nothing on its output) when the window is asked to close.
+// nothing on its output) when the window is asked to close or takes Escape.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,7 +33,17 @@ int main(int argc, char** argv) {
     XStoreName(d, w, "Fake dialog");
     Atom close = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &close, 1);
-    XSelectInput(d, w, StructureNotifyMask);
+    // Where it was made, also under a window manager.
+    XSizeHints place{};
+    place.flags = USPosition;
+    place.x = 250;
+    place.y = 250;
+    XSetWMNormalHints(d, w, &place);
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, w, &hints);
+    XSelectInput(d, w, StructureNotifyMask | KeyPressMask);
     XMapWindow(d, w);
     for (;;) {
         XEvent e;
@@ -42,6 +54,7 @@ int main(int argc, char** argv) {
             std::rename(temporary.c_str(), windowFile);
         }
         if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == close) break;
+        if (e.type == KeyPress && XLookupKeysym(&e.xkey, 0) == XK_Escape) break;
     }
     XCloseDisplay(d);
     return 1;

@@ -10,6 +10,11 @@ TestTrayManager::TestTrayManager(bool alphaVisual) {
     if (!d_) return;
     const Window root = DefaultRootWindow(d_);
     window_ = XCreateSimpleWindow(d_, root, 900, 0, 200, 32, 0, 0, 0x808080);
+    // A panel's kind of window: a window manager leaves it where it is,
+    // without a frame, and above the windows it manages.
+    const Atom dock = XInternAtom(d_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d_, window_, XInternAtom(d_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
     XMapWindow(d_, window_);
     XVisualInfo info{};
     if (alphaVisual && XMatchVisualInfo(d_, DefaultScreen(d_), 32, TrueColor, &info)) {
@@ -37,6 +42,15 @@ TestTrayManager::~TestTrayManager() {
     if (!d_) return;
     if (window_) XDestroyWindow(d_, window_);
     XCloseDisplay(d_);
+}
+
+bool TestTrayManager::IconCentre(size_t index, int& x, int& y) const {
+    if (index >= docked_.size()) return false;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d_, docked_[index], &a)) return false;
+    Window child = 0;
+    return XTranslateCoordinates(d_, docked_[index], DefaultRootWindow(d_), a.width / 2, a.height / 2, &x, &y,
+                                 &child) != 0;
 }
 
 void TestTrayManager::Pump() {

@@ -24,6 +24,9 @@ public:
     // Serves dock requests; call while waiting.
     void Pump();
     const std::vector<Window>& Docked() const { return docked_; }
+    // The screen position of the centre of the docked icon `index`, false
+    // when it is not docked (a window manager may have moved the tray).
+    bool IconCentre(size_t index, int& x, int& y) const;
     Window window() const { return window_; }
     Display* display() const { return d_; }
 

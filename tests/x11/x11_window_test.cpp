@@ -316,6 +316,30 @@ TEST_F(X11WindowTest, ModalDialogBlocksItsOwnerUntilItCloses) {
     EXPECT_TRUE(PumpUntil([&] { return owner->Count(L"click", L"ownerbtn") == 1; }));
 }
 
+// A held window shown again (from the tray icon) comes beneath what holds
+// it, which keeps the focus: mapped on top and focused itself, the window
+// would hide its modal window and take keys it cannot use.
+TEST_F(X11WindowTest, AHeldWindowShownAgainComesBeneathItsModalWindowWhichKeepsTheFocus) {
+    Skin("owner.xml", R"(<Window size="400,300"><VerticalLayout bkcolor="#FF404040"/></Window>)");
+    Skin("dialog.xml", R"(<Window size="200,120"><VerticalLayout bkcolor="#FFE0E0E0"/></Window>)");
+    SkinWindow* owner = Open(L"owner.xml", 100, 100);
+    SkinWindow* dialog = Open(L"dialog.xml", 200, 150, owner->GetHWND());
+    CInputHold hold(owner);
+    owner->ShowWindow(false, false);
+    ASSERT_TRUE(PumpUntil([&] { return !driver_->Viewable(owner->xid()); }));
+    owner->ShowWindow(true, true);
+    const auto focused = [&] {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(driver_->display(), &focus, &revert);
+        return focus;
+    };
+    EXPECT_TRUE(PumpUntil([&] {
+        return driver_->Viewable(owner->xid()) && driver_->LiesAbove(dialog->xid(), owner->xid()) &&
+               focused() == dialog->xid();
+    })) << "the window came back above its modal window or took the focus";
+}
+
 TEST_F(X11WindowTest, MenuOpensAtThePointerAndItsCommandArrives) {
     Skin("main.xml", R"(<Window size="500,400"><VerticalLayout bkcolor="#FF303030"/></Window>)");
     Skin("menu.xml", R"(<Menu bkcolor="#FFFFFFFF">

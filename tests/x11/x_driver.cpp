@@ -95,22 +95,76 @@ bool XDriver::LiesAbove(Window upper, Window lower) {
     if (!XQueryTree(d_, root, &root, &parent, &children, &count)) return false;
     const std::vector<Window> order(children, children + count);
     if (children) XFree(children);
-    const auto u = std::find(order.begin(), order.end(), upper), l = std::find(order.begin(), order.end(), lower);
-    return u != order.end() && l != order.end() && u > l;
+    const Window upperFrame = FrameOf(upper), lowerFrame = FrameOf(lower);
+    const auto u = std::find(order.begin(), order.end(), upperFrame);
+    const auto l = std::find(order.begin(), order.end(), lowerFrame);
+    return upperFrame != 0 && lowerFrame != 0 && u != order.end() && l != order.end() && u > l;
 }
 
-std::vector<Window> XDriver::ViewableTopLevel(const std::string& title) {
+namespace {
+
+bool HasWmState(Display* d, Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(d, w, XInternAtom(d, "WM_STATE", False), 0, 0, False, AnyPropertyType, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     type != None;
+    if (data) XFree(data);
+    return has;
+}
+
+// The window with WM_STATE in `w` or below it (a window manager's frame
+// holds the program's window a level or two down), 0 when there is none.
+Window ClientIn(Display* d, Window w, int depth) {
+    if (HasWmState(d, w)) return w;
+    if (depth == 0) return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == 0; ++i) found = ClientIn(d, children[i], depth - 1);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+std::vector<Window> XDriver::TopLevelWindows() {
     Window root = DefaultRootWindow(d_), parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     std::vector<Window> found;
     if (XQueryTree(d_, root, &root, &parent, &children, &count) != 0) {
         for (unsigned i = 0; i < count; ++i) {
-            if (Viewable(children[i]) && (title.empty() || Utf8Property(children[i], "_NET_WM_NAME") == title))
-                found.push_back(children[i]);
+            const Window client = ClientIn(d_, children[i], 3);
+            found.push_back(client != 0 ? client : children[i]);
         }
     }
     if (children != nullptr) XFree(children);
+    return found;
+}
+
+Window XDriver::FrameOf(Window w) {
+    const Window root = DefaultRootWindow(d_);
+    for (Window at = w;;) {
+        Window r = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d_, at, &r, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return at;
+        at = parent;
+    }
+}
+
+std::vector<Window> XDriver::ViewableTopLevel(const std::string& title) {
+    std::vector<Window> found;
+    for (Window w : TopLevelWindows())
+        if (Viewable(w) && (title.empty() || Utf8Property(w, "_NET_WM_NAME") == title)) found.push_back(w);
     return found;
 }
 

@@ -49,8 +49,16 @@ public:
     // Screen rectangle of a window (whole window), false when it is gone.
     bool Geometry(Window w, int& x, int& y, int& width, int& height);
     bool Viewable(Window w);
-    // Whether `upper` lies above `lower` among the root's children.
+    // Whether `upper` lies above `lower` among the root's children (their
+    // frames under a window manager).
     bool LiesAbove(Window upper, Window lower);
+    // The root's children, bottom first, each as the window its program
+    // made: under a window manager a child of the root is the manager's
+    // frame, and the program's window (the one with WM_STATE) lies in it.
+    std::vector<Window> TopLevelWindows();
+    // The child of the root that holds `w` (its frame under a window
+    // manager, `w` itself without one); 0 when `w` is gone.
+    Window FrameOf(Window w);
     std::string Utf8Property(Window w, const char* name);
     // The viewable top-level windows, bottom first; with a title: only those
     // whose _NET_WM_NAME is it.

@@ -263,6 +263,10 @@ public:
     // viewable; false when none is (the input then goes elsewhere).
     bool BringAdoptedForward(Time time);
     void RaiseAdopted();
+    // Makes the adopted windows transient for this one once more: a window
+    // manager lets that go while this window is off the screen, and no
+    // longer keeps them above it when it comes back.
+    void AdoptAgain();
     // The input context, made at the first key the window receives (null
     // without an input method); input_context_made() never makes one.
     XIC input_context();

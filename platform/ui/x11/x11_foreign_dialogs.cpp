@@ -76,6 +76,12 @@ void X11Window::Adopt(Window foreign) {
     if (!trap.Failed()) adopted_.push_back(foreign);
 }
 
+void X11Window::AdoptAgain() {
+    if (adopted_.empty()) return;
+    XErrorTrap trap(d_);  // some may be gone
+    for (Window w : adopted_) XSetTransientForHint(d_, w, xid_);
+}
+
 bool X11Window::BringAdoptedForward(Time time) {
     for (Window w : adopted_) {
         XErrorTrap trap(d_);

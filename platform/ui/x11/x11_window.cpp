@@ -241,9 +241,20 @@ void X11Window::TellFocusMovedAway() {
 
 void X11Window::OnMapped() {
     mapped_ = true;
+    AdoptAgain();
+    // A held window that comes onto the screen (shown again from the tray, by
+    // another start of the program) comes beneath what holds it, another
+    // program's dialog or a modal window of its own, and that keeps the
+    // focus: a window manager maps it above them, and the window would take
+    // the focus it cannot use, so that nothing seems to answer.
     if (focus_on_map_) {
         focus_on_map_ = false;
-        FocusUnlessPopupHasIt();
+        if (enabled_)
+            FocusUnlessPopupHasIt();
+        else
+            ActivateFor(false);
+    } else if (!enabled_) {
+        RaiseWithOwned();
     }
     if (state_ == BackendShowState::Minimized) SetState(BackendShowState::Normal);
 }
