@@ -256,8 +256,7 @@ protected:
         std::vector<std::string> weak;
         Display* d = driver_->display();
         const int screenWidth = DisplayWidth(d, DefaultScreen(d)), screenHeight = DisplayHeight(d, DefaultScreen(d));
-        XImage* screen =
-            XGetImage(d, DefaultRootWindow(d), 0, 0, screenWidth, screenHeight, AllPlanes, ZPixmap);
+        XImage* screen = XGetImage(d, DefaultRootWindow(d), 0, 0, screenWidth, screenHeight, AllPlanes, ZPixmap);
         if (!screen) return {"no picture of the screen"};
         const std::vector<std::array<int, 4>> above = WindowsAbove(window);
         for (const ProbeControl& c : ReadUiProbe(*driver_, window)) {

@@ -25,8 +25,8 @@ bool ManagesTheScreen(Display* d) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool named = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False),
-                                          0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+    const bool named = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0,
+                                          1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
                        data != nullptr && count == 1;
     if (data) XFree(data);
     return named;
@@ -45,8 +45,7 @@ TestWindowManager::TestWindowManager(const std::filesystem::path& log) {
     std::filesystem::create_directories(home);
     process_ = std::make_unique<ChildProcess>(
         kOpenbox, std::vector<std::string>{"--sm-disable"},
-        std::map<std::string, std::string>{{"HOME", home.string()}, {"XDG_CONFIG_HOME", home.string()}},
-        log.string());
+        std::map<std::string, std::string>{{"HOME", home.string()}, {"XDG_CONFIG_HOME", home.string()}}, log.string());
     if (!process_->Started()) return;
     running_ = PumpUntil([] {}, [&] { return ManagesTheScreen(d_) || process_->Wait(0ms) != -1; }, kAnswerBound) &&
                ManagesTheScreen(d_);
@@ -77,8 +76,7 @@ bool TestWindowManager::PingProgram(Window programWindow) {
     XSendEvent(d_, programWindow, False, NoEventMask, &request);
     XFlush(d_);
     XEvent answer{};
-    return PumpUntil([] {},
-                     [&] { return XCheckTypedWindowEvent(d_, helper_, SelectionNotify, &answer) == True; },
+    return PumpUntil([] {}, [&] { return XCheckTypedWindowEvent(d_, helper_, SelectionNotify, &answer) == True; },
                      kAnswerBound);
 }
 

@@ -13,7 +13,8 @@ bool Covers(const std::vector<BackendRect>& rects, int x, int y) {
 }
 
 TEST_F(UiTest, APaintOfControlsAloneAndOfTheirSurroundingsIsOnePresent) {
-    TestWindow* w = Open(LR"(<Window size="200,100"><Container bkcolor="#FF202020">
+    TestWindow* w = Open(
+        LR"(<Window size="200,100"><Container bkcolor="#FF202020">
         <Control name="alone" float="true" pos="10,10,50,50" bkcolor="#FFFF0000"/>
         <Control name="covered" float="true" pos="60,10,100,50" bkcolor="#FF00FF00"/>
         <Control name="cover" float="true" pos="80,30,140,90" bkcolor="#400000FF"/>
