@@ -104,12 +104,8 @@ TEST_F(KeyboardSystemTabTest, TheWinLockGoesOutInTheNextBlockAndStaysAfterAResta
 
 TEST_F(KeyboardSystemTabTest, TheMusicStylesWindowOpensFromTheLightingPage) {
     StartEmulator({"keyboard"});
-    tavrik_ = StartTavrik("tavrik.log");
-    ASSERT_TRUE(tavrik_->Started());
-    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
-        << Log("tavrik.log");
+    StartOnTheKeyboardPage();
+    if (HasFatalFailure()) return;
 
     // The keyboard switches itself to the music mode; the page follows and
     // shows the music controls with the button.

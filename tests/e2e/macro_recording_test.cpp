@@ -50,12 +50,8 @@ protected:
     // The keyboard's macro page with a new macro, recording.
     void StartRecordingANewMacro() {
         StartEmulator({"keyboard"});
-        tavrik_ = StartTavrik("tavrik.log");
-        ASSERT_TRUE(tavrik_->Started());
-        ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-        ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
-        ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
-            << Log("tavrik.log");
+        StartOnTheKeyboardPage();
+        if (HasFatalFailure()) return;
 
         // The macro page, and a new macro after the confirmation.
         ASSERT_TRUE(Click("macro_Op_tab"));

@@ -77,12 +77,8 @@ protected:
         StartProgram();
     }
     void StartProgram() {
-        tavrik_ = StartTavrik("tavrik.log");
-        ASSERT_TRUE(tavrik_->Started());
-        ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-        ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
-        ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
-            << Log("tavrik.log");
+        StartOnTheKeyboardPage();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Poll([&] { return FindBracketed(Reports(), kWriteParams).has_value(); }, 30s)) << Log("tavrik.log");
         ASSERT_TRUE(Poll([] { return SavedLightValue("LightInfo", "SelectItem").has_value(); }, 30s))
             << SelectedProfileFile();

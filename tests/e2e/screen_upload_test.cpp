@@ -112,12 +112,8 @@ protected:
 
 TEST_F(ScreenUploadTest, ADrawnStrokeReachesTheKeyboardsScreenAndIsSaved) {
     StartEmulator({"keyboard"});
-    tavrik_ = StartTavrik("tavrik.log");
-    ASSERT_TRUE(tavrik_->Started());
-    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
-        << Log("tavrik.log");
+    StartOnTheKeyboardPage();
+    if (HasFatalFailure()) return;
     // No frames from an earlier run: the screen tab starts from one blank frame.
     std::error_code ignored;
     fs::remove(KeyboardFolder() / "ScreenFrame.json", ignored);

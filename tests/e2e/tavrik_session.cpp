@@ -308,6 +308,15 @@ bool TavrikSession::ChooseFromList(const std::string& combo, const std::string& 
            Poll([&] { return TopmostListingWith(*driver_, isRow).empty(); }, std::chrono::seconds(10));
 }
 
+void TavrikSession::StartOnTheKeyboardPage() {
+    tavrik_ = StartTavrik("tavrik.log");
+    ASSERT_TRUE(tavrik_->Started());
+    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("keyboard")) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return !c.text.empty(); }))
+        << Log("tavrik.log");
+}
+
 bool TavrikSession::WaitForDeviceRead(const std::string& device, int times, std::chrono::milliseconds timeout) {
     const std::string line = "device " + device + ": read, page shows its data";
     return Poll([&] { return Occurrences(Log(tavrikLog_), line) >= size_t(times); }, timeout);

@@ -51,6 +51,11 @@ protected:
                                               const std::map<std::string, std::string>& environment = {},
                                               const std::string& program = "Tavrik",
                                               const std::string& workingFolder = "");
+    // Tavrik started (its log "tavrik.log") against an emulated keyboard,
+    // up to the keyboard's lighting page showing the device's mode: the
+    // start most keyboard tests share. Fails the test when a step does not
+    // come; the caller checks HasFatalFailure().
+    void StartOnTheKeyboardPage();
     // A "zenity" first on the program's PATH, a shell script of these lines:
     // the variables that make it the desktop's dialog program for StartTavrik.
     std::map<std::string, std::string> ZenityOnPath(const std::string& script);
