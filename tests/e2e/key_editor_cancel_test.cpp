@@ -248,10 +248,12 @@ TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDev
     ASSERT_TRUE(Click("key_Op_tab"));
     ASSERT_TRUE(Click(otherKey));
     ASSERT_TRUE(ChooseFromList("keyset_function_combo", "Macro")) << Log("tavrik.log");
-    const std::string shipped = KeyMap();
+    // A key map is written in several reports: what the device holds is
+    // read once a whole write has come.
+    const size_t writesBefore = KeyMapWrites();
     ASSERT_TRUE(Click("key_butt_prosave"));
-    std::string onMacro;
-    ASSERT_TRUE(Poll([&] { return (onMacro = KeyMap()) != shipped; }, 30s)) << onMacro;
+    ASSERT_TRUE(Poll([&] { return KeyMapWrites() > writesBefore; }, 30s)) << KeyMap();
+    const std::string onMacro = KeyMap();
 
     // This key's edit, pending.
     ASSERT_TRUE(Click(key));
@@ -266,9 +268,11 @@ TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDev
     ASSERT_TRUE(WaitForControl("MessageText", [](const ProbeControl& p) {
         return p.text.find("plays this macro") != std::string::npos;
     })) << "the question for a key that plays the macro was not asked";
+    const size_t writesOnMacro = KeyMapWrites();
     ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
-    std::string map;
-    ASSERT_TRUE(Poll([&] { return (map = KeyMap()) != onMacro; }, 30s)) << "the device kept the macro: " << map;
+    ASSERT_TRUE(Poll([&] { return KeyMapWrites() > writesOnMacro; }, 30s)) << "the device kept the macro: " << KeyMap();
+    const std::string map = KeyMap();
+    EXPECT_NE(map, onMacro);
     EXPECT_EQ(Count(map, ":70") + Count(map, ":71"), 0u) << map;
     EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << "the pending edit reached the device: " << map;
 
