@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,17 +121,30 @@ bool ParseHeadsetIds(const char* text, std::uint16_t* vendorId, std::uint16_t* p
     return true;
 }
 
+namespace {
+
+std::vector<HidDeviceSlot> DiscoveryDeviceRows(const char* backend, const char* headsetIds) {
+    std::vector<HidDeviceSlot> rows(std::begin(SupportedDeviceTable), std::end(SupportedDeviceTable));
+    std::uint16_t vid = 0, pid = 0;
+    if (backend && std::strcmp(backend, "sim") == 0 && ParseHeadsetIds(headsetIds, &vid, &pid)) {
+        rows[kHeadsetSlotRow].vendorId = vid;
+        rows[kHeadsetSlotRow].productId = pid;
+    }
+    return rows;
+}
+
+}  // namespace
+
 const HidDeviceSlot* DiscoveryDeviceTable() {
-    static const std::vector<HidDeviceSlot> table = [] {
-        std::vector<HidDeviceSlot> rows(std::begin(SupportedDeviceTable), std::end(SupportedDeviceTable));
-        const char* backend = std::getenv("TAVRIK_HID_BACKEND");
-        std::uint16_t vid = 0, pid = 0;
-        if (backend && std::strcmp(backend, "sim") == 0 &&
-            ParseHeadsetIds(std::getenv("TAVRIK_HEADSET_IDS"), &vid, &pid)) {
-            rows[kHeadsetSlotRow].vendorId = vid;
-            rows[kHeadsetSlotRow].productId = pid;
-        }
-        return rows;
-    }();
-    return table.data();
+    // One table per pair of values the variables have had, kept for the life
+    // of the process: a table handed out stays valid while the scan thread
+    // walks it, also when the variables change under it (tests do).
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::vector<HidDeviceSlot>> tables;
+    const char* backend = std::getenv("TAVRIK_HID_BACKEND");
+    const char* headsetIds = std::getenv("TAVRIK_HEADSET_IDS");
+    std::lock_guard lock(mutex);
+    auto [at, made] = tables.try_emplace({backend ? backend : "", headsetIds ? headsetIds : ""});
+    if (made) at->second = DiscoveryDeviceRows(backend, headsetIds);
+    return at->second.data();
 }

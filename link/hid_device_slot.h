@@ -64,7 +64,8 @@ extern const HidDeviceSlot SupportedDeviceTable[kSupportedDeviceCount];
 // The supported interfaces as the device discovery uses them: the table
 // above, except that with the simulated HID backend (TAVRIK_HID_BACKEND=sim)
 // TAVRIK_HEADSET_IDS=VVVV:PPPP (hexadecimal) gives the headset's row those ids,
-// so that tests and the demo reach an emulated headset. Read once.
+// so that tests and the demo reach an emulated headset. The variables as
+// they are at the call; the table stays valid for the life of the process.
 const HidDeviceSlot* DiscoveryDeviceTable();
 // The headset's row in the tables.
 inline constexpr int kHeadsetSlotRow = kSupportedDeviceCount - 1;

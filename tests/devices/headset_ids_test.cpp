@@ -41,7 +41,7 @@ TEST(HeadsetIds, ParsesTwoNonZeroHexadecimalIds) {
     EXPECT_FALSE(ParseHeadsetIds(nullptr, &vid, &pid));
 }
 
-// Each test runs in a process of its own, so the table is read here first.
+// The table follows the variables as they are when it is asked for.
 TEST(HeadsetIds, OnlyTheSimulatedBackendGivesTheRowItsIds) {
     setenv("TAVRIK_HEADSET_IDS", "3151:7010", 1);
     unsetenv("TAVRIK_HID_BACKEND");
@@ -61,6 +61,10 @@ TEST(HeadsetIds, SimulatedBackendGivesTheRowItsIds) {
     EXPECT_EQ(row.productId, 0x7010);
     EXPECT_EQ(row.interfaceNumber, 3);
     EXPECT_EQ(SupportedDeviceTable[kHeadsetSlotRow].vendorId, 0);
+    // A table handed out stays as it was when the variables change after.
+    unsetenv("TAVRIK_HID_BACKEND");
+    EXPECT_EQ(DiscoveryDeviceTable()[kHeadsetSlotRow].vendorId, 0);
+    EXPECT_EQ(row.vendorId, 0x3151);
 }
 
 }  // namespace

@@ -90,8 +90,7 @@ TEST_F(VersionListTest, EachDeviceFillsItsKindsRow) {
 }
 
 // The headset's ids are not in the program's table; with the ids the
-// program finds it by, its row is that of a connected headset. Each test runs
-// in a process of its own, so the discovery table is first read here.
+// program finds it by, its row is that of a connected headset.
 TEST_F(VersionListTest, AConnectedHeadsetFillsItsOwnRow) {
     setenv("TAVRIK_HID_BACKEND", "sim", 1);
     setenv("TAVRIK_HEADSET_IDS", "3151:7010", 1);
