@@ -18,6 +18,7 @@
 
 #include "platform/conflib/chip_server.h"
 #include "platform/files/folders.h"
+#include "tests/devices/chip_backend_reset.h"
 #include "tests/devices/headset_panels.h"
 
 namespace {
@@ -34,6 +35,7 @@ public:
     void SetUp() override {
         setenv("TAVRIK_HID_BACKEND", "sim", 1);
         setenv("TAVRIK_CHIP_SOCKET", ChipSocketPath().c_str(), 1);
+        ForgetChipBackend();
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
         page.SetDeviceName(L"HD");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "devices/audio_chip_library.h"
+#include "tests/devices/chip_backend_reset.h"
 #include "tests/support/required_service.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wait_bound.h"
@@ -97,6 +98,7 @@ protected:
         unsetenv("TAVRIK_HID_BACKEND");
         setenv("TAVRIK_CONFLIB_SINK", kSink, 1);
         setenv("TAVRIK_CONFLIB_SOURCE", (std::string(kSink) + ".monitor").c_str(), 1);
+        devicestest::ForgetChipBackend();
         ASSERT_TRUE(library_.Load(AudioChipLibrary::DefaultPath()));
         ASSERT_EQ(library_.Init(), 0);
         library_.CreateDeviceList();
