@@ -84,6 +84,10 @@ TEST(AudioCommand, SingletonIsOneObject) {
     CAudioRecorImpl* first = CSingleton::GetInstance();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(CSingleton::GetInstance(), first);
+    // A capture that a case before this one in the process left running
+    // (as the program leaves it) is stopped first.
+    first->Command(9963, 2, 0);
+    ASSERT_FALSE(TheAudioManager().IsRunning());
     first->Command(9962, 1, 0);  // ignored: nothing to stop afterwards
     EXPECT_FALSE(TheAudioManager().IsRunning());
 }
