@@ -29,7 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint8_t kWriteParams = 0x06;
-constexpr uint8_t kWriteKeyMap = 0x09;
 
 // The runs of consecutive command reports with `command`: one run per write
 // of a table that takes several reports.
@@ -141,6 +140,7 @@ public:
 
     std::string initialColour_;
     std::unique_ptr<TestTrayManager> tray_;
+    EmulatedKeyMap keyboardMap_ = EmulatorKeyMap("keyboard");
 };
 
 // --- the dialogs --------------------------------------------------------------------------
@@ -156,15 +156,10 @@ void ReachKeyboardProfile(DialogKeysTest& t) { t.EmulatorCommand("clear keyboard
 // Return restores (the key map is written): and it is the only restore, so
 // the Escape before it restored nothing.
 void ResetDone(DialogKeysTest& t) {
-    std::vector<std::vector<uint8_t>> reports;
-    EXPECT_TRUE(t.Poll(
-        [&] {
-            reports = t.Reports("keyboard");
-            return FindBracketed(reports, kWriteKeyMap).has_value() && FindBracketed(reports, kWriteParams).has_value();
-        },
-        30s))
+    EXPECT_TRUE(t.keyboardMap_.WaitForWrites(1)) << t.Log("tavrik.log");
+    EXPECT_TRUE(t.Poll([&] { return FindBracketed(t.Reports("keyboard"), kWriteParams).has_value(); }, 30s))
         << t.Log("tavrik.log");
-    EXPECT_EQ(Runs(reports, kWriteKeyMap), 1) << "restores: Escape must not restore";
+    EXPECT_EQ(t.keyboardMap_.Writes(), 1u) << "restores: Escape must not restore";
 }
 
 // The colour picker of the mouse's first DPI stage: a preset swatch clicked,

@@ -1,5 +1,9 @@
 #include "tests/e2e/emulator_record.h"
 
+#include <utility>
+
+#include "tests/support/wait_bound.h"
+
 namespace tavrik::test {
 namespace {
 
@@ -37,6 +41,39 @@ std::optional<size_t> FindBracketed(const std::vector<std::vector<uint8_t>>& rep
         if (last + 1 < reports.size() && reports[last + 1][3] == 0x02) return i;
     }
     return std::nullopt;
+}
+
+size_t WholeWrites(std::vector<std::vector<uint8_t>> reports, uint8_t command) {
+    size_t n = 0;
+    while (const std::optional<size_t> at = FindBracketed(reports, command)) {
+        ++n;
+        reports.erase(reports.begin(), reports.begin() + std::ptrdiff_t(*at + 1));
+    }
+    return n;
+}
+
+EmulatedKeyMap::EmulatedKeyMap(Ask ask, std::string product) : ask_(std::move(ask)), product_(std::move(product)) {}
+
+size_t EmulatedKeyMap::Writes() const {
+    return WholeWrites(CommandReports(ask_("record " + product_, "ok"), product_), kWriteKeyMap);
+}
+
+std::string EmulatedKeyMap::Read() const {
+    for (const std::string& line : ask_("peek " + product_ + " keymap", "keymap"))
+        if (line.rfind("keymap", 0) == 0) return line;
+    return {};
+}
+
+bool EmulatedKeyMap::WaitForWrites(size_t writes, const std::function<bool(const std::string&)>& accept,
+                                   std::chrono::milliseconds bound) {
+    return WaitUntil(
+        [&] {
+            // The record first: the map read after it has every write counted.
+            if (Writes() < writes) return false;
+            last_ = Read();
+            return !accept || accept(last_);
+        },
+        bound, std::chrono::milliseconds(20));
 }
 
 }  // namespace tavrik::test

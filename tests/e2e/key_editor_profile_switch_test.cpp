@@ -21,8 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint8_t kBegin = 0x01;
-constexpr uint8_t kWriteKeyMap = 0x09;
 constexpr KeyFunction kKeyS{0x20, 0x00, 0x16};
 constexpr KeyFunction kKeyD{0x20, 0x00, 0x07};
 // The key map's text of a plain key ("peek keyboard keymap": device key,
@@ -45,22 +43,6 @@ size_t Count(const std::string& text, const std::string& part) {
 
 class KeyEditorProfileSwitchTest : public TavrikSession {
 protected:
-    std::vector<std::vector<uint8_t>> Reports() {
-        return CommandReports(EmulatorCommand("record keyboard"), "keyboard");
-    }
-    // Key-map writes the keyboard received whole since its record was cleared.
-    size_t KeyMapWrites() {
-        const auto reports = Reports();
-        size_t n = 0;
-        for (size_t i = 1; i < reports.size(); ++i) n += reports[i][3] == kWriteKeyMap && reports[i - 1][3] == kBegin;
-        return n;
-    }
-    std::string KeyMap() {
-        for (const std::string& line : EmulatorCommand("peek keyboard keymap", "keymap"))
-            if (line.rfind("keymap", 0) == 0) return line;
-        return {};
-    }
-
     // The profile list's ids in order and the one selected.
     std::vector<std::string> ProfileIds() {
         std::vector<std::string> ids;
@@ -89,7 +71,7 @@ protected:
     // The device takes profile `index` (the list's delayed switch has run to
     // its last write, the key map).
     bool WaitForProfileTaken(int index) {
-        return Poll([&] { return SelectedProfile() == index && KeyMapWrites() >= 1; }, 30s);
+        return keyMap_.WaitForWrites(1) && Poll([&] { return SelectedProfile() == index; }, 30s);
     }
     // Chooses row `index` of the profile bar's list, as a user does.
     bool ChooseProfile(int index) {
@@ -98,6 +80,8 @@ protected:
         if (!Click("device_profile_combo/" + std::to_string(index))) return false;
         return WaitForProfileTaken(index);
     }
+
+    EmulatedKeyMap keyMap_ = EmulatorKeyMap("keyboard");
 };
 
 TEST_F(KeyEditorProfileSwitchTest, TheKeyPageShowsTheNewProfilesKeyAndNoStaleEditIsSaved) {
@@ -121,7 +105,7 @@ TEST_F(KeyEditorProfileSwitchTest, TheKeyPageShowsTheNewProfilesKeyAndNoStaleEdi
     ASSERT_EQ(ProfileIds().size(), 2u);
     ASSERT_TRUE(Click("profile_fun_spread_btn"));
     ASSERT_TRUE(ChooseProfile(0)) << Log("tavrik.log");
-    const std::string shippedMap = KeyMap();
+    const std::string shippedMap = keyMap_.Last();
     ASSERT_EQ(Count(shippedMap, kMapS), 1u) << shippedMap;
     for (const char* key : {kMapC, kMapD, kMapE}) ASSERT_EQ(Count(shippedMap, key), 1u) << key << " " << shippedMap;
 
@@ -149,9 +133,10 @@ TEST_F(KeyEditorProfileSwitchTest, TheKeyPageShowsTheNewProfilesKeyAndNoStaleEdi
     ASSERT_TRUE(Click("key_" + std::to_string(keyD)));
     ASSERT_TRUE(PickKeyboardKey("E")) << Log("tavrik.log");
     ASSERT_TRUE(Click("key_butt_prosave"));
-    std::string map;
-    ASSERT_TRUE(Poll([&] { return Count(map = KeyMap(), kMapD) == 0; }, 30s)) << map;
-    EXPECT_EQ(KeyMapWrites(), 1u);
+    ASSERT_TRUE(keyMap_.WaitForWrites(1)) << keyMap_.Last();
+    const std::string map = keyMap_.Last();
+    EXPECT_EQ(keyMap_.Writes(), 1u);
+    EXPECT_EQ(Count(map, kMapD), 0u) << map;
     EXPECT_EQ(Count(map, kMapS), 1u) << map;
     EXPECT_EQ(Count(map, kMapC), 1u) << map;
     EXPECT_EQ(Count(map, kMapE), 2u) << map;

@@ -26,7 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint8_t kWriteParams = 0x06;
-constexpr uint8_t kWriteKeyMap = 0x09;
 // Page modes (the keyboard's mode codes are the same numbers).
 constexpr int kCustomMode = 19;
 constexpr int kMusicMode = 21;
@@ -102,9 +101,8 @@ protected:
         driver_->Click(shown->CenterX(), shown->CenterY());
     }
 
-    // The entries of the keyboard's key map that hold a function.
-    int AssignedKeys() {
-        const std::string map = Peek("peek keyboard keymap", "keymap");
+    // The entries of a key map's text that hold a function.
+    static int AssignedKeys(const std::string& map) {
         int assigned = 0;
         for (size_t at = map.find(':'); at != std::string::npos; at = map.find(':', at + 1))
             assigned += map.compare(at + 1, 6, "000000") != 0;
@@ -117,6 +115,8 @@ protected:
         for (const ProbeControl& c : Probe()) texts[c.name] = c.text;
         return texts["deng_audioedit_R"] + " " + texts["deng_audioedit_G"] + " " + texts["deng_audioedit_B"];
     }
+
+    EmulatedKeyMap keyMap_ = EmulatorKeyMap("keyboard");
 };
 
 TEST_F(PageCommandsTest, RestoringTheDefaultsWritesTheDefaultKeyMapAndBlock) {
@@ -132,7 +132,7 @@ TEST_F(PageCommandsTest, RestoringTheDefaultsWritesTheDefaultKeyMapAndBlock) {
     if (HasFatalFailure()) return;
     ASSERT_EQ(EmulatorCommand("poke keyboard keymap 0 " + std::string(2 * 3 * kKeyMapEntries, '0')),
               std::vector<std::string>{"ok"});
-    ASSERT_EQ(AssignedKeys(), 0);
+    ASSERT_EQ(AssignedKeys(keyMap_.Read()), 0);
     EmulatorCommand("clear keyboard");
 
     ClickWhole("profile_fun_spread_btn");
@@ -140,14 +140,14 @@ TEST_F(PageCommandsTest, RestoringTheDefaultsWritesTheDefaultKeyMapAndBlock) {
     ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
 
     // The key map first, then the block with the default mode.
+    ASSERT_TRUE(keyMap_.WaitForWrites(1)) << Log("tavrik.log");
     std::vector<std::vector<uint8_t>> reports;
-    std::optional<size_t> keyMap, block;
+    std::optional<size_t> block;
     ASSERT_TRUE(Poll(
         [&] {
             reports = Reports();
-            keyMap = FindBracketed(reports, kWriteKeyMap);
             block = FindBracketed(reports, kWriteParams);
-            return keyMap && block;
+            return block.has_value();
         },
         30s))
         <<
@@ -158,10 +158,12 @@ TEST_F(PageCommandsTest, RestoringTheDefaultsWritesTheDefaultKeyMapAndBlock) {
         }()
         << "\n"
         << Log("tavrik.log");
+    const std::optional<size_t> keyMap = FindBracketed(reports, kWriteKeyMap);
+    ASSERT_TRUE(keyMap.has_value());
     EXPECT_LT(*keyMap, *block);
     EXPECT_EQ(reports[*block][9], defaults.mode);  // block byte 1: the mode code
     // Every key of the keyboard has its default function again.
-    EXPECT_GE(AssignedKeys(), 100) << Peek("peek keyboard keymap", "keymap");
+    EXPECT_GE(AssignedKeys(keyMap_.Last()), 100) << keyMap_.Last();
     EXPECT_TRUE(Poll([&] { return SavedLightValue("LightInfo", "SelectItem") == defaults.mode; }, 30s));
 }
 

@@ -119,6 +119,11 @@ std::vector<std::string> TavrikSession::EmulatorCommand(const std::string& line,
     return answered ? lines : std::vector<std::string>{};
 }
 
+EmulatedKeyMap TavrikSession::EmulatorKeyMap(const std::string& product) {
+    return EmulatedKeyMap(
+        [this](const std::string& line, const std::string& last) { return EmulatorCommand(line, last); }, product);
+}
+
 Window TavrikSession::FindMainWindow() {
     for (Window w : driver_->TopLevelWindows())
         if (driver_->Utf8Property(w, "_NET_WM_NAME") == kMainWindowTitle) return w;

@@ -18,6 +18,7 @@
 
 #include "platform/files/win_types.h"
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/emulator_record.h"
 #include "tests/x11/x_display.h"
 // X11 last: its macros clash with GoogleTest's names.
 #include "tests/e2e/ui_probe.h"
@@ -64,6 +65,8 @@ protected:
     // Queries that answer in one line of their own end at the first line
     // that starts with `lastLinePrefix`.
     std::vector<std::string> EmulatorCommand(const std::string& line, const std::string& lastLinePrefix = "ok");
+    // The key map of the emulated `product`, read through EmulatorCommand.
+    EmulatedKeyMap EmulatorKeyMap(const std::string& product);
 
     // The program's top-level window (by its title), or 0.
     Window FindMainWindow();
