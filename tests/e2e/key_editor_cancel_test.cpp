@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +28,6 @@ namespace tavrik::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr uint8_t kWriteKeyMap = 0x09;
 
 // One device's walk: the key whose edit is cancelled and the choice made for
 // it (a function and, for "Keyboard key", the picker's key), the key map's
@@ -74,29 +71,24 @@ size_t Count(const std::string& text, const std::string& part) {
 
 class KeyEditorCancelTest : public TavrikSession, public ::testing::WithParamInterface<CancelCase> {
 protected:
-    std::string KeyMap() {
-        const std::string product = GetParam().product;
-        for (const std::string& line : EmulatorCommand("peek " + product + " keymap", "keymap"))
-            if (line.rfind("keymap", 0) == 0) return line;
-        return {};
-    }
-    // Key-map writes the device received whole since its record was cleared.
-    size_t KeyMapWrites() {
-        const std::string product = GetParam().product;
-        auto reports = CommandReports(EmulatorCommand("record " + product), product);
-        size_t n = 0;
-        while (const std::optional<size_t> at = FindBracketed(reports, kWriteKeyMap)) {
-            ++n;
-            reports.erase(reports.begin(), reports.begin() + std::ptrdiff_t(*at + 1));
-        }
-        return n;
+    // The emulator with the case's device and a Tavrik on its Keys tab; the
+    // keys the case edits named: key_, whose edit is cancelled, and
+    // savedKey_, whose edit is saved (the keyboard's are found by what they
+    // do: A and D).
+    void StartOnTheKeysTab() {
+        const CancelCase& c = GetParam();
+        key_ = c.key ? c.key : "key_" + std::to_string(KeyPosition(0x04));
+        savedKey_ = c.savedKey ? c.savedKey : "key_" + std::to_string(KeyPosition(0x07));
+        StartEmulator({c.product});
+        if (HasFatalFailure()) return;
+        StartTavrikOnTheKeysTab("tavrik.log");
     }
     bool FunctionShown(const std::string& text) {
         return WaitForControl("keyset_function_combo", [&](const ProbeControl& c) { return c.text == text; })
             .has_value();
     }
     // A Tavrik (its trace into `log`) on the device's Keys tab.
-    void StartOnTheKeysTab(const std::string& log) {
+    void StartTavrikOnTheKeysTab(const std::string& log) {
         const CancelCase& c = GetParam();
         tavrik_ = StartTavrik(log);
         ASSERT_TRUE(tavrik_->Started());
@@ -121,29 +113,21 @@ protected:
         for (const ProbeControl& p : Probe()) rows += p.name == "macro_action" ? 1 : 0;
         return rows;
     }
+
+    std::string key_;
+    std::string savedKey_;
+    EmulatedKeyMap keyMap_ = EmulatorKeyMap(GetParam().product);
 };
 
 TEST_P(KeyEditorCancelTest, CancelPutsTheKeyBackAndTheNextSaveWritesNoneOfTheChoice) {
     const CancelCase& c = GetParam();
-    StartEmulator({c.product});
-    tavrik_ = StartTavrik("tavrik.log");
-    ASSERT_TRUE(tavrik_->Started());
-    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForDeviceRead(c.product)) << Log("tavrik.log");
-    ASSERT_TRUE(ShowDevicePage(c.page)) << Log("tavrik.log");
-
-    // The keyboard's keys are found by what they do: A and D.
-    const std::string key = c.key ? c.key : "key_" + std::to_string(KeyPosition(0x04));
-    const std::string savedKey = c.savedKey ? c.savedKey : "key_" + std::to_string(KeyPosition(0x07));
-    ASSERT_TRUE(Click("key_Op_tab"));
-    ASSERT_TRUE(Click(key));
-    ASSERT_TRUE(FunctionShown("Default")) << key << " does not show its default";
+    StartOnTheKeysTab();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Click(key_));
+    ASSERT_TRUE(FunctionShown("Default")) << key_ << " does not show its default";
 
     // The choice applies at once.
-    if (c.pickerKey)
-        ASSERT_TRUE(PickKeyboardKey(c.pickerKey)) << Log("tavrik.log");
-    else
-        ASSERT_TRUE(ChooseFromList("keyset_function_combo", c.function)) << Log("tavrik.log");
+    ASSERT_TRUE(Choose()) << Log("tavrik.log");
     driver_->MoveTo(1, 1);
     Screenshot(std::string("key_cancel_") + c.product + "_picked");
 
@@ -154,32 +138,29 @@ TEST_P(KeyEditorCancelTest, CancelPutsTheKeyBackAndTheNextSaveWritesNoneOfTheCho
     EXPECT_TRUE(restored) << "the key page still shows the cancelled choice";
     EXPECT_TRUE(WaitForControl("keyset_default_page", [](const ProbeControl& p) { return p.right > p.left; }));
     // Held: the key shows its default once more when it is clicked again.
-    ASSERT_TRUE(Click(savedKey));
-    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(Click(savedKey_));
+    ASSERT_TRUE(Click(key_));
     EXPECT_TRUE(FunctionShown("Default")) << "the key took the cancelled choice";
 
     // Another key's edit, saved: the one key-map write carries it, and not
     // the cancelled choice.
     EmulatorCommand(std::string("clear ") + c.product);
-    ASSERT_TRUE(Click(savedKey));
+    ASSERT_TRUE(Click(savedKey_));
     ASSERT_TRUE(PickKeyboardKey("E")) << Log("tavrik.log");
     ASSERT_TRUE(Click("key_butt_prosave"));
-    std::string map;
-    // The write is whole once its end has come.
-    ASSERT_TRUE(Poll([&] { return KeyMapWrites() >= 1 && Count(map = KeyMap(), ":200008") == c.savedEs; }, 30s)) << map;
-    EXPECT_EQ(KeyMapWrites(), 1u);
+    ASSERT_TRUE(keyMap_.WaitForWrites(1)) << keyMap_.Last();
+    const std::string map = keyMap_.Last();
+    EXPECT_EQ(keyMap_.Writes(), 1u);
+    EXPECT_EQ(Count(map, ":200008"), c.savedEs) << map;
     EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << map;
 }
 
 TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingChange) {
     const CancelCase& c = GetParam();
-    StartEmulator({c.product});
-    StartOnTheKeysTab("tavrik.log");
+    StartOnTheKeysTab();
     if (HasFatalFailure()) return;
-    const std::string key = c.key ? c.key : "key_" + std::to_string(KeyPosition(0x04));
-    const std::string otherKey = c.savedKey ? c.savedKey : "key_" + std::to_string(KeyPosition(0x07));
-    ASSERT_TRUE(Click(key));
-    ASSERT_TRUE(FunctionShown("Default")) << key << " does not show its default";
+    ASSERT_TRUE(Click(key_));
+    ASSERT_TRUE(FunctionShown("Default")) << key_ << " does not show its default";
     ASSERT_TRUE(Choose()) << Log("tavrik.log");
 
     // A macro recorded (one key typed on the desktop) and saved.
@@ -198,8 +179,8 @@ TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingCh
     // The key still shows the edit, also picked again, and Cancel takes it
     // back.
     ASSERT_TRUE(Click("key_Op_tab"));
-    ASSERT_TRUE(Click(otherKey));
-    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(Click(savedKey_));
+    ASSERT_TRUE(Click(key_));
     const bool pending = FunctionShown(ChosenFunction());
     driver_->MoveTo(1, 1);
     Screenshot(std::string("key_pending_") + c.product + "_after_macro");
@@ -208,8 +189,8 @@ TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingCh
     EXPECT_TRUE(FunctionShown("Default")) << "Cancel did not take the edit back";
 
     // Edited again; a lighting change saves the profile meanwhile.
-    ASSERT_TRUE(Click(otherKey));
-    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(Click(savedKey_));
+    ASSERT_TRUE(Click(key_));
     ASSERT_TRUE(FunctionShown("Default"));
     ASSERT_TRUE(Choose()) << Log("tavrik.log");
     ASSERT_TRUE(Click("deng_Op_tab"));
@@ -220,12 +201,13 @@ TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingCh
 
     // Started again, the program shows the key as the device holds it.
     tavrik_->Stop();
-    StartOnTheKeysTab("tavrik-again.log");
+    StartTavrikOnTheKeysTab("tavrik-again.log");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(Click(key_));
     EXPECT_TRUE(FunctionShown("Default")) << "the unsaved edit came back from the profile file";
     // Nor did the device get it (a key map never written holds no keys).
-    EXPECT_LE(Count(KeyMap(), c.cancelledInMap), c.cancelledShipped) << KeyMap();
+    const std::string map = keyMap_.Read();
+    EXPECT_LE(Count(map, c.cancelledInMap), c.cancelledShipped) << map;
 }
 
 // The macro another key plays on the device is deleted while this key's edit
@@ -234,11 +216,8 @@ TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingCh
 // device, until Cancel takes it back.
 TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDevice) {
     const CancelCase& c = GetParam();
-    StartEmulator({c.product});
-    StartOnTheKeysTab("tavrik.log");
+    StartOnTheKeysTab();
     if (HasFatalFailure()) return;
-    const std::string key = c.key ? c.key : "key_" + std::to_string(KeyPosition(0x04));
-    const std::string otherKey = c.savedKey ? c.savedKey : "key_" + std::to_string(KeyPosition(0x07));
 
     // A macro, played by the other key and saved to the device.
     ASSERT_TRUE(Click("macro_Op_tab"));
@@ -246,18 +225,18 @@ TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDev
     ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
     ASSERT_TRUE(WaitForControl("macro_name_list/0")) << Log("tavrik.log");
     ASSERT_TRUE(Click("key_Op_tab"));
-    ASSERT_TRUE(Click(otherKey));
+    ASSERT_TRUE(Click(savedKey_));
     ASSERT_TRUE(ChooseFromList("keyset_function_combo", "Macro")) << Log("tavrik.log");
     // A key map is written in several reports: what the device holds is
     // read once a whole write has come.
-    const size_t writesBefore = KeyMapWrites();
+    const size_t writesBefore = keyMap_.Writes();
     ASSERT_TRUE(Click("key_butt_prosave"));
-    ASSERT_TRUE(Poll([&] { return KeyMapWrites() > writesBefore; }, 30s)) << KeyMap();
-    const std::string onMacro = KeyMap();
+    ASSERT_TRUE(keyMap_.WaitForWrites(writesBefore + 1)) << keyMap_.Last();
+    const std::string onMacro = keyMap_.Last();
 
     // This key's edit, pending.
-    ASSERT_TRUE(Click(key));
-    ASSERT_TRUE(FunctionShown("Default")) << key << " does not show its default";
+    ASSERT_TRUE(Click(key_));
+    ASSERT_TRUE(FunctionShown("Default")) << key_ << " does not show its default";
     ASSERT_TRUE(Choose()) << Log("tavrik.log");
 
     // The macro deleted, both questions confirmed.
@@ -268,26 +247,26 @@ TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDev
     ASSERT_TRUE(WaitForControl("MessageText", [](const ProbeControl& p) {
         return p.text.find("plays this macro") != std::string::npos;
     })) << "the question for a key that plays the macro was not asked";
-    const size_t writesOnMacro = KeyMapWrites();
+    const size_t writesOnMacro = keyMap_.Writes();
     ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
-    ASSERT_TRUE(Poll([&] { return KeyMapWrites() > writesOnMacro; }, 30s)) << "the device kept the macro: " << KeyMap();
-    const std::string map = KeyMap();
+    ASSERT_TRUE(keyMap_.WaitForWrites(writesOnMacro + 1)) << "the device kept the macro: " << keyMap_.Last();
+    const std::string map = keyMap_.Last();
     EXPECT_NE(map, onMacro);
     EXPECT_EQ(Count(map, ":70") + Count(map, ":71"), 0u) << map;
     EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << "the pending edit reached the device: " << map;
 
     // Still pending on the Keys tab, the macro gone from its list.
     ASSERT_TRUE(Click("key_Op_tab"));
-    ASSERT_TRUE(Click(otherKey));
+    ASSERT_TRUE(Click(savedKey_));
     EXPECT_TRUE(FunctionShown("Default")) << "the other key still names the deleted macro";
-    ASSERT_TRUE(Click(key));
+    ASSERT_TRUE(Click(key_));
     const bool pending = FunctionShown(ChosenFunction());
     driver_->MoveTo(1, 1);
     Screenshot(std::string("key_pending_") + c.product + "_after_macro_delete");
     EXPECT_TRUE(pending) << "the edit was lost with the macro's delete";
     ASSERT_TRUE(Click("key_butt_keycancel"));
     EXPECT_TRUE(FunctionShown("Default")) << "Cancel did not take the edit back";
-    EXPECT_EQ(KeyMap(), map);
+    EXPECT_EQ(keyMap_.Read(), map);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancelTest, ::testing::ValuesIn(kCases),
