@@ -1,45 +1,41 @@
 #include "keyboard/key_position_places.h"
 
+#include <cstddef>
+
 namespace {
-constexpr KeyPlace kNoPlace = kNoKeyPlace;
+
+struct DrawnKey {
+    int position;
+    KeyPlace place;
+};
+
+// The keys the picture draws: the build writes them from
+// tools/keyboard_skin/key_rects.txt, the file the skin is written from.
+constexpr DrawnKey kDrawnKeys[] = {
+#include "key_position_places.inc"
+};
+
+// A position named twice or outside the table would lose a place without a
+// word, and a rectangle without area would read as a missing key.
+constexpr bool DrawnKeysAreDistinctPlacesOfTheTable() {
+    std::array<bool, kKeyPositionCount> seen{};
+    for (const DrawnKey& key : kDrawnKeys) {
+        if (key.position < 0 || size_t(key.position) >= kKeyPositionCount) return false;
+        if (seen[size_t(key.position)] || !key.place.Exists()) return false;
+        seen[size_t(key.position)] = true;
+    }
+    return true;
+}
+static_assert(DrawnKeysAreDistinctPlacesOfTheTable(),
+              "key_rects.txt names a position twice, one past the key table, or an empty rectangle");
+
+constexpr std::array<KeyPlace, kKeyPositionCount> PlacesOfTheDrawnKeys() {
+    std::array<KeyPlace, kKeyPositionCount> places{};
+    places.fill(kNoKeyPlace);
+    for (const DrawnKey& key : kDrawnKeys) places[size_t(key.position)] = key.place;
+    return places;
+}
+
 }  // namespace
 
-// Written from tools/keyboard_skin/key_rects.txt; tests/keyboard keeps the two equal.
-// clang-format off
-const std::array<KeyPlace, kKeyPositionCount> KeyPositionPlaces = {{
-    {39, 0, 24, 24}, {91, 0, 24, 24}, {117, 0, 24, 24}, {143, 0, 24, 24}, {169, 0, 24, 24},  // 0
-    {208, 0, 24, 24}, {234, 0, 24, 24}, {260, 0, 24, 24}, {286, 0, 24, 24}, {325, 0, 24, 24},  // 5
-    {351, 0, 24, 24}, {377, 0, 24, 24}, {403, 0, 24, 24}, {436, 0, 24, 24}, {462, 0, 24, 24},  // 10
-    {488, 0, 24, 24}, {520, 0, 24, 24}, kNoPlace, kNoPlace, kNoPlace,  // 15
-    kNoPlace, {39, 32, 24, 24}, {65, 32, 24, 24}, {91, 32, 24, 24}, {117, 32, 24, 24},  // 20
-    {143, 32, 24, 24}, {169, 32, 24, 24}, {195, 32, 24, 24}, {221, 32, 24, 24}, {247, 32, 24, 24},  // 25
-    {273, 32, 24, 24}, {299, 32, 24, 24}, {325, 32, 24, 24}, {351, 32, 24, 24}, {377, 32, 50, 24},  // 30
-    {436, 32, 24, 24}, {462, 32, 24, 24}, {488, 32, 24, 24}, {520, 32, 24, 24}, {546, 32, 24, 24},  // 35
-    {572, 32, 24, 24}, {598, 32, 24, 24}, {39, 58, 37, 24}, {78, 58, 24, 24}, {104, 58, 24, 24},  // 40
-    {130, 58, 24, 24}, {156, 58, 24, 24}, {182, 58, 24, 24}, {208, 58, 24, 24}, {234, 58, 24, 24},  // 45
-    {260, 58, 24, 24}, {286, 58, 24, 24}, {312, 58, 24, 24}, {338, 58, 24, 24}, {364, 58, 24, 24},  // 50
-    {390, 58, 37, 24}, {436, 58, 24, 24}, {462, 58, 24, 24}, {488, 58, 24, 24}, {520, 58, 24, 24},  // 55
-    {546, 58, 24, 24}, {572, 58, 24, 24}, {370, 84, 24, 24}, {39, 84, 44, 24}, {84, 84, 24, 24},  // 60
-    {110, 84, 24, 24}, {136, 84, 24, 24}, {162, 84, 24, 24}, {188, 84, 24, 24}, {214, 84, 24, 24},  // 65
-    {240, 84, 24, 24}, {266, 84, 24, 24}, {292, 84, 24, 24}, {318, 84, 24, 24}, {344, 84, 24, 24},  // 70
-    {396, 84, 30, 24}, {520, 84, 24, 24}, {546, 84, 24, 24}, {572, 84, 24, 24}, kNoPlace,  // 75
-    kNoPlace, kNoPlace, kNoPlace, kNoPlace, {39, 110, 30, 24},  // 80
-    {98, 110, 24, 24}, {124, 110, 24, 24}, {150, 110, 24, 24}, {176, 110, 24, 24}, {202, 110, 24, 24},  // 85
-    {228, 110, 24, 24}, {254, 110, 24, 24}, {280, 110, 24, 24}, {306, 110, 24, 24}, {332, 110, 24, 24},  // 90
-    {358, 110, 70, 24}, {462, 110, 24, 24}, {520, 110, 24, 24}, {546, 110, 24, 24}, {572, 110, 24, 24},  // 95
-    kNoPlace, kNoPlace, {72, 110, 24, 24}, kNoPlace, kNoPlace,  // 100
-    {39, 136, 30, 24}, {72, 136, 30, 24}, {104, 136, 30, 24}, {136, 136, 128, 24}, {267, 136, 30, 24},  // 105
-    {332, 136, 30, 24}, {364, 136, 30, 24}, {396, 136, 30, 24}, {436, 136, 24, 24}, {462, 136, 24, 24},  // 110
-    {488, 136, 24, 24}, {520, 136, 50, 24}, {572, 136, 24, 24}, {598, 110, 24, 50}, {598, 58, 24, 50},  // 115
-    {0, 32, 30, 24}, {0, 58, 30, 24}, {0, 84, 30, 24}, {0, 110, 30, 24}, {0, 136, 30, 24},  // 120
-    {299, 136, 30, 24}, {39, 169, 13, 6}, {54, 169, 13, 6}, {69, 169, 13, 6}, {84, 169, 13, 6},  // 125
-    {99, 169, 13, 6}, {114, 169, 13, 6}, {129, 169, 13, 6}, {144, 169, 13, 6}, {159, 169, 13, 6},  // 130
-    {174, 169, 13, 6}, {189, 169, 13, 6}, {204, 169, 13, 6}, {219, 169, 13, 6}, {234, 169, 13, 6},  // 135
-    {249, 169, 13, 6}, {264, 169, 13, 6}, {279, 169, 13, 6}, {294, 169, 13, 6}, {309, 169, 13, 6},  // 140
-    {324, 169, 13, 6}, {339, 169, 13, 6}, {354, 169, 13, 6}, {369, 169, 13, 6}, {384, 169, 13, 6},  // 145
-    {399, 169, 13, 6}, {414, 169, 13, 6}, {429, 169, 13, 6}, {444, 169, 13, 6}, {459, 169, 13, 6},  // 150
-    {474, 169, 13, 6}, {489, 169, 13, 6}, {504, 169, 13, 6}, {519, 169, 13, 6}, {534, 169, 13, 6},  // 155
-    {549, 169, 13, 6}, {564, 169, 13, 6}, {579, 169, 13, 6}, {594, 169, 13, 6}, {609, 169, 13, 6},  // 160
-    {624, 169, 13, 6}, {639, 169, 13, 6}, {654, 169, 13, 6}, {669, 169, 13, 6}, {684, 169, 13, 6},  // 165
-}};
-// clang-format on
+constinit const std::array<KeyPlace, kKeyPositionCount> KeyPositionPlaces = PlacesOfTheDrawnKeys();

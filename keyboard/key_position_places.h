@@ -1,8 +1,8 @@
 #pragma once
 // Where each key position sits on the keyboard: its rectangle in the
 // keyboard picture (pixels at 96 DPI, the picture's own origin), as
-// tools/keyboard_skin/key_rects.txt gives it to the skin. Positions 126..169
-// are the light strip under the keys.
+// tools/keyboard_skin/key_rects.txt gives it to the skin: the build writes the
+// table from that file. Positions 126..169 are the light strip under the keys.
 
 #include <array>
 #include <cstdint>
@@ -12,7 +12,7 @@
 struct KeyPlace {
     int16_t x, y, width, height;
 
-    bool Exists() const { return width > 0 && height > 0; }
+    constexpr bool Exists() const { return width > 0 && height > 0; }
     // Twice the centre, so that it stays whole.
     int CentreX2() const { return 2 * x + width; }
     int CentreY2() const { return 2 * y + height; }

@@ -39,7 +39,9 @@ TEST(KeyPicture, LegendsNameTheKeysAsTheirKeyboardsPrintThem) {
 }
 
 // The lighting finds the keys around an LED by the places the skin draws
-// them at: the engine's table and the skin's file hold the same rectangles.
+// them at. Both come from the skin's file, read twice: by the build's writer
+// of the engine's table and by the tool that draws the picture; the two
+// readings give the same rectangle at each position.
 TEST(KeyPicture, TheLightingsKeyPlacesAreThePicturesRectangles) {
     std::map<int, KeyRect> drawn;
     for (const KeyRect& r : skinimages::ReadKeyRects(TAVRIK_SOURCE_DIR "/tools/keyboard_skin/key_rects.txt"))

@@ -26,9 +26,10 @@ KEYSET_IMAGE = "keyboard\\key_set_mark.png"
 LEGEND_IMAGE = "keyboard\\legend\\key_%d.png"
 
 
-def read_rects():
+def read_rects(path=HERE / "key_rects.txt"):
+    """The rectangles of a key_rects.txt file: (position, x, y, width, height)."""
     rects = []
-    for line in (HERE / "key_rects.txt").read_text().splitlines():
+    for line in pathlib.Path(path).read_text().splitlines():
         line = line.strip()
         if not line or line.startswith("#"):
             continue
