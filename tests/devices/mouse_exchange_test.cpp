@@ -403,7 +403,7 @@ TEST_P(MouseExchange, MacrosAreNumberedByFirstUseAndAnUnknownMacroFallsBackToThe
     keys[3] = MacroKey(3, 0);
     keys[4] = MacroKey(4, 2);
     keys[5] = MacroKey(5, 7);  // the list has 3 macros
-    page.SetKeyList(keys);
+    page.KeyEdits()->SetPage(keys);
 
     EXPECT_EQ(page.GetUsedMacros(), (std::vector<int>{2, 0}));
     ASSERT_EQ(page.WriteCurrentKeyAssignments(0), 1);
@@ -421,7 +421,7 @@ TEST_P(MouseExchange, MacrosAreNumberedByFirstUseAndAnUnknownMacroFallsBackToThe
         EXPECT_EQ(keymap[10], (KeyFunction{0x11, 0, 1}));
     }
     // The page's own list is not changed by the write.
-    EXPECT_EQ(page.GetKeyList()[5].current.function, (KeyFunction{0x70, 7, 0}));
+    EXPECT_EQ(page.KeyEdits()->Page()[5].current.function, (KeyFunction{0x70, 7, 0}));
 
     ASSERT_EQ(page.WriteMacros(page.GetUsedMacros()), 0);
     auto lock = device.Lock();
@@ -478,7 +478,7 @@ TEST_P(MouseExchange, ButtonsMissingOnTheMouseAreLeftOutOfTheMapAndTheUsedMacros
     std::vector<KeyListEntry> keys = DefaultKeys();
     keys[3] = MacroKey(3, 1);
     keys[6] = MacroKey(6, 0);
-    page.SetKeyList(keys);
+    page.KeyEdits()->SetPage(keys);
     EXPECT_EQ(page.GetUsedMacros(), (std::vector<int>{0}));
     ASSERT_EQ(page.WriteCurrentKeyAssignments(0), 1);
     auto lock = device.Lock();

@@ -65,7 +65,7 @@ KeyFunction HookKey(KeyCommandsWnd& w, win::DWORD vk, win::DWORD scan, win::DWOR
     event.flags = flags;
     w.OnHookKey(kind, reinterpret_cast<win::LPARAM>(&event));
     auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(w.GetCurrentDevice());
-    return keyboard ? keyboard->GetKeyList()[kKey].current.function : KeyFunction{};
+    return keyboard ? keyboard->KeyEdits()->Page()[kKey].current.function : KeyFunction{};
 }
 
 std::string Hex(KeyFunction f) {
@@ -102,7 +102,7 @@ protected:
         keyboard_->StopLightThreads();
         keys_ = wnd_->KeySetPageOf(keyboard_);
         ASSERT_NE(keys_, nullptr);
-        ASSERT_GT(keyboard_->GetKeyList().size(), size_t(kKey));
+        ASSERT_GT(keyboard_->KeyEdits()->Page().size(), size_t(kKey));
         keyboard_->SelectKey(kKey);
         device_->ClearRecord();
     }
@@ -125,9 +125,9 @@ protected:
         const std::vector<MacroEvent> steps(events, MacroEvent{true, 4, kMacroKey, 10});
         ASSERT_TRUE(SaveMacroFile(MacroFilePath(keyboard_->GetUserDataFolder(), "g0"), {steps, "g0", "g0"}));
         ASSERT_TRUE(SaveMacroList(keyboard_->GetUserDataFolder(), {{"m", "g0"}}));
-        std::vector<KeyListEntry> list = keyboard_->GetKeyList();
+        std::vector<KeyListEntry> list = keyboard_->KeyEdits()->Page();
         list[kKey].current.function = {0x70, 0, 0};
-        keyboard_->SetKeyList(list);
+        keyboard_->KeyEdits()->SetPage(list);
     }
 
     ProductKind kind_ = ProductKind::KeyboardCable;
@@ -163,7 +163,7 @@ TEST_F(KeyCommandsTest, CapturedRightAltThenAKeepsTheAltCheck) {
 
 TEST_F(KeyCommandsTest, CapturedKeysAloneAndUnknownScanCodes) {
     ChooseKeyboardKeyCategory();
-    const KeyFunction before = keyboard_->GetKeyList()[kKey].current.function;
+    const KeyFunction before = keyboard_->KeyEdits()->Page()[kKey].current.function;
     // A scan code no key has changes nothing.
     EXPECT_EQ(Hex(HookKey(*wnd_, 0, 0x5F, 0, win::WM_KEYDOWN)), Hex(before));
     EXPECT_EQ(keys_->GetSelectedModifierCheck(), -1);
@@ -249,7 +249,7 @@ TEST_F(KeyCommandsTest, MacrosThatDoNotFitLeaveTheKeyOnItsDefault) {
     EXPECT_TRUE(device_->Requests(CMD_WRITE_KEYMAP).empty());
     EXPECT_TRUE(device_->Requests(CMD_WRITE_MACROS).empty());
     EXPECT_EQ(ProfileText(), before);
-    const KeyListEntry entry = keyboard_->GetKeyList()[kKey];
+    const KeyListEntry entry = keyboard_->KeyEdits()->Page()[kKey];
     EXPECT_EQ(entry.current.function, entry.defaults.function);
     EXPECT_FALSE(wnd_->IsDeviceUiEnabled());
     EXPECT_TRUE(SaveButtonsEnabled());
@@ -323,7 +323,7 @@ TEST_F(KeyCommandsTest, CaptureHookFollowsTheWindowsActivation) {
     // A key of the desktop arrives through the hook: X key code 38 is A.
     EXPECT_TRUE(input.Inject({tavrik::hooks::KeyEvent(true, 38, 'a', 100)}));
     EXPECT_TRUE(mainwndtest::PumpUntil([&] {
-        return keyboard_->GetKeyList()[kKey].current.function == KeyFunction{0x20, 0, 0x04};
+        return keyboard_->KeyEdits()->Page()[kKey].current.function == KeyFunction{0x20, 0, 0x04};
     }));
 
     // Leaving the window frees the keyboard.
@@ -336,7 +336,7 @@ TEST_F(KeyCommandsTest, CaptureHookFollowsTheWindowsActivation) {
     EXPECT_TRUE(input.KeyboardGrabbed());
     EXPECT_TRUE(input.Inject({tavrik::hooks::KeyEvent(true, 56, 'b', 200)}));
     EXPECT_TRUE(mainwndtest::PumpUntil([&] {
-        return keyboard_->GetKeyList()[kKey].current.function == KeyFunction{0x20, 0, 0x05};
+        return keyboard_->KeyEdits()->Page()[kKey].current.function == KeyFunction{0x20, 0, 0x05};
     }));
     // Coming back with the focus elsewhere leaves the keyboard to the desktop.
     win::SendMessageW(wnd_->GetHWND(), win::WM_ACTIVATE, win::WA_INACTIVE, 0);

@@ -123,11 +123,7 @@ protected:
         wnd_->ApplySelectedProfile();
     }
 
-    std::vector<KeyListEntry> KeyList() {
-        if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) return keyboard->GetKeyList();
-        if (auto* mouse = dynamic_cast<CCorvaneMouseDevice*>(page_)) return mouse->GetKeyList();
-        return {};
-    }
+    std::vector<KeyListEntry> KeyList() { return page_->KeyEdits()->Page(); }
     std::vector<KeyFunction> KeyMap() {
         // Keyboard and mouse keep their key map alike: 3 bytes per device key.
         auto lock = device_->Lock();
