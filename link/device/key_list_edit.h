@@ -11,15 +11,9 @@
 #include <vector>
 
 #include "link/base/key_list_entry.h"
+#include "platform/ui/dui_string.h"
 
 class CBasicProfiledata;
-
-// Points `keys` away from the deleted macro `macro`: its keys take their
-// defaults, keys of later macros move down one number. True when anything
-// changed.
-bool ForgetDeletedMacro(std::vector<KeyListEntry>& keys, int macro);
-// Whether a key of `keys` plays macro `macro`.
-bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro);
 
 class KeyListEdit {
 public:
@@ -33,12 +27,10 @@ public:
     const Keys& Page() const { return page_; }
     const Keys& Saved() const { return saved_; }
     bool HasPending() const { return page_ != saved_; }
-    // The profile document the saved list goes into.
-    CBasicProfiledata& Document() { return document_; }
 
     // The document's list, as a profile load leaves it, is saved and shown:
-    // nothing is pending. True when pending edits were dropped.
-    bool TakeDocument();
+    // nothing is pending.
+    void TakeDocument();
     // The page's list replaced: the keys differing from the saved list are pending.
     void SetPage(Keys keys);
     // The edit of one key, applied; nothing for a key the list lacks.
@@ -51,11 +43,12 @@ public:
 
     // Whether a key of the saved or of the page's list plays macro `macro`.
     bool UsesMacro(int macro) const;
-    // Macro `macro` deleted: in both lists its keys take their defaults and
-    // keys of later macros move down one; the page's other edits stay
-    // pending. True when the saved list changed: the document holds it, the
-    // device and the profile file are yet to take it.
-    bool DeleteMacro(int macro);
+    // Macro `macro` deleted: its keys take their defaults and keys of later
+    // macros move down one, in both lists and in the profile files
+    // `otherProfiles` (written at once: no device plays them now); the
+    // page's other edits stay pending. True when the saved list changed: the
+    // document holds it, the device and the profile file are yet to take it.
+    bool DeleteMacro(int macro, const std::vector<DuiLib::CDuiString>& otherProfiles);
     // Keys playing a macro numbered `count` or above (the macro list is that
     // long) take their defaults in both lists. True when anything changed.
     bool DropMacrosFrom(size_t count);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "link/basic_profiledata.h"
 #include "link/device/corvane_usb_device.h"
 #include "link/device/key_list_edit.h"
 #include "link/json_file_util.h"
@@ -193,18 +192,8 @@ void CMainWnd::OnDeleteMacro() {
     KeyListEdit* keys = page->KeyEdits();
     if (keys != nullptr && keys->UsesMacro(macro) && ShowMainMessage(L"message_text_2", 1, 1) != 1) return;
 
-    if (keys != nullptr) {
-        CBasicProfiledata& document = keys->Document();
-        for (const CDuiString& path : OtherProfilePaths(page)) {
-            document.LoadOtherProfile(path);
-            std::vector<KeyListEntry> other = document.GetOtherKeyList();
-            if (!ForgetDeletedMacro(other, macro)) continue;
-            document.SetOtherKeyList(other);
-            document.SaveOtherProfile(path);
-        }
-    }
     const bool pendingBefore = keys != nullptr && keys->HasPending();
-    const bool savedChanged = keys != nullptr && keys->DeleteMacro(macro);
+    const bool savedChanged = keys != nullptr && keys->DeleteMacro(macro, OtherProfilePaths(page));
 
     const int deleted = macros->DeleteSelectedMacro();
     RemoveKeySetMacroName(page, deleted);
