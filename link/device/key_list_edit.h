@@ -1,10 +1,12 @@
 #pragma once
 // KeyListEdit: the key assignments a key page edits. Two lists: the saved
-// one, which the device and the profile file last took (the profile
+// one, which the profile file and the device last took (the profile
 // document always holds it, so that any save of the profile writes the keys
-// the device has), and the page's, which holds the edits applied since.
+// the device is given), and the page's, which holds the edits applied since.
 // Those edits are pending until a save keeps them or a cancel drops them;
-// a profile loaded under the page drops them as well.
+// a profile loaded under the page drops them as well. A device that missed
+// the saved list (its write failed) keeps it pending too, until a save to
+// the device or the device's next connect writes it.
 
 #include <cstddef>
 #include <functional>
@@ -26,7 +28,14 @@ public:
     // The page's list: the saved one with the pending edits.
     const Keys& Page() const { return page_; }
     const Keys& Saved() const { return saved_; }
-    bool HasPending() const { return page_ != saved_; }
+    // Whether a save to the device has anything to write: the page's edits,
+    // or the saved list the device missed.
+    bool HasPending() const { return page_ != saved_ || deviceBehind_; }
+    // Whether the device missed the saved list: the profile file holds it,
+    // the device not yet.
+    bool DeviceBehind() const { return deviceBehind_; }
+    // Whether the device took the saved list when it was last written.
+    void DeviceTookSaved(bool took) { deviceBehind_ = !took; }
 
     // The document's list, as a profile load leaves it, is saved and shown:
     // nothing is pending.
@@ -67,4 +76,5 @@ private:
     std::function<void()> pageReplaced_;
     Keys page_;
     Keys saved_;
+    bool deviceBehind_ = false;
 };

@@ -303,6 +303,9 @@ public:
     // not fit (the number of events too many) or did not reach it; the write's
     // result (0 written).
     int ReportMacroWrite(CCorvaneUSBDevice* page, const std::vector<int>& macros);
+    // Tells the user why the device did not take a write whose result counts
+    // as WriteMacros counts (nothing for 0); returns the result.
+    int ReportDeviceWrite(int result);
 
     // --- Lighting commands (main_wnd_lighting_commands.cpp) ---------------------
     virtual void OnLightModeSelected();

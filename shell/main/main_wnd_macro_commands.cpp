@@ -180,7 +180,8 @@ void CMainWnd::OnAddMacro() {
 // The macro's keys take their defaults in every profile; in the current one
 // both in the keys the device has (the saved list, written to the device and
 // the profile file at once) and on the page, where the other pending edits
-// stay pending.
+// stay pending. A device that does not take the saved list keeps it pending:
+// a save to the device or the device's next connect writes it.
 void CMainWnd::OnDeleteMacro() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
     if (page == nullptr) return;
@@ -202,12 +203,14 @@ void CMainWnd::OnDeleteMacro() {
     if (savedChanged) {
         // The device names the macro until its macros and key map are
         // written from the saved list without it.
-        if (ReportMacroWrite(page, page->UsedMacrosOf(keys->Saved())) == 0) page->WriteKeyAssignments(0, keys->Saved());
+        const int written = page->WriteSavedKeys();
         page->SaveProfile();
+        ReportDeviceWrite(written);
     }
-    // The only edit pending may have pointed at the macro: nothing is left to
-    // apply, cancel or save.
-    if (pendingBefore && !keys->HasPending()) SetDeviceUiEnabled(false, true);
+    // The only edit pending may have pointed at the macro (nothing is left to
+    // apply, cancel or save), or the device missed the saved list (it waits
+    // to be saved to the device).
+    if (keys != nullptr && keys->HasPending() != pendingBefore) SetDeviceUiEnabled(false, true);
 }
 
 void CMainWnd::OnRenameMacro() {

@@ -2,6 +2,7 @@
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
+#include "link/device_packet.h"
 #include "link/json_file_util.h"
 #include "pages/device_profile_ui.h"
 #include "shell/controls/format_number.h"
@@ -27,14 +28,18 @@ CDeviceProfileUI* ProfileBarOf(CCorvaneUSBDevice* page) { return page ? page->Ge
 int CMainWnd::ConfirmKey(const wchar_t* key) { return ShowMainMessage(key, 1, 1); }
 
 int CMainWnd::ReportMacroWrite(CCorvaneUSBDevice* page, const std::vector<int>& macros) {
-    const int result = page->WriteMacros(macros);
+    return ReportDeviceWrite(page->WriteMacros(macros));
+}
+
+int CMainWnd::ReportDeviceWrite(int result) {
     if (result == 0) return result;
-    if (result == -1) {
+    if (result == PROTOCOL_NOT_LINKED)
+        ShowMainMessage(L"device_unlink_text", 1, 0);
+    else if (result > 0)
+        // The translation is a text, never a format: only its first "%d" is filled.
+        ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), result), 0, 0);
+    else
         ShowMainMessage(L"message_text_7", 1, 0);
-        return result;
-    }
-    // The translation is a text, never a format: only its first "%d" is filled.
-    ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), result), 0, 0);
     return result;
 }
 

@@ -13,20 +13,24 @@
 #include <vector>
 
 #include "keyboard/corvane_keyboard_device.h"
+#include "link/base/key_tables.h"
 #include "link/device_packet.h"
 #include "pages/device_hook.h"
 #include "pages/key_set_control_ui.h"
+#include "pages/macro_control_ui.h"
 #include "pages/macro_files.h"
 #include "platform/hooks/hook_api.h"
 #include "platform/hooks/injected_input_source.h"
 #include "platform/files/folders.h"
 #include "platform/os/messages.h"
+#include "platform/ui/list.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/win_window_api.h"
 #include "shell/main/device_scan_thread.h"
 #include "tests/link/sim_channel.h"
 #include "tests/shell/discovery_fixture.h"
 #include "tests/shell/main_wnd_fixture.h"
+#include "tools/devsim/keyboard_model.h"
 
 namespace {
 
@@ -287,6 +291,34 @@ TEST_F(ReceiverKeyCommandsTest, AReceiverWithoutItsKeyboardWritesNothingUntilItI
     EXPECT_FALSE(device_->Requests(CMD_WRITE_KEYMAP).empty());
     EXPECT_NE(ProfileText().find(std::to_string(0x700000)), std::string::npos);
     EXPECT_TRUE(wnd_->IsDeviceUiEnabled());
+}
+
+// A macro deleted while the receiver's keyboard is away: the user is told
+// that the keyboard is not linked (not that the macros are too long), and
+// the key that played the macro waits to be saved to the keyboard until it
+// is back; then the keyboard's key map plays no macro.
+TEST_F(ReceiverKeyCommandsTest, AMacroDeletedWithoutTheKeyboardWaitsForIt) {
+    AssignMacro(1);
+    wnd_->SaveKeyAssignments();
+    ASSERT_TRUE(wnd_->messages.empty());
+    CMacroControlUI* macros = wnd_->MacroPageOf(keyboard_);
+    ASSERT_NE(macros, nullptr);
+    wnd_->SelectFunctionTab(3);
+    macros->LoadMacroList();
+    static_cast<CListUI*>(macros->FindSubControl(L"macro_name_list"))->SelectItem(0);
+    ASSERT_EQ(macros->GetSelectedMacroIndex(), 0);
+    device_->SetLinked(false);
+    wnd_->OnDeleteMacro();
+    EXPECT_EQ(wnd_->messages, (std::vector<std::wstring>{L"message_text_4", L"message_text_2", L"device_unlink_text"}));
+    EXPECT_TRUE(SaveButtonsEnabled());
+
+    device_->SetLinked(true);
+    wnd_->messages.clear();
+    wnd_->SaveKeyAssignments();
+    EXPECT_TRUE(wnd_->messages.empty());
+    EXPECT_FALSE(SaveButtonsEnabled());
+    auto lock = device_->Lock();
+    for (const KeyFunction& f : tavrik::devsim::ViewKeyMap(device_->Memory())) EXPECT_FALSE(IsMacroFunction(f.code));
 }
 
 TEST_F(KeyCommandsTest, DebounceAtItsMaximumAndBeyond) {
