@@ -429,10 +429,6 @@ void CCorvaneUSBDevice::CheckMacroAssignments() {
 }
 void CCorvaneUSBDevice::RestoreDefaultProfile() {}
 std::vector<int> CCorvaneUSBDevice::UsedMacrosOf(const std::vector<KeyListEntry>&) { return {}; }
-std::vector<int> CCorvaneUSBDevice::GetUsedMacros() {
-    const KeyListEdit* keys = KeyEdits();
-    return keys ? UsedMacrosOf(keys->Page()) : std::vector<int>{};
-}
 KeyListEdit* CCorvaneUSBDevice::KeyEdits() { return nullptr; }
 void CCorvaneUSBDevice::ShowKeyAssignments() {}
 void CCorvaneUSBDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {

@@ -213,13 +213,11 @@ public:
     // no longer holds take their defaults (after the macro names are read).
     virtual void CheckMacroAssignments();
     virtual void RestoreDefaultProfile();
-    // The macros `keys` play, in the order the device takes them; the page's
-    // list for GetUsedMacros.
+    // The macros `keys` play, in the order the device takes them.
     virtual std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys);
-    std::vector<int> GetUsedMacros();
     virtual int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys);
     // The page's list, with its pending edits.
-    virtual int WriteCurrentKeyAssignments(int profile);
+    int WriteCurrentKeyAssignments(int profile);
     // The device takes the saved key list: the macros it plays, then the key
     // map that names them by their place in that table. 0 when it took both;
     // else the failure as WriteMacros counts it (events too many,

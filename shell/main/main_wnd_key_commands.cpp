@@ -115,7 +115,7 @@ void CMainWnd::SaveKeyAssignments() {
         SetDeviceUiEnabled(false, true);
         return;
     }
-    const int result = ReportMacroWrite(page, page->GetUsedMacros());
+    const int result = ReportMacroWrite(page);
     // The receiver lost its keyboard: nothing was written, the edit stays
     // pending for a save once the keyboard is back.
     if (result == PROTOCOL_NOT_LINKED) return;

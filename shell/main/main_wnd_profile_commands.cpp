@@ -2,6 +2,7 @@
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
+#include "link/device/key_list_edit.h"
 #include "link/device_packet.h"
 #include "link/json_file_util.h"
 #include "pages/device_profile_ui.h"
@@ -27,8 +28,9 @@ CDeviceProfileUI* ProfileBarOf(CCorvaneUSBDevice* page) { return page ? page->Ge
 
 int CMainWnd::ConfirmKey(const wchar_t* key) { return ShowMainMessage(key, 1, 1); }
 
-int CMainWnd::ReportMacroWrite(CCorvaneUSBDevice* page, const std::vector<int>& macros) {
-    return ReportDeviceWrite(page->WriteMacros(macros));
+int CMainWnd::ReportMacroWrite(CCorvaneUSBDevice* page) {
+    const KeyListEdit* keys = page->KeyEdits();
+    return ReportDeviceWrite(keys != nullptr ? page->WriteMacros(page->UsedMacrosOf(keys->Page())) : 0);
 }
 
 int CMainWnd::ReportDeviceWrite(int result) {
@@ -124,7 +126,7 @@ void CMainWnd::ApplySelectedProfile() {
     page->CheckMacroAssignments();
     page->RefreshPage(1);
     page->WriteCurrentProfileBlock();
-    ReportMacroWrite(page, page->GetUsedMacros());
+    ReportMacroWrite(page);
     if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page)) keyboard->LoadCustomColors();
     page->WriteCurrentKeyAssignments(0);
     // A key edit of the profile left behind went with it: the key page shows
@@ -144,12 +146,12 @@ void CMainWnd::OnResetProfile() {
         RestoreAudioDefaults();
         if (dynamic_cast<CCorvaneKeyboardDevice*>(page)) {
             ResetKeySetPage(page, true);
-            ReportMacroWrite(page, page->GetUsedMacros());
+            ReportMacroWrite(page);
             page->WriteCurrentKeyAssignments(0);
             RunPageOperation(page, PageOperation::ClearAllFrames, 0);
             if (ScreenTabActive.load()) ShowScreenEditor();
         } else if (page->GetDeviceType() == CCorvaneUSBDevice::kTypeMouse) {
-            ReportMacroWrite(page, page->GetUsedMacros());
+            ReportMacroWrite(page);
             page->WriteCurrentKeyAssignments(0);
             ResetKeySetPage(page, false);
         }

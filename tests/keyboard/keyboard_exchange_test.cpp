@@ -151,7 +151,7 @@ TEST_P(KeyboardExchange, KeyMapReachesEachPositionsDeviceKey) {
     keys[4].current.function = {0x70, 4, 2};
     keys[5].current.function = {0x70, 9, 0};  // no macro 9: the default goes out
     page.KeyEdits()->SetPage(keys);
-    EXPECT_EQ(page.GetUsedMacros(), (std::vector<int>{4, 1}));
+    EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{4, 1}));
     device.ClearRecord();
     EXPECT_EQ(page.WriteCurrentKeyAssignments(0), 1);
     EXPECT_EQ(Commands(device).front(), CMD_READ_INFO);
