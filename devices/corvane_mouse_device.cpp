@@ -174,6 +174,7 @@ void CCorvaneMouseDevice::OnConnected() {
     LoadProfile(1);
     RefreshPage(1);
     StartLightThread();
+    WriteMissedKeys();
 }
 
 void CCorvaneMouseDevice::ReadActiveProfile() {

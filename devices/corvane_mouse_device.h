@@ -197,9 +197,6 @@ public:
     int DpiToPosition(int dpi) const;
 
     // --- Button-assignment list (mouse_button_list.cpp) --------------------
-    // The page's key list, with its pending edits (KeyEdits has the rest).
-    const std::vector<KeyListEntry>& GetKeyList() const { return m_keys.Page(); }
-    void SetKeyList(const std::vector<KeyListEntry>& keys) { m_keys.SetPage(keys); }
     void SetSecondaryKeyList(const std::vector<KeyListEntry>& keys);
     const std::vector<KeyListEntry>& GetSecondaryKeyList() const { return m_secondaryKeyList; }
     void RefreshKeyInfoList();

@@ -318,9 +318,6 @@ public:
     int RunningEventListeners() const { return m_eventListener.Running(); }
 
     // --- State for the main window and tests -------------------------------
-    // The page's key list, with its pending edits (KeyEdits has the rest).
-    const std::vector<KeyListEntry>& GetKeyList() const { return m_keys.Page(); }
-    void SetKeyList(const std::vector<KeyListEntry>& keys) { m_keys.SetPage(keys); }
     KeyboardSystemStages GetSystemStages() const { return m_systemStages; }
     // The interval the page keeps (GetFrameInterval reads the screen page's edit).
     int GetStoredFrameInterval() const { return m_frameInterval; }

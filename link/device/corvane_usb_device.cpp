@@ -5,6 +5,7 @@
 
 #include "link/basic_profiledata.h"
 #include "link/data_folders.h"
+#include "link/device_packet.h"
 #include "link/device/key_list_edit.h"
 #include "link/json_file_util.h"
 #include "link/json_read.h"
@@ -428,10 +429,6 @@ void CCorvaneUSBDevice::CheckMacroAssignments() {
 }
 void CCorvaneUSBDevice::RestoreDefaultProfile() {}
 std::vector<int> CCorvaneUSBDevice::UsedMacrosOf(const std::vector<KeyListEntry>&) { return {}; }
-std::vector<int> CCorvaneUSBDevice::GetUsedMacros() {
-    const KeyListEdit* keys = KeyEdits();
-    return keys ? UsedMacrosOf(keys->Page()) : std::vector<int>{};
-}
 KeyListEdit* CCorvaneUSBDevice::KeyEdits() { return nullptr; }
 void CCorvaneUSBDevice::ShowKeyAssignments() {}
 void CCorvaneUSBDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
@@ -443,6 +440,19 @@ int CCorvaneUSBDevice::WriteCurrentKeyAssignments(int profile) {
     if (keys == nullptr) return 0;
     const std::vector<KeyListEntry> page = keys->Page();
     return WriteKeyAssignments(profile, page);
+}
+int CCorvaneUSBDevice::WriteSavedKeys() {
+    KeyListEdit* keys = KeyEdits();
+    if (keys == nullptr) return 0;
+    int result = WriteMacros(UsedMacrosOf(keys->Saved()));
+    // A key map written over a table the device lacks would play other macros.
+    if (result == 0) result = KeyMapWriteResult(WriteKeyAssignments(0, keys->Saved()));
+    keys->DeviceTookSaved(result == 0);
+    return result;
+}
+void CCorvaneUSBDevice::WriteMissedKeys() {
+    const KeyListEdit* keys = KeyEdits();
+    if (keys != nullptr && keys->DeviceBehind()) WriteSavedKeys();
 }
 int CCorvaneUSBDevice::WriteMacros(const std::vector<int>&) { return 0; }
 int CCorvaneUSBDevice::WriteProfileBlock(int, int, int, int, int) { return 0; }
@@ -476,6 +486,11 @@ void CCorvaneUSBDevice::SetAudioLevels(const int32_t*, int) {}
 void CCorvaneUSBDevice::OpenEventChannel(const std::wstring&, int) {}
 void CCorvaneUSBDevice::ReopenEventChannel(const std::wstring&, int) {}
 void CCorvaneUSBDevice::CloseEventChannel(int) {}
+
+int KeyMapWriteResult(int written) {
+    if (written == PROTOCOL_OK) return 0;
+    return written == PROTOCOL_NOT_LINKED ? PROTOCOL_NOT_LINKED : -1;
+}
 
 void RegisterCorvaneUSBDevice() {
     CControlFactory::GetInstance()->RegistControl(L"CCorvaneUSBDevice", &CCorvaneUSBDevice::CreateControl);

@@ -213,13 +213,17 @@ public:
     // no longer holds take their defaults (after the macro names are read).
     virtual void CheckMacroAssignments();
     virtual void RestoreDefaultProfile();
-    // The macros `keys` play, in the order the device takes them; the page's
-    // list for GetUsedMacros.
+    // The macros `keys` play, in the order the device takes them.
     virtual std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys);
-    std::vector<int> GetUsedMacros();
     virtual int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys);
     // The page's list, with its pending edits.
-    virtual int WriteCurrentKeyAssignments(int profile);
+    int WriteCurrentKeyAssignments(int profile);
+    // The device takes the saved key list: the macros it plays, then the key
+    // map that names them by their place in that table. 0 when it took both;
+    // else the failure as WriteMacros counts it (events too many,
+    // PROTOCOL_NOT_LINKED, -1). The key edit keeps whether the device missed
+    // the list.
+    int WriteSavedKeys();
     // The key assignments a key page edits; null for a family without one.
     virtual KeyListEdit* KeyEdits();
     // The keys' labels (or the buttons' captions) follow the page's list.
@@ -280,6 +284,9 @@ protected:
     // Points a family's profile document at its entry: entry 0 of "Device",
     // and this device's row of the light list.
     void PointProfileDocument(CBasicProfiledata& document) const;
+    // The end of a family's connect: a device that missed the saved key list
+    // (a write refused, or the device gone before it) takes it now.
+    void WriteMissedKeys();
     // A family whose key-assignment page edits its key list calls this when
     // the list is replaced (a profile loaded or restored, its macros
     // repaired): the key being edited shows what the list now holds, as a
@@ -375,6 +382,10 @@ private:
     AudioLightSetting m_audioLightSetting{};
     std::optional<uint32_t> m_passTime;
 };
+
+// A key-map write's result counted as WriteMacros counts: 0 when the device
+// took it, PROTOCOL_NOT_LINKED, or -1 for any other failure.
+int KeyMapWriteResult(int written);
 
 // Registers CCorvaneUSBDevice with the UI's control factory under
 // "CCorvaneUSBDevice". Called once at start-up, before the first skin is built.

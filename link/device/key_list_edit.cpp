@@ -5,6 +5,11 @@
 #include "link/base/key_tables.h"
 #include "link/basic_profiledata.h"
 
+namespace {
+
+// Points `keys` away from the deleted macro `macro`: its keys take their
+// defaults, keys of later macros move down one number. True when anything
+// changed.
 bool ForgetDeletedMacro(std::vector<KeyListEntry>& keys, int macro) {
     bool changed = false;
     for (KeyListEntry& entry : keys) {
@@ -27,14 +32,14 @@ bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro) {
     return false;
 }
 
+}  // namespace
+
 KeyListEdit::KeyListEdit(CBasicProfiledata& document, std::function<void()> pageReplaced)
     : document_(document), pageReplaced_(std::move(pageReplaced)) {}
 
-bool KeyListEdit::TakeDocument() {
-    const bool dropped = HasPending();
+void KeyListEdit::TakeDocument() {
     saved_ = document_.GetKeyList();
     SetPage(saved_);
-    return dropped;
 }
 
 void KeyListEdit::SetPage(Keys keys) {
@@ -53,7 +58,14 @@ void KeyListEdit::Revert() { SetPage(saved_); }
 
 bool KeyListEdit::UsesMacro(int macro) const { return PlaysMacro(saved_, macro) || PlaysMacro(page_, macro); }
 
-bool KeyListEdit::DeleteMacro(int macro) {
+bool KeyListEdit::DeleteMacro(int macro, const std::vector<DuiLib::CDuiString>& otherProfiles) {
+    for (const DuiLib::CDuiString& path : otherProfiles) {
+        document_.LoadOtherProfile(path);
+        Keys other = document_.GetOtherKeyList();
+        if (!ForgetDeletedMacro(other, macro)) continue;
+        document_.SetOtherKeyList(other);
+        document_.SaveOtherProfile(path);
+    }
     return RepairBoth([macro](Keys& keys) { return ForgetDeletedMacro(keys, macro); }).saved;
 }
 

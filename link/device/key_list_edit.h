@@ -1,25 +1,21 @@
 #pragma once
 // KeyListEdit: the key assignments a key page edits. Two lists: the saved
-// one, which the device and the profile file last took (the profile
+// one, which the profile file and the device last took (the profile
 // document always holds it, so that any save of the profile writes the keys
-// the device has), and the page's, which holds the edits applied since.
+// the device is given), and the page's, which holds the edits applied since.
 // Those edits are pending until a save keeps them or a cancel drops them;
-// a profile loaded under the page drops them as well.
+// a profile loaded under the page drops them as well. A device that missed
+// the saved list (its write failed) keeps it pending too, until a save to
+// the device or the device's next connect writes it.
 
 #include <cstddef>
 #include <functional>
 #include <vector>
 
 #include "link/base/key_list_entry.h"
+#include "platform/ui/dui_string.h"
 
 class CBasicProfiledata;
-
-// Points `keys` away from the deleted macro `macro`: its keys take their
-// defaults, keys of later macros move down one number. True when anything
-// changed.
-bool ForgetDeletedMacro(std::vector<KeyListEntry>& keys, int macro);
-// Whether a key of `keys` plays macro `macro`.
-bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro);
 
 class KeyListEdit {
 public:
@@ -32,13 +28,18 @@ public:
     // The page's list: the saved one with the pending edits.
     const Keys& Page() const { return page_; }
     const Keys& Saved() const { return saved_; }
-    bool HasPending() const { return page_ != saved_; }
-    // The profile document the saved list goes into.
-    CBasicProfiledata& Document() { return document_; }
+    // Whether a save to the device has anything to write: the page's edits,
+    // or the saved list the device missed.
+    bool HasPending() const { return page_ != saved_ || deviceBehind_; }
+    // Whether the device missed the saved list: the profile file holds it,
+    // the device not yet.
+    bool DeviceBehind() const { return deviceBehind_; }
+    // Whether the device took the saved list when it was last written.
+    void DeviceTookSaved(bool took) { deviceBehind_ = !took; }
 
     // The document's list, as a profile load leaves it, is saved and shown:
-    // nothing is pending. True when pending edits were dropped.
-    bool TakeDocument();
+    // nothing is pending.
+    void TakeDocument();
     // The page's list replaced: the keys differing from the saved list are pending.
     void SetPage(Keys keys);
     // The edit of one key, applied; nothing for a key the list lacks.
@@ -51,11 +52,12 @@ public:
 
     // Whether a key of the saved or of the page's list plays macro `macro`.
     bool UsesMacro(int macro) const;
-    // Macro `macro` deleted: in both lists its keys take their defaults and
-    // keys of later macros move down one; the page's other edits stay
-    // pending. True when the saved list changed: the document holds it, the
-    // device and the profile file are yet to take it.
-    bool DeleteMacro(int macro);
+    // Macro `macro` deleted: its keys take their defaults and keys of later
+    // macros move down one, in both lists and in the profile files
+    // `otherProfiles` (written at once: no device plays them now); the
+    // page's other edits stay pending. True when the saved list changed: the
+    // document holds it, the device and the profile file are yet to take it.
+    bool DeleteMacro(int macro, const std::vector<DuiLib::CDuiString>& otherProfiles);
     // Keys playing a macro numbered `count` or above (the macro list is that
     // long) take their defaults in both lists. True when anything changed.
     bool DropMacrosFrom(size_t count);
@@ -74,4 +76,5 @@ private:
     std::function<void()> pageReplaced_;
     Keys page_;
     Keys saved_;
+    bool deviceBehind_ = false;
 };

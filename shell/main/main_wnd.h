@@ -299,10 +299,13 @@ public:
     virtual void ToggleProfileMenu();
     // A confirm-and-cancel question by language key; 1 when confirmed.
     int ConfirmKey(const wchar_t* key);
-    // Writes the macros to the page's device and tells the user when they did
-    // not fit (the number of events too many) or did not reach it; the write's
-    // result (0 written).
-    int ReportMacroWrite(CCorvaneUSBDevice* page, const std::vector<int>& macros);
+    // Writes the macros the page's key list plays to its device and tells the
+    // user when they did not fit (the number of events too many) or did not
+    // reach it; the write's result (0 written).
+    int ReportMacroWrite(CCorvaneUSBDevice* page);
+    // Tells the user why the device did not take a write whose result counts
+    // as WriteMacros counts (nothing for 0); returns the result.
+    int ReportDeviceWrite(int result);
 
     // --- Lighting commands (main_wnd_lighting_commands.cpp) ---------------------
     virtual void OnLightModeSelected();

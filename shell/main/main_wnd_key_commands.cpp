@@ -9,11 +9,11 @@
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
 #include "link/device/key_list_edit.h"
+#include "link/device_packet.h"
 #include "pages/device_profile_ui.h"
 #include "pages/key_search.h"
 #include "pages/key_set_control_ui.h"
 #include "platform/hooks/hook_api.h"
-#include "shell/controls/format_number.h"
 #include "shell/main/main_wnd.h"
 #include "shell/controls/process_state.h"
 
@@ -23,7 +23,6 @@ namespace {
 
 constexpr const wchar_t* kKeyNameEdit = L"keyset_keyboard_text_edit";
 constexpr int kKeyCaptureMode = 1;
-constexpr int kMacroWriteUnlinked = -101;
 
 bool HasKeySetPage(const CCorvaneUSBDevice* page) {
     return page != nullptr && (page->GetDeviceType() == CCorvaneUSBDevice::kTypeKeyboard ||
@@ -40,9 +39,11 @@ CCorvaneKeyboardDevice* AsKeyboard(CCorvaneUSBDevice* page) {
 // Shift keys 2, both Alt keys 3, both Win keys 4.
 int ModifierCheckOfRow(int row) { return (row + 1) % 5 + (row + 1) / 5; }
 
+// Nothing waits for a device that is not there: its edits went with it, and
+// what it missed is written at its next connect.
 bool HasPendingKeyEdits(CCorvaneUSBDevice* page) {
     const KeyListEdit* keys = page != nullptr ? page->KeyEdits() : nullptr;
-    return keys != nullptr && keys->HasPending();
+    return keys != nullptr && keys->HasPending() && page->CommandChannel().IsOpen();
 }
 
 }  // namespace
@@ -114,26 +115,27 @@ void CMainWnd::SaveKeyAssignments() {
         SetDeviceUiEnabled(false, true);
         return;
     }
-    const int result = page->WriteMacros(page->GetUsedMacros());
-    if (result == kMacroWriteUnlinked) {
-        // The receiver lost its keyboard: nothing was written, the edit stays
-        // pending for a save once the keyboard is back.
-        ShowMainMessage(L"device_unlink_text", 1, 0);
-        return;
-    }
+    const int result = ReportMacroWrite(page);
+    // The receiver lost its keyboard: nothing was written, the edit stays
+    // pending for a save once the keyboard is back.
+    if (result == PROTOCOL_NOT_LINKED) return;
     if (result > 0) {
         // The macros do not fit: the key falls back to its default and the
         // edit stays pending; neither the key map nor the profile is written.
-        ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), result), 0, 0);
         ShowDefaultKeyAssignment();
         ApplyKeyAssignment();
         return;
     }
-    if (result != 0) ShowMainMessage(L"message_text_7", 1, 0);
-    page->WriteCurrentKeyAssignments(0);
-    // What the device was given goes into the profile, and is what a later
-    // cancel goes back to.
-    if (KeyListEdit* keys = page->KeyEdits()) keys->KeepPageAsSaved();
+    // Macros that did not reach the device (said above) leave the keys saved
+    // without them.
+    const int written = page->WriteCurrentKeyAssignments(0);
+    if (KeyListEdit* keys = page->KeyEdits()) {
+        // What the device was given goes into the profile, and is what a
+        // later cancel goes back to; a key map it did not take stays pending.
+        keys->KeepPageAsSaved();
+        keys->DeviceTookSaved(written == PROTOCOL_OK);
+        if (result == 0) ReportDeviceWrite(KeyMapWriteResult(written));
+    }
     page->SaveProfile();
     SetDeviceUiEnabled(false, true);
 }

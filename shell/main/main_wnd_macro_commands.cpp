@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "link/basic_profiledata.h"
 #include "link/device/corvane_usb_device.h"
 #include "link/device/key_list_edit.h"
 #include "link/json_file_util.h"
@@ -181,7 +180,8 @@ void CMainWnd::OnAddMacro() {
 // The macro's keys take their defaults in every profile; in the current one
 // both in the keys the device has (the saved list, written to the device and
 // the profile file at once) and on the page, where the other pending edits
-// stay pending.
+// stay pending. A device that does not take the saved list keeps it pending:
+// a save to the device or the device's next connect writes it.
 void CMainWnd::OnDeleteMacro() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
     if (page == nullptr) return;
@@ -193,18 +193,8 @@ void CMainWnd::OnDeleteMacro() {
     KeyListEdit* keys = page->KeyEdits();
     if (keys != nullptr && keys->UsesMacro(macro) && ShowMainMessage(L"message_text_2", 1, 1) != 1) return;
 
-    if (keys != nullptr) {
-        CBasicProfiledata& document = keys->Document();
-        for (const CDuiString& path : OtherProfilePaths(page)) {
-            document.LoadOtherProfile(path);
-            std::vector<KeyListEntry> other = document.GetOtherKeyList();
-            if (!ForgetDeletedMacro(other, macro)) continue;
-            document.SetOtherKeyList(other);
-            document.SaveOtherProfile(path);
-        }
-    }
     const bool pendingBefore = keys != nullptr && keys->HasPending();
-    const bool savedChanged = keys != nullptr && keys->DeleteMacro(macro);
+    const bool savedChanged = keys != nullptr && keys->DeleteMacro(macro, OtherProfilePaths(page));
 
     const int deleted = macros->DeleteSelectedMacro();
     RemoveKeySetMacroName(page, deleted);
@@ -213,12 +203,14 @@ void CMainWnd::OnDeleteMacro() {
     if (savedChanged) {
         // The device names the macro until its macros and key map are
         // written from the saved list without it.
-        if (ReportMacroWrite(page, page->UsedMacrosOf(keys->Saved())) == 0) page->WriteKeyAssignments(0, keys->Saved());
+        const int written = page->WriteSavedKeys();
         page->SaveProfile();
+        ReportDeviceWrite(written);
     }
-    // The only edit pending may have pointed at the macro: nothing is left to
-    // apply, cancel or save.
-    if (pendingBefore && !keys->HasPending()) SetDeviceUiEnabled(false, true);
+    // The only edit pending may have pointed at the macro (nothing is left to
+    // apply, cancel or save), or the device missed the saved list (it waits
+    // to be saved to the device).
+    if (keys != nullptr && keys->HasPending() != pendingBefore) SetDeviceUiEnabled(false, true);
 }
 
 void CMainWnd::OnRenameMacro() {

@@ -2,6 +2,8 @@
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
+#include "link/device/key_list_edit.h"
+#include "link/device_packet.h"
 #include "link/json_file_util.h"
 #include "pages/device_profile_ui.h"
 #include "shell/controls/format_number.h"
@@ -26,15 +28,20 @@ CDeviceProfileUI* ProfileBarOf(CCorvaneUSBDevice* page) { return page ? page->Ge
 
 int CMainWnd::ConfirmKey(const wchar_t* key) { return ShowMainMessage(key, 1, 1); }
 
-int CMainWnd::ReportMacroWrite(CCorvaneUSBDevice* page, const std::vector<int>& macros) {
-    const int result = page->WriteMacros(macros);
+int CMainWnd::ReportMacroWrite(CCorvaneUSBDevice* page) {
+    const KeyListEdit* keys = page->KeyEdits();
+    return ReportDeviceWrite(keys != nullptr ? page->WriteMacros(page->UsedMacrosOf(keys->Page())) : 0);
+}
+
+int CMainWnd::ReportDeviceWrite(int result) {
     if (result == 0) return result;
-    if (result == -1) {
+    if (result == PROTOCOL_NOT_LINKED)
+        ShowMainMessage(L"device_unlink_text", 1, 0);
+    else if (result > 0)
+        // The translation is a text, never a format: only its first "%d" is filled.
+        ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), result), 0, 0);
+    else
         ShowMainMessage(L"message_text_7", 1, 0);
-        return result;
-    }
-    // The translation is a text, never a format: only its first "%d" is filled.
-    ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), result), 0, 0);
     return result;
 }
 
@@ -119,7 +126,7 @@ void CMainWnd::ApplySelectedProfile() {
     page->CheckMacroAssignments();
     page->RefreshPage(1);
     page->WriteCurrentProfileBlock();
-    ReportMacroWrite(page, page->GetUsedMacros());
+    ReportMacroWrite(page);
     if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page)) keyboard->LoadCustomColors();
     page->WriteCurrentKeyAssignments(0);
     // A key edit of the profile left behind went with it: the key page shows
@@ -139,12 +146,12 @@ void CMainWnd::OnResetProfile() {
         RestoreAudioDefaults();
         if (dynamic_cast<CCorvaneKeyboardDevice*>(page)) {
             ResetKeySetPage(page, true);
-            ReportMacroWrite(page, page->GetUsedMacros());
+            ReportMacroWrite(page);
             page->WriteCurrentKeyAssignments(0);
             RunPageOperation(page, PageOperation::ClearAllFrames, 0);
             if (ScreenTabActive.load()) ShowScreenEditor();
         } else if (page->GetDeviceType() == CCorvaneUSBDevice::kTypeMouse) {
-            ReportMacroWrite(page, page->GetUsedMacros());
+            ReportMacroWrite(page);
             page->WriteCurrentKeyAssignments(0);
             ResetKeySetPage(page, false);
         }

@@ -22,13 +22,13 @@ protected:
             keys[i].current.function = keys[i].defaults.function = MouseReferenceFunctionTable[i];
             keys[i].current.keyIndex = keys[i].defaults.keyIndex = uint16_t(i);
         }
-        page_->SetKeyList(keys);
+        page_->KeyEdits()->SetPage(keys);
     }
     void Assign(int position, KeyFunction f) {
-        std::vector<KeyListEntry> keys = page_->GetKeyList();
+        std::vector<KeyListEntry> keys = page_->KeyEdits()->Page();
         keys[size_t(position)].current.function = f;
         keys[size_t(position)].current.keyIndex = 99;
-        page_->SetKeyList(keys);
+        page_->KeyEdits()->SetPage(keys);
     }
     CListUI* List() { return Control<CListUI>(L"device_setkeyinfo_list"); }
     CContainerUI* Row(int i) { return static_cast<CContainerUI*>(List()->GetItemAt(i)->GetInterface(L"Container")); }
@@ -98,7 +98,7 @@ TEST_F(MouseButtonList, AMacroTheListNoLongerHoldsFallsBackToItsDefault) {
     Assign(9, {0x71, 0, 2});
     ASSERT_TRUE(SaveMacroList(page_->GetUserDataFolder(), {{"first", "g1"}}));
     page_->CheckMacroAssignments();
-    const std::vector<KeyListEntry> keys = page_->GetKeyList();
+    const std::vector<KeyListEntry> keys = page_->KeyEdits()->Page();
     EXPECT_EQ(keys[2].current.function, MouseReferenceFunctionTable[2]);
     EXPECT_EQ(keys[2].current.keyIndex, 2);
     EXPECT_EQ(keys[9].current.function, (KeyFunction{0x71, 0, 2})) << "macro 0 is still listed";
@@ -115,10 +115,10 @@ TEST_F(MouseButtonList, AMacroTheListNoLongerHoldsFallsBackToItsDefault) {
 TEST_F(MouseButtonList, SelectedButtonTakesTheAppliedFunction) {
     page_->SelectKey(4);
     EXPECT_EQ(page_->GetSelectedKey(), 4);
-    KeyListEntry entry = page_->GetKeyList()[4];
+    KeyListEntry entry = page_->KeyEdits()->Page()[4];
     entry.current.function = {0x30, 0xCD, 0};
     page_->SetSelectedKeyRecord(entry);
-    EXPECT_EQ(page_->GetKeyList()[4], entry);
+    EXPECT_EQ(page_->KeyEdits()->Page()[4], entry);
     // The edit is the page's: the document keeps the saved list until the
     // edit is saved.
     EXPECT_EQ(page_->Document().GetKeyList(), page_->KeyEdits()->Saved());
@@ -129,9 +129,9 @@ TEST_F(MouseButtonList, SelectedButtonTakesTheAppliedFunction) {
 
     // A position outside the list changes nothing.
     page_->SelectKey(kMouseButtonCount + 3);
-    const std::vector<KeyListEntry> before = page_->GetKeyList();
+    const std::vector<KeyListEntry> before = page_->KeyEdits()->Page();
     page_->SetSelectedKeyRecord(KeyListEntry{});
-    EXPECT_EQ(page_->GetKeyList(), before);
+    EXPECT_EQ(page_->KeyEdits()->Page(), before);
 
     std::vector<KeyListEntry> other(3);
     other[1].current.function = {0x70, 0, 0};

@@ -403,9 +403,9 @@ TEST_P(MouseExchange, MacrosAreNumberedByFirstUseAndAnUnknownMacroFallsBackToThe
     keys[3] = MacroKey(3, 0);
     keys[4] = MacroKey(4, 2);
     keys[5] = MacroKey(5, 7);  // the list has 3 macros
-    page.SetKeyList(keys);
+    page.KeyEdits()->SetPage(keys);
 
-    EXPECT_EQ(page.GetUsedMacros(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{2, 0}));
     ASSERT_EQ(page.WriteCurrentKeyAssignments(0), 1);
     {
         auto lock = device.Lock();
@@ -421,9 +421,9 @@ TEST_P(MouseExchange, MacrosAreNumberedByFirstUseAndAnUnknownMacroFallsBackToThe
         EXPECT_EQ(keymap[10], (KeyFunction{0x11, 0, 1}));
     }
     // The page's own list is not changed by the write.
-    EXPECT_EQ(page.GetKeyList()[5].current.function, (KeyFunction{0x70, 7, 0}));
+    EXPECT_EQ(page.KeyEdits()->Page()[5].current.function, (KeyFunction{0x70, 7, 0}));
 
-    ASSERT_EQ(page.WriteMacros(page.GetUsedMacros()), 0);
+    ASSERT_EQ(page.WriteMacros(page.UsedMacrosOf(page.KeyEdits()->Page())), 0);
     auto lock = device.Lock();
     const auto table = ViewMacros(device.Memory());
     ASSERT_TRUE(table.has_value());
@@ -478,8 +478,8 @@ TEST_P(MouseExchange, ButtonsMissingOnTheMouseAreLeftOutOfTheMapAndTheUsedMacros
     std::vector<KeyListEntry> keys = DefaultKeys();
     keys[3] = MacroKey(3, 1);
     keys[6] = MacroKey(6, 0);
-    page.SetKeyList(keys);
-    EXPECT_EQ(page.GetUsedMacros(), (std::vector<int>{0}));
+    page.KeyEdits()->SetPage(keys);
+    EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{0}));
     ASSERT_EQ(page.WriteCurrentKeyAssignments(0), 1);
     auto lock = device.Lock();
     const auto keymap = ViewKeyMap(device.Memory());

@@ -25,7 +25,7 @@ protected:
 
 TEST_F(MouseProfile, AFreshProfileTakesTheShippedMouseDefaults) {
     ASSERT_EQ(page.LoadProfile(1), 1);
-    const auto keys = page.GetKeyList();
+    const auto keys = page.KeyEdits()->Page();
     ASSERT_EQ(keys.size(), size_t(kMouseButtonCount));
     for (int p = 0; p < kMouseButtonCount; ++p) {
         EXPECT_EQ(keys[size_t(p)].current.function, MouseReferenceFunctionTable[p]) << p;
@@ -114,7 +114,7 @@ TEST_F(MouseProfile, ReSyncReadsTheBlockAndConnectReadsOnlyTheTables) {
     page.StopLightThread();
     EXPECT_EQ(CountOf(bound.device, CMD_READ_PARAMS), 0u);
     EXPECT_EQ(CountOf(bound.device, CMD_WRITE_PARAMS), 0u);
-    EXPECT_EQ(page.GetKeyList().size(), size_t(kMouseButtonCount));
+    EXPECT_EQ(page.KeyEdits()->Page().size(), size_t(kMouseButtonCount));
     bound.device.ClearRecord();
     {
         auto lock = bound.device.Lock();
@@ -159,43 +159,43 @@ TEST_F(MouseProfile, AButtonEditReachesTheFileOnlyWhenItIsSaved) {
     for (const OtherSave& save : kOtherSaves) {
         SCOPED_TRACE(save.name);
         ASSERT_EQ(page.LoadProfile(1), 1);
-        const std::vector<KeyListEntry> taken = page.GetKeyList();
+        const std::vector<KeyListEntry> taken = page.KeyEdits()->Page();
         ASSERT_GT(taken.size(), kButton);
         ASSERT_NE(taken[kButton].current.function, kEdit);
-        EXPECT_EQ(page.GetKeyList(), page.KeyEdits()->Saved());
+        EXPECT_EQ(page.KeyEdits()->Page(), page.KeyEdits()->Saved());
         KeyListEntry edit = taken[kButton];
         edit.current.function = kEdit;
         page.SelectKey(int(kButton));
         page.SetSelectedKeyRecord(edit);
-        ASSERT_EQ(page.GetKeyList()[kButton], edit);
-        EXPECT_NE(page.GetKeyList(), page.KeyEdits()->Saved());
+        ASSERT_EQ(page.KeyEdits()->Page()[kButton], edit);
+        EXPECT_NE(page.KeyEdits()->Page(), page.KeyEdits()->Saved());
 
         save.run(page);
         const Json::Value saved = ReadFile(file)["Device"][0]["KeyList"][Json::ArrayIndex(kButton)];
         EXPECT_EQ(saved["Assignment"], saved["DefaultAssignment"]);
-        EXPECT_EQ(page.GetKeyList()[kButton], edit) << "the page keeps its edit";
-        EXPECT_NE(page.GetKeyList(), page.KeyEdits()->Saved());
+        EXPECT_EQ(page.KeyEdits()->Page()[kButton], edit) << "the page keeps its edit";
+        EXPECT_NE(page.KeyEdits()->Page(), page.KeyEdits()->Saved());
         page.KeyEdits()->Revert();
-        EXPECT_EQ(page.GetKeyList(), taken);
-        EXPECT_EQ(page.GetKeyList(), page.KeyEdits()->Saved());
+        EXPECT_EQ(page.KeyEdits()->Page(), taken);
+        EXPECT_EQ(page.KeyEdits()->Page(), page.KeyEdits()->Saved());
 
         // Pending over the save, then read back from the file.
         page.SelectKey(int(kButton));
         page.SetSelectedKeyRecord(edit);
         save.run(page);
         ASSERT_EQ(page.LoadProfile(1), 1);
-        EXPECT_EQ(page.GetKeyList(), taken);
+        EXPECT_EQ(page.KeyEdits()->Page(), taken);
 
         // Saved, the edit is what the file and the next start have.
         page.SelectKey(int(kButton));
         page.SetSelectedKeyRecord(edit);
         page.KeyEdits()->KeepPageAsSaved();
-        EXPECT_EQ(page.GetKeyList(), page.KeyEdits()->Saved());
+        EXPECT_EQ(page.KeyEdits()->Page(), page.KeyEdits()->Saved());
         save.run(page);
         ASSERT_EQ(page.LoadProfile(1), 1);
-        EXPECT_EQ(page.GetKeyList()[kButton].current.function, kEdit);
+        EXPECT_EQ(page.KeyEdits()->Page()[kButton].current.function, kEdit);
         // Back to the shipped buttons for the next case.
-        page.SetKeyList(taken);
+        page.KeyEdits()->SetPage(taken);
         page.KeyEdits()->KeepPageAsSaved();
         page.SaveProfile();
     }

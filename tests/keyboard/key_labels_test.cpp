@@ -68,7 +68,7 @@ protected:
         std::vector<KeyListEntry> keys(kKeyPositionCount);
         for (size_t i = 0; i < keys.size(); ++i)
             keys[i].current.function = keys[i].defaults.function = KeyPositionTable[i];
-        page_->SetKeyList(keys);
+        page_->KeyEdits()->SetPage(keys);
     }
     void TearDown() override {
         CResourceManager::GetInstance()->ResetTextMap();
@@ -82,9 +82,9 @@ protected:
         return L"";
     }
     void Assign(size_t position, KeyFunction f) {
-        std::vector<KeyListEntry> keys = page_->GetKeyList();
+        std::vector<KeyListEntry> keys = page_->KeyEdits()->Page();
         keys[position].current.function = f;
-        page_->SetKeyList(keys);
+        page_->KeyEdits()->SetPage(keys);
         page_->UpdateKeyLabels();
     }
     CDeviceKeyButtonUI* Button(int position) { return page_->GetKeyButtons()[size_t(position)]; }
@@ -162,7 +162,7 @@ TEST_F(KeyLabels, SelectKeyTakesKeysOfTheListOnly) {
         EXPECT_EQ(page_->GetSelectedKey(), 42) << outside;
     }
     // A short key list ends the keys that can be selected.
-    page_->SetKeyList(std::vector<KeyListEntry>(10));
+    page_->KeyEdits()->SetPage(std::vector<KeyListEntry>(10));
     page_->SelectKey(20);
     EXPECT_EQ(page_->GetSelectedKey(), 42);
 }
@@ -171,10 +171,10 @@ TEST_F(KeyLabels, TheSelectedKeyRecordNeedsASelectedKeyOfTheList) {
     KeyListEntry entry;
     entry.current.function = {0x20, 0, 0x05};
     page_->SetSelectedKeyRecord(entry);  // nothing selected yet
-    EXPECT_EQ(page_->GetKeyList()[0].current.function, KeyPositionTable[0]);
+    EXPECT_EQ(page_->KeyEdits()->Page()[0].current.function, KeyPositionTable[0]);
     page_->SelectKey(3);
     page_->SetSelectedKeyRecord(entry);
-    EXPECT_EQ(page_->GetKeyList()[3], entry);
+    EXPECT_EQ(page_->KeyEdits()->Page()[3], entry);
     // The edit is the page's: the document keeps the saved list until the
     // edit is saved.
     EXPECT_EQ(page_->Document().GetKeyList(), page_->KeyEdits()->Saved());

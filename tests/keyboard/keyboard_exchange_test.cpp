@@ -150,8 +150,8 @@ TEST_P(KeyboardExchange, KeyMapReachesEachPositionsDeviceKey) {
     keys[3].current.function = {0x71, 1, 3};
     keys[4].current.function = {0x70, 4, 2};
     keys[5].current.function = {0x70, 9, 0};  // no macro 9: the default goes out
-    page.SetKeyList(keys);
-    EXPECT_EQ(page.GetUsedMacros(), (std::vector<int>{4, 1}));
+    page.KeyEdits()->SetPage(keys);
+    EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{4, 1}));
     device.ClearRecord();
     EXPECT_EQ(page.WriteCurrentKeyAssignments(0), 1);
     EXPECT_EQ(Commands(device).front(), CMD_READ_INFO);
@@ -317,7 +317,7 @@ TEST(KeyboardProfile, PathsAndNameLists) {
     EXPECT_EQ(page.GetProfilePath(), page.GetUserDataFolder() + L"profile_1.Json");
     // The document falls back on the keyboard's shipped defaults.
     page.LoadProfile(1);
-    EXPECT_EQ(page.GetKeyList().size(), kKeyPositionCount);
+    EXPECT_EQ(page.KeyEdits()->Page().size(), kKeyPositionCount);
     EXPECT_EQ(page.GetStoredFrameInterval(), 100);
     EXPECT_EQ(page.GetLightSetting().mode, 2);
 

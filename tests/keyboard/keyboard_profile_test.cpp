@@ -42,7 +42,7 @@ TEST_F(ProfileDocument, LoadingWithoutTheFlagKeepsTheFrameInterval) {
     EXPECT_TRUE(fs::is_regular_file(ProfileFile(k.page)));
     EXPECT_EQ(k.page.LoadProfile(1), 1);
     EXPECT_EQ(k.page.GetStoredFrameInterval(), 100);  // the shipped default
-    EXPECT_EQ(k.page.GetKeyList().size(), ReadJson(ProfileFile(k.page))["Device"][0]["KeyList"].size());
+    EXPECT_EQ(k.page.KeyEdits()->Page().size(), ReadJson(ProfileFile(k.page))["Device"][0]["KeyList"].size());
     EXPECT_EQ(k.page.GetLightSetting().mode, 2);
     // Loading never talks to the keyboard.
     EXPECT_TRUE(Commands(k.device).empty());
@@ -94,10 +94,10 @@ TEST_F(ProfileDocument, RestoringWritesTheDefaultsIntoTheProfileFileOnly) {
     LightSetting s = k.page.GetLightSetting();
     s.mode = 7, s.red = 1;
     k.page.SetLightSetting(s);
-    std::vector<KeyListEntry> keys = k.page.GetKeyList();
+    std::vector<KeyListEntry> keys = k.page.KeyEdits()->Page();
     ASSERT_FALSE(keys.empty());
     keys[0].current.function = KeyFunction{0x70, 0, 0};
-    k.page.SetKeyList(keys);
+    k.page.KeyEdits()->SetPage(keys);
     k.page.SaveProfile();
     ASSERT_EQ(ReadJson(ProfileFile(k.page))["Device"][0]["LightInfo"]["SelectItem"].asInt(), 7);
 
@@ -107,7 +107,7 @@ TEST_F(ProfileDocument, RestoringWritesTheDefaultsIntoTheProfileFileOnly) {
     EXPECT_EQ(saved["LightInfo"], defaults["LightInfo"]);
     EXPECT_EQ(saved["KeyList"], defaults["KeyList"]);
     EXPECT_EQ(k.page.GetLightSetting().mode, 2);
-    EXPECT_EQ(k.page.GetKeyList(), k.page.Document().GetKeyList());
+    EXPECT_EQ(k.page.KeyEdits()->Page(), k.page.Document().GetKeyList());
     EXPECT_TRUE(Commands(k.device).empty());
 }
 
@@ -128,17 +128,17 @@ TEST_F(ProfileDocument, RestoringWithoutDefaultsChangesNothing) {
 TEST_F(ProfileDocument, KeysOfMissingMacrosGoBackToTheirDefault) {
     k.page.LoadProfile(1);
     ASSERT_TRUE(SaveMacroList(k.page.GetUserDataFolder(), {{"one", "g1"}, {"two", "g2"}}));
-    std::vector<KeyListEntry> keys = k.page.GetKeyList();
+    std::vector<KeyListEntry> keys = k.page.KeyEdits()->Page();
     ASSERT_GE(keys.size(), 4u);
     const KeyFunction kept{0x70, 1, 0}, dropped{0x70, 2, 0}, droppedRepeat{0x71, 9, 3}, other{0x02, 5, 0};
     keys[0].current.function = kept;
     keys[1].current.function = dropped;
     keys[2].current.function = droppedRepeat;
     keys[3].current.function = other;
-    k.page.SetKeyList(keys);
+    k.page.KeyEdits()->SetPage(keys);
 
     k.page.CheckMacroAssignments();
-    const std::vector<KeyListEntry>& after = k.page.GetKeyList();
+    const std::vector<KeyListEntry>& after = k.page.KeyEdits()->Page();
     EXPECT_EQ(after[0].current.function, kept);
     EXPECT_EQ(after[1].current, keys[1].defaults);
     EXPECT_EQ(after[2].current, keys[2].defaults);
@@ -178,36 +178,36 @@ TEST_F(ProfileDocument, AKeyEditReachesTheFileOnlyWhenItIsSaved) {
     for (const OtherSave& save : kOtherSaves) {
         SCOPED_TRACE(save.name);
         k.page.LoadProfile(1);
-        const std::vector<KeyListEntry> taken = k.page.GetKeyList();
+        const std::vector<KeyListEntry> taken = k.page.KeyEdits()->Page();
         ASSERT_GT(taken.size(), kKey);
         ASSERT_NE(taken[kKey].current.function, kEdit);
-        EXPECT_EQ(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
+        EXPECT_EQ(k.page.KeyEdits()->Page(), k.page.KeyEdits()->Saved());
         KeyListEntry edit = taken[kKey];
         edit.current.function = kEdit;
         k.page.SelectKey(int(kKey));
         k.page.SetSelectedKeyRecord(edit);
-        ASSERT_EQ(k.page.GetKeyList()[kKey], edit);
-        EXPECT_NE(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
+        ASSERT_EQ(k.page.KeyEdits()->Page()[kKey], edit);
+        EXPECT_NE(k.page.KeyEdits()->Page(), k.page.KeyEdits()->Saved());
 
         save.run(k.page);
         const Json::Value saved = ReadJson(ProfileFile(k.page))["Device"][0]["KeyList"][Json::ArrayIndex(kKey)];
         EXPECT_EQ(saved["Assignment"], saved["DefaultAssignment"]);
-        EXPECT_EQ(k.page.GetKeyList()[kKey], edit) << "the page keeps its edit";
-        EXPECT_NE(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
+        EXPECT_EQ(k.page.KeyEdits()->Page()[kKey], edit) << "the page keeps its edit";
+        EXPECT_NE(k.page.KeyEdits()->Page(), k.page.KeyEdits()->Saved());
         k.page.LoadProfile(1);
-        EXPECT_EQ(k.page.GetKeyList(), taken);
-        EXPECT_EQ(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
+        EXPECT_EQ(k.page.KeyEdits()->Page(), taken);
+        EXPECT_EQ(k.page.KeyEdits()->Page(), k.page.KeyEdits()->Saved());
 
         // Saved, the edit is what the file and the next start have.
         k.page.SelectKey(int(kKey));
         k.page.SetSelectedKeyRecord(edit);
         k.page.KeyEdits()->KeepPageAsSaved();
-        EXPECT_EQ(k.page.GetKeyList(), k.page.KeyEdits()->Saved());
+        EXPECT_EQ(k.page.KeyEdits()->Page(), k.page.KeyEdits()->Saved());
         save.run(k.page);
         k.page.LoadProfile(1);
-        EXPECT_EQ(k.page.GetKeyList()[kKey].current.function, kEdit);
+        EXPECT_EQ(k.page.KeyEdits()->Page()[kKey].current.function, kEdit);
         // Back to the shipped keys for the next case.
-        k.page.SetKeyList(taken);
+        k.page.KeyEdits()->SetPage(taken);
         k.page.KeyEdits()->KeepPageAsSaved();
         k.page.SaveProfile();
     }

@@ -13,20 +13,24 @@
 #include <vector>
 
 #include "keyboard/corvane_keyboard_device.h"
+#include "link/base/key_tables.h"
 #include "link/device_packet.h"
 #include "pages/device_hook.h"
 #include "pages/key_set_control_ui.h"
+#include "pages/macro_control_ui.h"
 #include "pages/macro_files.h"
 #include "platform/hooks/hook_api.h"
 #include "platform/hooks/injected_input_source.h"
 #include "platform/files/folders.h"
 #include "platform/os/messages.h"
+#include "platform/ui/list.h"
 #include "platform/ui/progress.h"
 #include "platform/ui/win_window_api.h"
 #include "shell/main/device_scan_thread.h"
 #include "tests/link/sim_channel.h"
 #include "tests/shell/discovery_fixture.h"
 #include "tests/shell/main_wnd_fixture.h"
+#include "tools/devsim/keyboard_model.h"
 
 namespace {
 
@@ -65,7 +69,7 @@ KeyFunction HookKey(KeyCommandsWnd& w, win::DWORD vk, win::DWORD scan, win::DWOR
     event.flags = flags;
     w.OnHookKey(kind, reinterpret_cast<win::LPARAM>(&event));
     auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(w.GetCurrentDevice());
-    return keyboard ? keyboard->GetKeyList()[kKey].current.function : KeyFunction{};
+    return keyboard ? keyboard->KeyEdits()->Page()[kKey].current.function : KeyFunction{};
 }
 
 std::string Hex(KeyFunction f) {
@@ -102,7 +106,7 @@ protected:
         keyboard_->StopLightThreads();
         keys_ = wnd_->KeySetPageOf(keyboard_);
         ASSERT_NE(keys_, nullptr);
-        ASSERT_GT(keyboard_->GetKeyList().size(), size_t(kKey));
+        ASSERT_GT(keyboard_->KeyEdits()->Page().size(), size_t(kKey));
         keyboard_->SelectKey(kKey);
         device_->ClearRecord();
     }
@@ -125,9 +129,9 @@ protected:
         const std::vector<MacroEvent> steps(events, MacroEvent{true, 4, kMacroKey, 10});
         ASSERT_TRUE(SaveMacroFile(MacroFilePath(keyboard_->GetUserDataFolder(), "g0"), {steps, "g0", "g0"}));
         ASSERT_TRUE(SaveMacroList(keyboard_->GetUserDataFolder(), {{"m", "g0"}}));
-        std::vector<KeyListEntry> list = keyboard_->GetKeyList();
+        std::vector<KeyListEntry> list = keyboard_->KeyEdits()->Page();
         list[kKey].current.function = {0x70, 0, 0};
-        keyboard_->SetKeyList(list);
+        keyboard_->KeyEdits()->SetPage(list);
     }
 
     ProductKind kind_ = ProductKind::KeyboardCable;
@@ -163,7 +167,7 @@ TEST_F(KeyCommandsTest, CapturedRightAltThenAKeepsTheAltCheck) {
 
 TEST_F(KeyCommandsTest, CapturedKeysAloneAndUnknownScanCodes) {
     ChooseKeyboardKeyCategory();
-    const KeyFunction before = keyboard_->GetKeyList()[kKey].current.function;
+    const KeyFunction before = keyboard_->KeyEdits()->Page()[kKey].current.function;
     // A scan code no key has changes nothing.
     EXPECT_EQ(Hex(HookKey(*wnd_, 0, 0x5F, 0, win::WM_KEYDOWN)), Hex(before));
     EXPECT_EQ(keys_->GetSelectedModifierCheck(), -1);
@@ -249,7 +253,7 @@ TEST_F(KeyCommandsTest, MacrosThatDoNotFitLeaveTheKeyOnItsDefault) {
     EXPECT_TRUE(device_->Requests(CMD_WRITE_KEYMAP).empty());
     EXPECT_TRUE(device_->Requests(CMD_WRITE_MACROS).empty());
     EXPECT_EQ(ProfileText(), before);
-    const KeyListEntry entry = keyboard_->GetKeyList()[kKey];
+    const KeyListEntry entry = keyboard_->KeyEdits()->Page()[kKey];
     EXPECT_EQ(entry.current.function, entry.defaults.function);
     EXPECT_FALSE(wnd_->IsDeviceUiEnabled());
     EXPECT_TRUE(SaveButtonsEnabled());
@@ -289,6 +293,34 @@ TEST_F(ReceiverKeyCommandsTest, AReceiverWithoutItsKeyboardWritesNothingUntilItI
     EXPECT_TRUE(wnd_->IsDeviceUiEnabled());
 }
 
+// A macro deleted while the receiver's keyboard is away: the user is told
+// that the keyboard is not linked (not that the macros are too long), and
+// the key that played the macro waits to be saved to the keyboard until it
+// is back; then the keyboard's key map plays no macro.
+TEST_F(ReceiverKeyCommandsTest, AMacroDeletedWithoutTheKeyboardWaitsForIt) {
+    AssignMacro(1);
+    wnd_->SaveKeyAssignments();
+    ASSERT_TRUE(wnd_->messages.empty());
+    CMacroControlUI* macros = wnd_->MacroPageOf(keyboard_);
+    ASSERT_NE(macros, nullptr);
+    wnd_->SelectFunctionTab(3);
+    macros->LoadMacroList();
+    static_cast<CListUI*>(macros->FindSubControl(L"macro_name_list"))->SelectItem(0);
+    ASSERT_EQ(macros->GetSelectedMacroIndex(), 0);
+    device_->SetLinked(false);
+    wnd_->OnDeleteMacro();
+    EXPECT_EQ(wnd_->messages, (std::vector<std::wstring>{L"message_text_4", L"message_text_2", L"device_unlink_text"}));
+    EXPECT_TRUE(SaveButtonsEnabled());
+
+    device_->SetLinked(true);
+    wnd_->messages.clear();
+    wnd_->SaveKeyAssignments();
+    EXPECT_TRUE(wnd_->messages.empty());
+    EXPECT_FALSE(SaveButtonsEnabled());
+    auto lock = device_->Lock();
+    for (const KeyFunction& f : tavrik::devsim::ViewKeyMap(device_->Memory())) EXPECT_FALSE(IsMacroFunction(f.code));
+}
+
 TEST_F(KeyCommandsTest, DebounceAtItsMaximumAndBeyond) {
     auto* slider = static_cast<CSliderUI*>(keyboard_->FindSubControl(L"key_shake_slider")->GetInterface(L"Slider"));
     ASSERT_NE(slider, nullptr);
@@ -323,7 +355,7 @@ TEST_F(KeyCommandsTest, CaptureHookFollowsTheWindowsActivation) {
     // A key of the desktop arrives through the hook: X key code 38 is A.
     EXPECT_TRUE(input.Inject({tavrik::hooks::KeyEvent(true, 38, 'a', 100)}));
     EXPECT_TRUE(mainwndtest::PumpUntil([&] {
-        return keyboard_->GetKeyList()[kKey].current.function == KeyFunction{0x20, 0, 0x04};
+        return keyboard_->KeyEdits()->Page()[kKey].current.function == KeyFunction{0x20, 0, 0x04};
     }));
 
     // Leaving the window frees the keyboard.
@@ -336,7 +368,7 @@ TEST_F(KeyCommandsTest, CaptureHookFollowsTheWindowsActivation) {
     EXPECT_TRUE(input.KeyboardGrabbed());
     EXPECT_TRUE(input.Inject({tavrik::hooks::KeyEvent(true, 56, 'b', 200)}));
     EXPECT_TRUE(mainwndtest::PumpUntil([&] {
-        return keyboard_->GetKeyList()[kKey].current.function == KeyFunction{0x20, 0, 0x05};
+        return keyboard_->KeyEdits()->Page()[kKey].current.function == KeyFunction{0x20, 0, 0x05};
     }));
     // Coming back with the focus elsewhere leaves the keyboard to the desktop.
     win::SendMessageW(wnd_->GetHWND(), win::WM_ACTIVATE, win::WA_INACTIVE, 0);

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -27,8 +30,11 @@
 #include "pages/device_profile_ui.h"
 #include "pages/key_set_control_ui.h"
 #include "pages/macro_control_ui.h"
+#include "link/base/key_list_entry.h"
 #include "link/base/key_tables.h"
 #include "link/device/device_option_ui.h"
+#include "link/device/key_list_edit.h"
+#include "link/device_packet.h"
 #include "platform/files/folders.h"
 #include "platform/files/utf8.h"
 #include "platform/hooks/injected_input_source.h"
@@ -40,6 +46,7 @@
 #include "tests/link/sim_channel.h"
 #include "tests/shell/discovery_fixture.h"
 #include "tests/shell/main_wnd_fixture.h"
+#include "tools/devsim/emulator.h"
 #include "tools/devsim/keyboard_model.h"
 
 namespace {
@@ -123,11 +130,7 @@ protected:
         wnd_->ApplySelectedProfile();
     }
 
-    std::vector<KeyListEntry> KeyList() {
-        if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) return keyboard->GetKeyList();
-        if (auto* mouse = dynamic_cast<CCorvaneMouseDevice*>(page_)) return mouse->GetKeyList();
-        return {};
-    }
+    std::vector<KeyListEntry> KeyList() { return page_->KeyEdits()->Page(); }
     std::vector<KeyFunction> KeyMap() {
         // Keyboard and mouse keep their key map alike: 3 bytes per device key.
         auto lock = device_->Lock();
@@ -152,6 +155,25 @@ protected:
     bool Enabled(const wchar_t* name) {
         CControlUI* c = page_->FindSubControl(name);
         return c != nullptr && c->IsEnabled();
+    }
+    // The device is unplugged (unless it is gone already), plugged in again
+    // and connected.
+    void UnplugAndPlugAgain() {
+        device_->Unplug();
+        ScanPass();
+        ASSERT_FALSE(page_->CommandChannel().IsOpen());
+        device_->Replug();
+        ScanPass();
+        CDeviceOptionUI* entry = page_->GetDeviceOption();
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
+        // What the entry's connect timer does when it fires.
+        entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
+        if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) keyboard->StopLightThreads();
+        if (auto* mouse = dynamic_cast<CCorvaneMouseDevice*>(page_)) mouse->StopLightThread();
+    }
+    bool AnyButton() {
+        return Enabled(L"key_butt_keysave") || Enabled(L"key_butt_keycancel") || Enabled(L"key_butt_prosave");
     }
     bool EditorOpen() {
         CControlUI* layout = page_->FindSubControl(L"keyset_layout");
@@ -561,23 +583,6 @@ protected:
         EXPECT_EQ(macros->GetMacroNames().size(), 0u);
         wnd_->SelectFunctionTab(kKeysTab);
     }
-    void UnplugAndPlugAgain() {
-        device_->Unplug();
-        ScanPass();
-        ASSERT_FALSE(page_->CommandChannel().IsOpen());
-        device_->Replug();
-        ScanPass();
-        CDeviceOptionUI* entry = page_->GetDeviceOption();
-        ASSERT_NE(entry, nullptr);
-        ASSERT_NE(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
-        // What the entry's connect timer does when it fires.
-        entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-        if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) keyboard->StopLightThreads();
-        if (auto* mouse = dynamic_cast<CCorvaneMouseDevice*>(page_)) mouse->StopLightThread();
-    }
-    bool AnyButton() {
-        return Enabled(L"key_butt_keysave") || Enabled(L"key_butt_keycancel") || Enabled(L"key_butt_prosave");
-    }
 };
 
 TEST_P(PendingKeyEdit, DeviceFileAndPageAgreeAfterAMacroDeleteOrAReconnect) {
@@ -651,5 +656,194 @@ INSTANTIATE_TEST_SUITE_P(
         PendingCase{"mouse_macro_of_another_key", ProductKind::MouseCable, Outside::kMacroOfAnotherKey},
         PendingCase{"mouse_reconnect", ProductKind::MouseCable, Outside::kReconnect}),
     [](const ::testing::TestParamInfo<PendingCase>& info) { return info.param.name; });
+
+// A macro deleted while saved keys play it: S plays M0 and D plays M1 (on
+// the mouse: its second and third buttons), both saved to the device, and M0
+// is deleted, M1 taking its number. The page and the profile file take the
+// repair at once. The device's macro table and key map are written from it
+// and each write is checked: a device that refuses the key map, or is gone
+// once the table is written, would play D's macro on S. The user is told
+// that the device could not be written, the repaired keys stay pending, and
+// once the device answers again (a save to it, or its next connect) it plays
+// what the page and the file say.
+enum class DeleteFault { kNone, kKeyMapRefused, kUnpluggedBeforeKeyMap };
+
+struct DeleteCase {
+    const char* name;
+    ProductKind kind;
+    int macros;  // S and D play the first two
+    DeleteFault fault;
+};
+
+std::ostream& operator<<(std::ostream& out, const DeleteCase& c) { return out << c.name; }
+
+class MacroDeleteWrite : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<DeleteCase> {
+protected:
+    using Events = std::vector<std::array<std::uint8_t, 4>>;
+    // What the device does on a key: its function and, for a macro, the
+    // events of the table's macro that the function names (the number is
+    // the device's own).
+    struct Plays {
+        KeyFunction function;
+        Events events;
+        bool operator==(const Plays&) const = default;
+        friend void PrintTo(const Plays& plays, std::ostream* out) {
+            *out << int(plays.function.code) << ' ' << int(plays.function.param1) << ' ' << int(plays.function.param2)
+                 << ", " << plays.events.size() << " events";
+            for (const auto& event : plays.events)
+                for (std::uint8_t byte : event) *out << ' ' << int(byte);
+        }
+    };
+
+    // `count` macros, each with a step of its own, so that the device's
+    // table tells them apart.
+    void MakeMacros(int count) {
+        const std::function<void(CMainWnd&)> steps[] = {[](CMainWnd& w) { w.InsertLeftDownAction(); },
+                                                        [](CMainWnd& w) { w.InsertRightDownAction(); },
+                                                        [](CMainWnd& w) { w.InsertMiddleDownAction(); }};
+        ASSERT_LE(size_t(count), std::size(steps));
+        CMacroControlUI* macros = wnd_->MacroPageOf(page_);
+        ASSERT_NE(macros, nullptr);
+        wnd_->SelectFunctionTab(kMacrosTab);
+        for (int n = 0; n < count; ++n) {
+            wnd_->OnAddMacro();
+            SelectMacro(n);
+            steps[n](*wnd_);
+            wnd_->SaveMacro();
+        }
+        ASSERT_EQ(page_->GetMacroNames().size(), size_t(count));
+        wnd_->SelectFunctionTab(kKeysTab);
+    }
+    void SelectMacro(int n) {
+        CMacroControlUI* macros = wnd_->MacroPageOf(page_);
+        static_cast<CListUI*>(macros->FindSubControl(L"macro_name_list"))->SelectItem(n);
+        wnd_->OnMacroSelected();
+        ASSERT_EQ(macros->GetSelectedMacroIndex(), n);
+    }
+    // On the Keys tab `key` is given macro `macro`, played once (applied).
+    void PlayMacro(int key, int macro) {
+        wnd_->OnDeviceKeyClick(key);
+        ASSERT_EQ(page_->GetSelectedKey(), key);
+        ChooseCategory(kCategoryMacro);
+        keys_->SelectMacroItem(macro);
+        wnd_->ApplyKeyAssignment();
+        const KeyFunction chosen = KeyList()[size_t(key)].current.function;
+        ASSERT_TRUE(IsMacroFunction(chosen.code) && chosen.param1 == macro) << key;
+    }
+
+    Plays DevicePlays(int key) {
+        // The key's place in the device's key map: where the key map of the
+        // shipped list has its default.
+        const auto at = std::find(shippedMap_.begin(), shippedMap_.end(), KeyList()[size_t(key)].defaults.function);
+        EXPECT_NE(at, shippedMap_.end()) << key;
+        if (at == shippedMap_.end()) return {};
+        auto lock = device_->Lock();
+        Plays plays{tavrik::devsim::ViewKeyMap(device_->Memory())[size_t(at - shippedMap_.begin())], {}};
+        if (IsMacroFunction(plays.function.code)) {
+            const auto table = tavrik::devsim::ViewMacros(device_->Memory());
+            if (table && plays.function.param1 < table->macros.size())
+                plays.events = table->macros[plays.function.param1];
+            plays.function.param1 = 0;
+        }
+        return plays;
+    }
+
+    // The page, the profile file and the device agree: S at its default, D
+    // on M1, now macro 0, and nothing left to save.
+    void ExpectAgreement(const std::vector<KeyListEntry>& shipped, const Plays& m1) {
+        const auto [s, d] = EditedKeys();
+        const std::vector<KeyListEntry> keys = KeyList();
+        EXPECT_EQ(keys, page_->KeyEdits()->Saved());
+        EXPECT_EQ(keys[size_t(s)], shipped[size_t(s)]);
+        EXPECT_TRUE(IsMacroFunction(keys[size_t(d)].current.function.code));
+        EXPECT_EQ(keys[size_t(d)].current.function.param1, 0);
+        for (int key : {s, d}) {
+            const Json::Value saved = SavedKey(ProfileFile(), key);
+            EXPECT_EQ(saved["Assignment"].asUInt(), PackKeyFunction(keys[size_t(key)].current.function)) << key;
+        }
+        EXPECT_EQ(DevicePlays(s), (Plays{shipped[size_t(s)].defaults.function, {}}));
+        EXPECT_EQ(DevicePlays(d), m1);
+        EXPECT_FALSE(AnyButton());
+        EXPECT_TRUE(wnd_->IsDeviceUiEnabled());
+    }
+};
+
+TEST_P(MacroDeleteWrite, DevicePageAndFileAgreeOnceTheDeviceAnswers) {
+    const DeleteCase& c = GetParam();
+    Start(c.kind);
+    if (HasFatalFailure()) return;
+    const auto [s, d] = EditedKeys();
+    const std::vector<KeyListEntry> shipped = KeyList();
+    MakeMacros(c.macros);
+    if (HasFatalFailure()) return;
+    PlayMacro(s, 0);
+    PlayMacro(d, 1);
+    if (HasFatalFailure()) return;
+    wnd_->SaveKeyAssignments();
+    ASSERT_FALSE(AnyButton());
+    const Plays m0 = DevicePlays(s), m1 = DevicePlays(d);
+    ASSERT_FALSE(m0.events.empty());
+    ASSERT_FALSE(m1.events.empty());
+    ASSERT_NE(m0, m1);
+
+    if (c.fault == DeleteFault::kKeyMapRefused) {
+        device_->SetCommandHook([](Emulator&, const std::uint8_t* request, std::uint8_t* reply) {
+            if (request[3] != CMD_WRITE_KEYMAP) return false;
+            reply[7] = 0xFF;
+            return true;
+        });
+    } else if (c.fault == DeleteFault::kUnpluggedBeforeKeyMap) {
+        // The macro table's write reads the device's information first, and
+        // so does the key map's: the second read finds the device gone.
+        device_->Inject(tavrik::devsim::Fault{tavrik::devsim::FaultKind::Unplug, 1, CMD_READ_INFO, 1});
+    }
+    wnd_->SelectFunctionTab(kMacrosTab);
+    SelectMacro(0);
+    if (HasFatalFailure()) return;
+    wnd_->asked.clear();
+    wnd_->OnDeleteMacro();
+    wnd_->SelectFunctionTab(kKeysTab);
+
+    if (c.fault == DeleteFault::kNone) {
+        EXPECT_EQ(wnd_->asked, (std::vector<std::wstring>{L"message_text_4", L"message_text_2"}));
+        ExpectAgreement(shipped, m1);
+        return;
+    }
+    // The table without M0 reached the device, its key map did not: the
+    // device still plays a macro on S.
+    EXPECT_NE(DevicePlays(s), (Plays{shipped[size_t(s)].defaults.function, {}}));
+    EXPECT_EQ(wnd_->asked, (std::vector<std::wstring>{L"message_text_4", L"message_text_2", L"message_text_7"}));
+    EXPECT_EQ(KeyList()[size_t(s)], shipped[size_t(s)]);
+    EXPECT_TRUE(SavedAsDefault(s));
+    for (const wchar_t* button : {L"key_butt_keysave", L"key_butt_keycancel", L"key_butt_prosave"})
+        EXPECT_TRUE(Enabled(button)) << win::ToUtf8(button);
+    EXPECT_FALSE(wnd_->IsDeviceUiEnabled());
+
+    wnd_->asked.clear();
+    if (c.fault == DeleteFault::kKeyMapRefused) {
+        device_->SetCommandHook(nullptr);
+        wnd_->SaveKeyAssignments();
+    } else {
+        UnplugAndPlugAgain();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(wnd_->asked.empty());
+    ExpectAgreement(shipped, m1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardAndMouse, MacroDeleteWrite,
+    ::testing::Values(DeleteCase{"keyboard_no_fault", ProductKind::KeyboardCable, 2, DeleteFault::kNone},
+                      DeleteCase{"keyboard_first_of_three", ProductKind::KeyboardCable, 3, DeleteFault::kNone},
+                      DeleteCase{"keyboard_key_map_refused", ProductKind::KeyboardCable, 3,
+                                 DeleteFault::kKeyMapRefused},
+                      DeleteCase{"keyboard_unplugged_before_the_key_map", ProductKind::KeyboardCable, 3,
+                                 DeleteFault::kUnpluggedBeforeKeyMap},
+                      DeleteCase{"mouse_no_fault", ProductKind::MouseCable, 2, DeleteFault::kNone},
+                      DeleteCase{"mouse_first_of_three", ProductKind::MouseCable, 3, DeleteFault::kNone},
+                      DeleteCase{"mouse_key_map_refused", ProductKind::MouseCable, 3, DeleteFault::kKeyMapRefused},
+                      DeleteCase{"mouse_unplugged_before_the_key_map", ProductKind::MouseCable, 3,
+                                 DeleteFault::kUnpluggedBeforeKeyMap}),
+    [](const ::testing::TestParamInfo<DeleteCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -123,7 +123,7 @@ protected:
         ScanPass();
         auto* page = dynamic_cast<CCorvaneKeyboardDevice*>(wnd_->GetCurrentDevice());
         if (!page) return nullptr;
-        EXPECT_TRUE(ServeUntil([&] { return !page->GetKeyList().empty(); }));
+        EXPECT_TRUE(ServeUntil([&] { return !page->KeyEdits()->Page().empty(); }));
         // The lights need not run here; their repaints only slow the tests.
         page->StopLightThreads();
         macros_ = wnd_->MacroPageOf(page);
@@ -155,10 +155,10 @@ protected:
         ASSERT_TRUE(CJsonFileUtil::SaveJson(Path("ProfileList.ini"), index));
         page.SetProfileId(L"p1");
         page.LoadProfile(1);
-        std::vector<KeyListEntry> keys = page.GetKeyList();
+        std::vector<KeyListEntry> keys = page.KeyEdits()->Page();
         ASSERT_GE(keys.size(), 4u);
         for (int k = 0; k < 3; ++k) keys[size_t(k)] = MacroKey(keys[size_t(k)], k);
-        page.SetKeyList(keys);
+        page.KeyEdits()->SetPage(keys);
         // Saved: the profile's file holds them.
         page.KeyEdits()->KeepPageAsSaved();
         page.SaveProfile();
@@ -207,7 +207,7 @@ TEST_F(MacroCommandsTest, DeletingMacroTwoOfFourRepairsEveryProfile) {
         EXPECT_EQ(keys[2].current.function, (KeyFunction{kFunctionMacro, 1, 0})) << "a later macro moves down";
         EXPECT_EQ(keys[3], original_[3]);
     };
-    check(page->GetKeyList(), "the page's own list");
+    check(page->KeyEdits()->Page(), "the page's own list");
     check(KeysOf(*page, "p2"), "p2");
     check(KeysOf(*page, "p3"), "p3");
     const Json::Value list = CJsonFileUtil::LoadJson(Path("macro.config"));
@@ -223,7 +223,7 @@ TEST_F(MacroCommandsTest, DeletingAMacroRepairsTheMousesKeysToo) {
     ScanPass();
     auto* mouse = dynamic_cast<CCorvaneMouseDevice*>(wnd_->GetCurrentDevice());
     ASSERT_NE(mouse, nullptr);
-    ASSERT_TRUE(ServeUntil([&] { return mouse->GetKeyList().size() >= 4; }));
+    ASSERT_TRUE(ServeUntil([&] { return mouse->KeyEdits()->Page().size() >= 4; }));
     macros_ = wnd_->MacroPageOf(mouse);
     ASSERT_NE(macros_, nullptr);
     wnd_->SelectFunctionTab(3);
@@ -232,9 +232,9 @@ TEST_F(MacroCommandsTest, DeletingAMacroRepairsTheMousesKeysToo) {
     for (int i = 0; i < 3; ++i) wnd_->OnAddMacro();
     ASSERT_EQ(mouse->GetMacroNames().size(), 3u);
 
-    std::vector<KeyListEntry> keys = mouse->GetKeyList();
+    std::vector<KeyListEntry> keys = mouse->KeyEdits()->Page();
     for (int k = 0; k < 3; ++k) keys[size_t(k)] = MacroKey(keys[size_t(k)], k);
-    mouse->SetKeyList(keys);
+    mouse->KeyEdits()->SetPage(keys);
     mouse->KeyEdits()->KeepPageAsSaved();
     mouse->SaveProfile();
     // A second profile of the mouse with the same keys.
@@ -264,7 +264,7 @@ TEST_F(MacroCommandsTest, DeletingAMacroRepairsTheMousesKeysToo) {
         EXPECT_EQ(list[2].current.function, (KeyFunction{kFunctionMacro, 1, 0}));
         EXPECT_EQ(list[3], keys[3]);
     };
-    check(mouse->GetKeyList(), "the page's own list");
+    check(mouse->KeyEdits()->Page(), "the page's own list");
     mouse->Document().LoadOtherProfile(Path("p2.Json"));
     check(mouse->Document().GetOtherKeyList(), "p2");
 }
@@ -280,7 +280,7 @@ TEST_F(MacroCommandsTest, CancellingEitherQuestionChangesNoFile) {
         wnd_->OnDeleteMacro();
         EXPECT_EQ(wnd_->asked.size(), answers.size());
         EXPECT_EQ(Files(), before);
-        EXPECT_EQ(page->GetKeyList(), original_);
+        EXPECT_EQ(page->KeyEdits()->Page(), original_);
         EXPECT_EQ(macros_->GetSelectedMacroIndex(), 1);
     }
 }
@@ -348,11 +348,11 @@ TEST_F(MacroCommandsTest, TheKeyAssignmentComboAndTheKeyLabelsFollowTheMacroList
     EXPECT_EQ(rows(), names()) << "new macros can be assigned at once";
 
     // Key 4 plays macro 1, key 5 macro 2.
-    std::vector<KeyListEntry> list = page->GetKeyList();
+    std::vector<KeyListEntry> list = page->KeyEdits()->Page();
     ASSERT_GE(list.size(), 6u);
     list[4] = MacroKey(list[4], 1);
     list[5] = MacroKey(list[5], 2);
-    page->SetKeyList(list);
+    page->KeyEdits()->SetPage(list);
     page->UpdateKeyLabels();
     ASSERT_TRUE(endsWith(label(5), names()[2]));
 
@@ -373,9 +373,9 @@ TEST_F(MacroCommandsTest, TheKeyAssignmentComboAndTheKeyLabelsFollowTheMacroList
     EXPECT_EQ(wnd_->asked, (std::vector<std::wstring>{L"message_text_4", L"message_text_2"}));
     EXPECT_EQ(rows(), (std::vector<std::wstring>{first, L"Boss"})) << "row n names macro n";
     EXPECT_EQ(rows(), names());
-    EXPECT_EQ(page->GetKeyList()[5].current.function, (KeyFunction{kFunctionMacro, 1, 0}));
+    EXPECT_EQ(page->KeyEdits()->Page()[5].current.function, (KeyFunction{kFunctionMacro, 1, 0}));
     EXPECT_TRUE(endsWith(label(5), L"Boss")) << win::ToUtf8(label(5));
-    EXPECT_EQ(page->GetKeyList()[4].current, list[4].defaults);
+    EXPECT_EQ(page->KeyEdits()->Page()[4].current, list[4].defaults);
     EXPECT_FALSE(endsWith(label(4), names()[1]));
 }
 
