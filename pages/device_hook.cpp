@@ -18,15 +18,15 @@ constexpr win::DWORD kScrollLock = 0x91;
 // The keyboard message of a mode; -1 for modes that report nothing.
 int KeyMessageOf(int mode) {
     switch (mode) {
-        case 1:
+        case CDeviceHook::kKeyCapture:
             return kHookKeySingleKey;
-        case 4:
+        case CDeviceHook::kRecordAtEnd:
             return kHookKeyKbMacro;
-        case 8:
+        case CDeviceHook::kRecordBefore:
             return kHookKeyKbMacroPrevious;
-        case 16:
+        case CDeviceHook::kRecordAfter:
             return kHookKeyKbMacroLater;
-        case 32:
+        case CDeviceHook::kRecordReplace:
             return kHookKeyKbMacroSingle;
         default:
             return -1;
@@ -85,6 +85,7 @@ bool CDeviceHook::IsKeyboardHookInstalled() { return g_keyboardHook != nullptr; 
 bool CDeviceHook::IsLibraryHookInstalled() { return g_libraryHook; }
 int CDeviceHook::GetMode() { return g_mode; }
 bool CDeviceHook::IsRecording() {
-    return (g_keyboardHook || g_libraryHook) && (g_mode == 4 || g_mode == 8 || g_mode == 16 || g_mode == 32);
+    return (g_keyboardHook || g_libraryHook) &&
+           (g_mode == kRecordAtEnd || g_mode == kRecordBefore || g_mode == kRecordAfter || g_mode == kRecordReplace);
 }
 win::HWND CDeviceHook::GetTarget() { return g_target; }

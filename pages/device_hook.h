@@ -4,15 +4,21 @@
 // hook of the input-trap library, both reporting to one window (the main
 // window) as the registered hook messages of the mode. The hook state is
 // process-wide; the main window owns the one object. UI thread only.
-//
-// Modes: 1 key capture ("WM_HOOK_KEY_SINGLEKEY_MSG"), 4 record at the end,
-// 8 before the selected step, 16 after it, 32 replace it (the keyboard's
-// "WM_HOOK_KEY_KB..." and the mouse's "WM_HOOK_KEY_MS..." messages).
 
 #include "platform/hooks/hook_api.h"
 
 class CDeviceHook {
 public:
+    // What the hooks report, and so where recorded steps go. The numbers are
+    // the input-trap library's modes too (InstallHook) and keep their values.
+    enum Mode : int {
+        kKeyCapture = 1,      // one key for the key edit ("WM_HOOK_KEY_SINGLEKEY_MSG"); no mouse
+        kRecordAtEnd = 4,     // after the last step ("WM_HOOK_KEY_KBMACRO_MSG", "..._MSMACRO_MSG")
+        kRecordBefore = 8,    // before the selected step ("..._KBMACROPREVIOUS_MSG", "..._MSMACROPREVIOUS_MSG")
+        kRecordAfter = 16,    // after it ("..._KBMACROLATER_MSG", "..._MSMACROLATER_MSG")
+        kRecordReplace = 32,  // in its place ("..._KBMACROSINGLE_MSG", "..._MSMACROSINGLE_MSG")
+    };
+
     CDeviceHook() = default;
     virtual ~CDeviceHook();
     CDeviceHook(const CDeviceHook&) = delete;
@@ -30,7 +36,7 @@ public:
     static bool IsKeyboardHookInstalled();
     static bool IsLibraryHookInstalled();
     static int GetMode();
-    // Whether hooks of a recording mode (4, 8, 16 or 32) are installed.
+    // Whether hooks of a recording mode (kRecord...) are installed.
     static bool IsRecording();
     static win::HWND GetTarget();
 };

@@ -22,7 +22,6 @@ using namespace DuiLib;
 namespace {
 
 constexpr const wchar_t* kKeyNameEdit = L"keyset_keyboard_text_edit";
-constexpr int kKeyCaptureMode = 1;
 
 bool HasKeySetPage(const CCorvaneUSBDevice* page) {
     return page != nullptr && (page->GetDeviceType() == CCorvaneUSBDevice::kTypeKeyboard ||
@@ -205,8 +204,8 @@ void CMainWnd::SetKeyCaptureHook(int start) {
     m_bKeyCapture = start != 0;
     if (m_nRecording != 0) return;
     if (m_bKeyCapture)
-        DeviceHook().SetHook(kKeyCaptureMode, GetHWND(), true, true);
-    else if (CDeviceHook::GetMode() == kKeyCaptureMode)
+        DeviceHook().SetHook(CDeviceHook::kKeyCapture, GetHWND(), true, true);
+    else if (CDeviceHook::GetMode() == CDeviceHook::kKeyCapture)
         DeviceHook().RemoveHook();
 }
 
@@ -214,11 +213,12 @@ void CMainWnd::SetKeyCaptureHook(int start) {
 // is left or hidden gives it back, and takes it again when it is active once
 // more with the key edit still focused. A recording keeps its hooks.
 void CMainWnd::OnKeyCaptureActivation(bool active) {
-    if (!m_bKeyCapture || m_nRecording != 0 || CDeviceHook::GetMode() != kKeyCaptureMode) return;
+    if (!m_bKeyCapture || m_nRecording != 0 || CDeviceHook::GetMode() != CDeviceHook::kKeyCapture) return;
     const CControlUI* focus = m_pm.GetFocus();
     const bool editFocused = focus != nullptr && focus->GetName() == kKeyNameEdit;
     if (active && editFocused) {
-        if (!CDeviceHook::IsKeyboardHookInstalled()) DeviceHook().SetHook(kKeyCaptureMode, GetHWND(), true, true);
+        if (!CDeviceHook::IsKeyboardHookInstalled())
+            DeviceHook().SetHook(CDeviceHook::kKeyCapture, GetHWND(), true, true);
     } else if (!active) {
         DeviceHook().RemoveHook();
     }

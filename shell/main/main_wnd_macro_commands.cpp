@@ -17,7 +17,6 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr int kAppendMode = 4;
 constexpr size_t kLongestImportName = 14;  // with its extension
 constexpr int kLongestImportBaseName = 10;
 const std::wstring kMacroFilter(L"Macro Files(*.mac)\0*.mac;\0", 27);
@@ -73,7 +72,8 @@ std::vector<CDuiString> CMainWnd::OtherProfilePaths(CCorvaneUSBDevice* page) {
 
 void CMainWnd::OnStartRecordClick() {
     CMacroControlUI* macros = MacroPageOf(GetCurrentDevice());
-    StartMacroRecording(macros && macros->IsFixedDelayChecked() ? kDelayFixed : kDelayRecorded, kAppendMode);
+    StartMacroRecording(macros && macros->IsFixedDelayChecked() ? kDelayFixed : kDelayRecorded,
+                        CDeviceHook::kRecordAtEnd);
 }
 
 void CMainWnd::StartMacroRecording(int delayMode, int hookMode) {
@@ -86,7 +86,7 @@ void CMainWnd::OnStopRecordClick() {
     CMacroControlUI* macros = MacroPageOf(page);
     if (macros) macros->EndRecording();
     // Hooks set without a device are removed as well.
-    SetRecordingHook(kAppendMode, false, true, true);
+    SetRecordingHook(CDeviceHook::kRecordAtEnd, false, true, true);
     if (macros) SaveMacro();
 }
 

@@ -23,11 +23,6 @@ namespace {
 constexpr const wchar_t* kTrayMenuSkin = L"menu.xml";
 constexpr const wchar_t* kMacroActionMenuSkin = L"XML\\Menus\\macro_action_menu.xml";
 
-// Where a recording from the macro action menu goes among the macro's actions.
-constexpr int kInsertBefore = 8;
-constexpr int kInsertAfter = 16;
-constexpr int kReplace = 32;
-
 // The mouse buttons the macro action menu inserts, by item-name stem.
 struct ButtonItem {
     const wchar_t* stem;
@@ -146,13 +141,16 @@ int CMainWnd::ConfiguredMacroDelayMode(CCorvaneUSBDevice* page) {
 void CMainWnd::OnMenuCommand(const CDuiString& itemName) {
     struct RecordItem {
         const wchar_t* name;
-        int delayMode;  // 0: the macro page's configured mode
-        int insertion;
+        int delayMode;                // 0: the macro page's configured mode
+        CDeviceHook::Mode insertion;  // where the recorded steps go
     };
     static constexpr RecordItem kRecordItems[] = {
-        {L"redio_previous_record_time", 0, kInsertBefore}, {L"redio_previous_constant_time", 2, kInsertBefore},
-        {L"redio_previous_ignore_time", 3, kInsertBefore}, {L"redio_later_record_time", 0, kInsertAfter},
-        {L"redio_later_constant_time", 2, kInsertAfter},   {L"redio_later_ignore_time", 3, kInsertAfter},
+        {L"redio_previous_record_time", 0, CDeviceHook::kRecordBefore},
+        {L"redio_previous_constant_time", 2, CDeviceHook::kRecordBefore},
+        {L"redio_previous_ignore_time", 3, CDeviceHook::kRecordBefore},
+        {L"redio_later_record_time", 0, CDeviceHook::kRecordAfter},
+        {L"redio_later_constant_time", 2, CDeviceHook::kRecordAfter},
+        {L"redio_later_ignore_time", 3, CDeviceHook::kRecordAfter},
     };
     for (const RecordItem& item : kRecordItems) {
         if (itemName.CompareNoCase(item.name) != 0) continue;
@@ -177,7 +175,7 @@ void CMainWnd::OnMenuCommand(const CDuiString& itemName) {
     } else if (itemName.CompareNoCase(L"setwnd_menu") == 0) {
         ShowAskedWindow(AskedWindow::Settings);
     } else if (itemName.CompareNoCase(L"macro_action_edit") == 0) {
-        if (GetCurrentDevice() != nullptr) StartMacroRecording(3, kReplace);
+        if (GetCurrentDevice() != nullptr) StartMacroRecording(3, CDeviceHook::kRecordReplace);
     }
 }
 

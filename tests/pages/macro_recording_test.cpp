@@ -446,7 +446,7 @@ TEST_F(RecordTest, TheKeyboardProcedureSendsSwallowsAndPassesOn) {
     win::HWND target = tavrik::test::CreateMouseReportWindow();
     {
         CDeviceHook hook;
-        ASSERT_EQ(hook.SetHook(4, target, true, true), 1);
+        ASSERT_EQ(hook.SetHook(CDeviceHook::kRecordAtEnd, target, true, true), 1);
         win::KBDLLHOOKSTRUCT a{0x41, kScanA, 0, 0, 0};
         EXPECT_EQ(CDeviceHook::KeyboardProc(-1, 0x100, reinterpret_cast<LPARAM>(&a)), 0);
         EXPECT_TRUE(tavrik::test::Hooked().mouse.empty()) << "no message for another code";
@@ -463,9 +463,46 @@ TEST_F(RecordTest, TheKeyboardProcedureSendsSwallowsAndPassesOn) {
     EXPECT_FALSE(input.KeyboardGrabbed());
     input.SetKeyboardGrabbable(false);
     CDeviceHook hook;
-    EXPECT_EQ(hook.SetHook(8, target, true, true), 0);
+    EXPECT_EQ(hook.SetHook(CDeviceHook::kRecordBefore, target, true, true), 0);
     EXPECT_FALSE(CDeviceHook::IsLibraryHookInstalled()) << "a failed keyboard hook installs nothing";
-    EXPECT_EQ(CDeviceHook::GetMode(), 4);
+    EXPECT_EQ(CDeviceHook::GetMode(), CDeviceHook::kRecordAtEnd);
+    win::DestroyWindow(target);
+}
+
+// Each mode reports a key through the keyboard procedure and a button through
+// the input-trap library with the messages of its own place; the library
+// reads the same mode numbers. Only the recording modes count as recording.
+TEST_F(RecordTest, EachModeReportsKeysAndButtonsWithItsOwnMessages) {
+    tavrik::hooks::InjectedInput input;
+    OpenPage();
+    win::HWND target = tavrik::test::CreateMouseReportWindow();
+    const struct {
+        int mode;
+        int keyMessage;
+        int buttonMessage;  // -1: the mouse reports nothing
+    } modes[] = {
+        {CDeviceHook::kKeyCapture, kHookKeySingleKey, -1},
+        {CDeviceHook::kRecordAtEnd, kHookKeyKbMacro, kHookKeyMsMacro},
+        {CDeviceHook::kRecordBefore, kHookKeyKbMacroPrevious, kHookKeyMsMacroPrevious},
+        {CDeviceHook::kRecordAfter, kHookKeyKbMacroLater, kHookKeyMsMacroLater},
+        {CDeviceHook::kRecordReplace, kHookKeyKbMacroSingle, kHookKeyMsMacroSingle},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        tavrik::test::ClearHooked();
+        CDeviceHook hook;
+        ASSERT_EQ(hook.SetHook(m.mode, target, true, true), 1);
+        EXPECT_EQ(CDeviceHook::IsRecording(), m.buttonMessage >= 0);
+        win::KBDLLHOOKSTRUCT a{0x41, kScanA, 0, 0, 0};
+        CDeviceHook::KeyboardProc(win::HC_ACTION, 0x100, reinterpret_cast<LPARAM>(&a));
+        ASSERT_TRUE(input.Inject({tavrik::hooks::ButtonEvent(true, 1, 5, 6)}));
+        tavrik::test::PumpMessages();
+        std::vector<win::UINT> expected{HookMessageId(m.keyMessage)};
+        if (m.buttonMessage >= 0) expected.push_back(HookMessageId(m.buttonMessage));
+        std::vector<win::UINT> reported;
+        for (const auto& report : tavrik::test::Hooked().mouse) reported.push_back(report.message);
+        EXPECT_EQ(reported, expected);
+    }
     win::DestroyWindow(target);
 }
 

@@ -385,7 +385,7 @@ TEST_F(MacroCommandsTest, StoppingWithoutADeviceRemovesTheHooks) {
     wnd_->OnStartRecordClick();
     EXPECT_TRUE(CDeviceHook::IsKeyboardHookInstalled());
     EXPECT_TRUE(CDeviceHook::IsLibraryHookInstalled());
-    EXPECT_EQ(CDeviceHook::GetMode(), 4);
+    EXPECT_EQ(CDeviceHook::GetMode(), CDeviceHook::kRecordAtEnd);
     EXPECT_EQ(wnd_->Count("SetDeviceUiEnabled 10"), 1) << "the selector is locked";
     wnd_->OnStopRecordClick();
     EXPECT_FALSE(CDeviceHook::IsKeyboardHookInstalled());

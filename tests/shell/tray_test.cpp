@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/device/corvane_usb_device.h"
+#include "pages/device_hook.h"
 #include "platform/os/messages.h"
 #include "platform/files/utf8.h"
 #include "platform/ui/menu.h"
@@ -51,7 +52,10 @@ public:
     std::vector<std::string> actions;
     bool fixedDelay = false;
     void StartMacroRecording(int delayMode, int hookMode) override {
-        actions.push_back("record " + std::to_string(delayMode) + " " + std::to_string(hookMode));
+        actions.push_back(Recording(delayMode, hookMode));
+    }
+    static std::string Recording(int delayMode, int hookMode) {
+        return "record " + std::to_string(delayMode) + " " + std::to_string(hookMode);
     }
     void InsertMouseButtonAction(int button, bool down) override {
         actions.push_back("button " + std::to_string(button) + (down ? " down" : " up"));
@@ -75,13 +79,13 @@ TEST(TrayMenuItems, EachItemReachesItsOperation) {
         std::vector<std::string> calls;
         bool held = false;
     } cases[] = {
-        {L"redio_previous_record_time", &keyboard, false, {"record 1 8"}, {}},
-        {L"redio_previous_record_time", &keyboard, true, {"record 2 8"}, {}},
-        {L"REDIO_LATER_RECORD_TIME", &headset, true, {"record 1 16"}, {}},
-        {L"redio_later_constant_time", &keyboard, false, {"record 2 16"}, {}},
-        {L"redio_previous_ignore_time", &keyboard, false, {"record 3 8"}, {}},
+        {L"redio_previous_record_time", &keyboard, false, {MenuRecorder::Recording(1, CDeviceHook::kRecordBefore)}, {}},
+        {L"redio_previous_record_time", &keyboard, true, {MenuRecorder::Recording(2, CDeviceHook::kRecordBefore)}, {}},
+        {L"REDIO_LATER_RECORD_TIME", &headset, true, {MenuRecorder::Recording(1, CDeviceHook::kRecordAfter)}, {}},
+        {L"redio_later_constant_time", &keyboard, false, {MenuRecorder::Recording(2, CDeviceHook::kRecordAfter)}, {}},
+        {L"redio_previous_ignore_time", &keyboard, false, {MenuRecorder::Recording(3, CDeviceHook::kRecordBefore)}, {}},
         {L"redio_later_ignore_time", nullptr, false, {}, {}},
-        {L"macro_action_edit", &keyboard, false, {"record 3 32"}, {}},
+        {L"macro_action_edit", &keyboard, false, {MenuRecorder::Recording(3, CDeviceHook::kRecordReplace)}, {}},
         {L"left_click", &keyboard, false, {"button 0 down", "button 0 up", "save"}, {}},
         {L"middle_down", &keyboard, false, {"button 1 down", "save"}, {}},
         {L"right_up", &keyboard, false, {"button 2 up", "save"}, {}},

@@ -55,7 +55,7 @@ TEST_F(MacroRecordingOnX, TypingASleepAndAClickBecomeFourSteps) {
 
     CDeviceHook hook;
     page->BeginRecording(kDelayRecorded);
-    ASSERT_EQ(hook.SetHook(4, window_->GetHWND(), true, true), 1);
+    ASSERT_EQ(hook.SetHook(CDeviceHook::kRecordAtEnd, window_->GetHWND(), true, true), 1);
     driver.Key(XK_a);
     ASSERT_TRUE(Until([&] { return Actions()->GetCount() >= 2; }));
     const auto pause = std::chrono::milliseconds(300);
