@@ -376,7 +376,10 @@ void CCorvaneKeyboardDevice::EnterLightMode(uint8_t mode, bool fromDevice) {
     ResetEffectState();
     // The new mode starts from dark: an LED its steps do not reach stays off
     // in the preview and in the streamed frames, whatever the mode before.
-    m_leds.ClearLeds();
+    // The light thread, which may sleep over a steady step that painted the
+    // LEDs before, paints them again; its pass waits for the effect lock, so
+    // the entry hook below is done by then.
+    StartLedsFromDark();
     switch (mode) {
         case 5:
             InitKeyBreathing();
