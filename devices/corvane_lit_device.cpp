@@ -130,10 +130,11 @@ void CCorvaneLitDevice::NoteModeChange() {
     if (mode == m_seededMode) return;
     // A new mode starts from dark LEDs and one lit ring place: the running
     // light reaches only the LED pairs, and the LEDs it leaves out must not
-    // keep the mode before's colours.
+    // keep the mode before's colours. The light thread is woken to paint the
+    // mode on the dark LEDs.
     win::CriticalSectionGuard lock(m_effectLock);
     m_seededMode = mode;
-    m_leds.ClearLeds();
+    StartLedsFromDark();
     m_effects.SeedRing();
 }
 

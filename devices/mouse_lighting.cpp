@@ -68,12 +68,13 @@ void CCorvaneMouseDevice::TakeLightingCopy(const LightSetting& s) {
     // A new mode starts from dark LEDs, dark levels and one lit ring place;
     // the trigger states carry over. Without the dark start the colourful
     // running light, which keeps the groups' colours while its head glows,
-    // would show the mode before's colours.
+    // would show the mode before's colours. The light thread is woken to
+    // paint the mode on the dark LEDs.
     win::CriticalSectionGuard effects(m_effectLock);
     if (s.mode != m_copyMode.load()) {
         ClearFadeState();
         m_leds.m_ring[0] = 1;
-        m_leds.ClearLeds();
+        StartLedsFromDark();
     }
     SetLightingCopy(s);
 }

@@ -389,10 +389,12 @@ public:
     // === End of screen upload ======================================================
 
 protected:
-    // Resets the lighting engine's effect state, darkens every LED and runs
-    // the mode's entry hook; a custom-colour mode read from the keyboard takes
-    // its colours from the keyboard.
-    virtual void EnterLightMode(uint8_t mode, bool fromDevice);
+    // The one start of a mode, which every restart of the lighting goes
+    // through: resets the lighting engine's effect state, darkens every LED
+    // and wakes the light threads (StartLedsFromDark), and runs the mode's
+    // entry hook; a custom-colour mode read from the keyboard takes its
+    // colours from the keyboard.
+    void EnterLightMode(uint8_t mode, bool fromDevice);
 
     // The page's share of a device-entry resync: ReadActiveProfile 50 ms after
     // the last request (UI thread).
@@ -422,16 +424,18 @@ private:
     // else the first failure.
     int SendBracketed(const std::function<int()>& data);
     int ReadActiveBlock(KeyboardDeviceBlock* block, uint8_t* profile);
-    void SetRunningState(const LightSetting& setting);
+    // The running mode, speed and group of `setting`. The mode starts again
+    // (EnterLightMode) when it changes, in the custom-colour mode and with
+    // `restart`; the light threads are woken once either way.
+    void SetRunningState(const LightSetting& setting, bool restart, bool fromDevice);
     void TakePositionMaps(const KeyPositionMaps& maps);
     DuiLib::CDuiString TranslateName(size_t keyNameIndex);
     // Deselects the key-set page's options "keyboard_key_0" to "_125", without notification.
     void DeselectKeyOptions();
     // Key list, lighting and system settings from the document.
     void TakeProfileSettings();
-    // The document's lighting: the running state, the per-key effects and
-    // the playlist. The mode starts from dark (EnterLightMode) when it
-    // changes, in the custom-colour mode, and with `restart`.
+    // The document's lighting: the running state (the mode started again
+    // with `restart`), the per-key effects and the playlist.
     int TakeLightProfile(bool restart);
     // The label of a function; false when the key keeps its label.
     bool KeyLabelText(const KeyFunction& function, DuiLib::CDuiString* text);

@@ -119,11 +119,10 @@ int CCorvaneKeyboardDevice::ReadProfileBlock(int* profile, int, int) {
     m_blockCopy = block;
     m_hasBlockCopy = true;
 
-    const LightSetting before = CurrentLightSetting();
-    const DeviceBlockSettings merged = MergeDeviceBlock(block, m_defaultLightValues, before, m_systemStages);
+    const DeviceBlockSettings merged =
+        MergeDeviceBlock(block, m_defaultLightValues, CurrentLightSetting(), m_systemStages);
     CCorvaneUSBDevice::SetLightSetting(merged.light);
-    SetRunningState(merged.light);
-    if (merged.light.mode != before.mode || merged.light.mode == 19) EnterLightMode(merged.light.mode, true);
+    SetRunningState(merged.light, false, true);
     m_systemStages = merged.stages;
     m_frameInterval = merged.frameInterval;
 

@@ -1,5 +1,6 @@
 // The keyboard's light and stream threads: their start and stop, the light
-// thread's dispatch of the lighting modes, and the reset and entry of a mode.
+// thread's dispatch of the lighting modes and the music styles, and the
+// reset and entry of a mode.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -85,6 +86,28 @@ const std::array<LightModeStep, kLastTableMode + 1> kLightModes = {{
     {Pacing::Threshold, 30, &K::StepPhasedBreathing, Outside::MatrixKeys},  // 30
 }};
 
+// A style of the music mode: its step, and the fill of the LEDs it leaves
+// out (null: it draws over every LED).
+struct MusicStyle {
+    int (K::*step)();
+    const KeyLedFill& (*outside)();
+};
+
+// The styles draw over the matrix's columns or rows (0, 1, 5, 6), over its
+// columns that reach the bottom row (4), over the rings (3) or over every LED
+// (2). Another style draws nothing.
+const std::array<MusicStyle, 7> kMusicStyles = {{
+    {&K::StepMusicStyle0, &MatrixKeyFill},          // 0
+    {&K::StepMusicStyle1, &MatrixKeyFill},          // 1
+    {&K::StepMusicStyle2, nullptr},                 // 2
+    {&K::StepMusicStyle3, &RingKeyFill},            // 3
+    {&K::StepMusicStyle4, &BottomedColumnKeyFill},  // 4
+    {&K::StepMusicStyle5, &MatrixKeyFill},          // 5
+    {&K::StepMusicStyle6, &MatrixKeyFill},          // 6
+}};
+
+const MusicStyle* MusicStyleOf(uint8_t style) { return style < kMusicStyles.size() ? &kMusicStyles[style] : nullptr; }
+
 // The fill of the LEDs the mode's tables miss; null when the mode's own
 // steps decide every LED.
 const KeyLedFill* OutsideFillOf(uint8_t mode, uint8_t musicStyle) {
@@ -94,24 +117,10 @@ const KeyLedFill* OutsideFillOf(uint8_t mode, uint8_t musicStyle) {
             return &MatrixKeyFill();
         case Outside::RingKeys:
             return &RingKeyFill();
-        case Outside::ByStyle:
-            break;
-        default:
-            return nullptr;
-    }
-    // The music styles draw over the matrix's columns or rows (0, 1, 5, 6),
-    // over its columns that reach the bottom row (4), over the rings (3) or
-    // over every LED (2).
-    switch (musicStyle) {
-        case 0:
-        case 1:
-        case 5:
-        case 6:
-            return &MatrixKeyFill();
-        case 3:
-            return &RingKeyFill();
-        case 4:
-            return &BottomedColumnKeyFill();
+        case Outside::ByStyle: {
+            const MusicStyle* style = MusicStyleOf(musicStyle);
+            return style && style->outside ? &style->outside() : nullptr;
+        }
         default:
             return nullptr;
     }
@@ -291,6 +300,11 @@ void CCorvaneKeyboardDevice::RunModeStep() {
     if (const KeyLedFill* fill = OutsideFillOf(mode, CurrentAudioLightSetting().mode)) fill->Apply(m_leds);
 }
 
+int CCorvaneKeyboardDevice::StepMusic() {
+    const MusicStyle* style = MusicStyleOf(CurrentAudioLightSetting().mode);
+    return style ? (this->*style->step)() : 0;
+}
+
 // --- Stream thread -----------------------------------------------------------------
 
 win::DWORD CCorvaneKeyboardDevice::KeyboardStreamThreadProc(void* parameter) {
@@ -362,7 +376,10 @@ void CCorvaneKeyboardDevice::EnterLightMode(uint8_t mode, bool fromDevice) {
     ResetEffectState();
     // The new mode starts from dark: an LED its steps do not reach stays off
     // in the preview and in the streamed frames, whatever the mode before.
-    m_leds.ClearLeds();
+    // The light thread, which may sleep over a steady step that painted the
+    // LEDs before, paints them again; its pass waits for the effect lock, so
+    // the entry hook below is done by then.
+    StartLedsFromDark();
     switch (mode) {
         case 5:
             InitKeyBreathing();

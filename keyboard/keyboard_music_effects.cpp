@@ -146,27 +146,6 @@ int32_t CCorvaneKeyboardDevice::GetBeatCount() { return g_beatCount.load(); }
 
 // --- Music styles ----------------------------------------------------------------------
 
-int CCorvaneKeyboardDevice::StepMusic() {
-    switch (CurrentAudioLightSetting().mode) {
-        case 0:
-            return StepMusicStyle0();
-        case 1:
-            return StepMusicStyle1();
-        case 2:
-            return StepMusicStyle2();
-        case 3:
-            return StepMusicStyle3();
-        case 4:
-            return StepMusicStyle4();
-        case 5:
-            return StepMusicStyle5();
-        case 6:
-            return StepMusicStyle6();
-        default:
-            return 0;
-    }
-}
-
 namespace {
 
 // The levels a style draws, used once: the next step sees zeros unless new

@@ -61,12 +61,10 @@ void CCorvaneKeyboardDevice::TakeProfileSettings() {
 int CCorvaneKeyboardDevice::ApplyLightProfile() { return TakeLightProfile(false); }
 
 int CCorvaneKeyboardDevice::TakeLightProfile(bool restart) {
-    const uint8_t before = m_runningMode.load();
     const LightSetting light = m_profile.GetLightInfo();
     CCorvaneUSBDevice::SetLightSetting(light);
     CCorvaneUSBDevice::SetAudioLightInfo(m_profile.GetAudioLightInfo());
-    SetRunningState(light);
-    if (restart || light.mode != before || light.mode == 19) EnterLightMode(light.mode, false);
+    SetRunningState(light, restart, false);
     const bool overlaysBefore = KeyOverlaysPresent();
     {
         // The effect lock first, as on the light thread's passes.
@@ -123,16 +121,21 @@ void CCorvaneKeyboardDevice::DeselectKeyOptions() {
     FindControl(&DeselectKeyOption, nullptr, DuiLib::UIFIND_ALL);
 }
 
-void CCorvaneKeyboardDevice::SetRunningState(const LightSetting& setting) {
+void CCorvaneKeyboardDevice::SetRunningState(const LightSetting& setting, bool restart, bool fromDevice) {
     constexpr uint8_t kMusicMode = 21;
+    constexpr uint8_t kCustomColorMode = 19;
     const uint8_t before = m_runningMode.exchange(setting.mode);
     // Sound is captured only while some keyboard listens to it.
     if ((before == kMusicMode) != (setting.mode == kMusicMode) && m_hMainWnd)
         win::PostMessageW(m_hMainWnd, WM_AUDIO_DEMAND, 0, 0);
     m_runningSpeed.store(setting.speed);
     m_runningGroup.store(setting.customGroup);
-    // A thread that slept in the previous mode may have work in this one.
-    WakeLightThreads();
+    // A thread that slept in the previous mode may have work in this one: the
+    // entry wakes it once the LEDs are dark, else it is woken here.
+    if (restart || setting.mode != before || setting.mode == kCustomColorMode)
+        EnterLightMode(setting.mode, fromDevice);
+    else
+        WakeLightThreads();
 }
 
 void CCorvaneKeyboardDevice::SetAudioLightInfo(AudioLightSetting setting) {

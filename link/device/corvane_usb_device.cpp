@@ -324,6 +324,12 @@ void CCorvaneUSBDevice::SetLedColor(int index, uint32_t packed) {
 
 uint32_t CCorvaneUSBDevice::GetLedColor(int index) { return m_leds.GetLedColor(index); }
 
+void CCorvaneUSBDevice::StartLedsFromDark() {
+    m_leds.ClearLeds();
+    m_lightInputVersion.fetch_add(1);
+    WakeLightThreads();
+}
+
 void CCorvaneUSBDevice::FadeLedState(int led, int mode) { m_leds.FadeLedState(led, mode); }
 void CCorvaneUSBDevice::IgniteRingLeds() { m_leds.IgniteRingLeds(); }
 void CCorvaneUSBDevice::RotateRing(int flag) { m_leds.RotateRing(flag != 0); }

@@ -166,8 +166,9 @@ public:
     LightSetting CurrentLightSetting() const;
     // Counts the changes of what the light threads' steps start from: the
     // current lighting, and LEDs painted over from outside (SetLedColor, the
-    // lighting sync). A light thread whose steps change nothing sleeps until
-    // this moves on; read before the step, a change meanwhile is not missed.
+    // lighting sync, the dark start of a restart). A light thread whose steps
+    // change nothing sleeps until this moves on; read before the step, a
+    // change meanwhile is not missed.
     uint32_t LightInputVersion() const { return m_lightInputVersion.load(); }
     AudioLightSetting CurrentAudioLightSetting() const;
 
@@ -345,6 +346,13 @@ protected:
     };
     // The running pass's time; none outside a pass.
     std::optional<uint32_t> PassTime() const { return m_passTime; }
+    // The LEDs of a lighting that starts again (a mode entered, a profile
+    // taken): every LED dark, counted as a change of what the steps start
+    // from, and the light threads woken, in that order. A thread asleep over
+    // a step that painted the LEDs then runs the step again. The family calls
+    // it under the effect lock its passes hold, so that a pass comes wholly
+    // before the clear (and runs again) or after it.
+    void StartLedsFromDark();
     CJsonFileUtil m_jsonUtil;
     // Guards the effect playlist and its position.
     win::CCriticalSection EffectListLock;

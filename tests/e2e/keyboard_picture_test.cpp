@@ -2,15 +2,19 @@
 // against the emulated keyboard. Its keys sit where a keyboard of its layout
 // has them, with no column of spare keys beside the number pad; a white
 // legend keeps a dark outline on a key lit white; the preview shows the
-// running effect, moving in Wave as the other devices' previews do; and the
-// keys beside the key matrix and the light strip breathe with the others.
+// running effect, moving in Wave as the other devices' previews do; the
+// keys beside the key matrix and the light strip breathe with the others; and
+// a copy of a profile in Static, chosen in the profile bar, keeps them lit.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/emulator_record.h"
 #include "tests/e2e/tavrik_session.h"
@@ -195,6 +199,64 @@ TEST_F(KeyboardPictureTest, KeysBesideTheMatrixAndTheStripFollowBreathing) {
     for (const auto& [name, s] : after) {
         EXPECT_FALSE(s.white) << name << " turned white after Tools > New";
         EXPECT_GE(s.rise, 30) << name << " did not breathe after Tools > New";
+    }
+}
+
+// Static in white, then Tools > Copy and the copy chosen in the profile
+// bar: the profile taken starts its lighting from dark, and Space, Ins and an
+// LED of the strip are lit again at once and stay lit, where they had turned
+// dark grey for good.
+TEST_F(KeyboardPictureTest, ACopyChosenInStaticKeepsItsKeysLit) {
+    constexpr uint8_t kWriteKeyMap = 0x09;
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_EQ(EmulatorCommand("light keyboard 1 5 2"), std::vector<std::string>{"ok"});
+    ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return c.text == "Static"; }));
+    ASSERT_TRUE(Click("color_option_7"));  // white
+    driver_->MoveTo(1, 1);
+    // Space (108), Ins (35) and an LED of the strip.
+    std::vector<ProbeControl> watched;
+    for (const ProbeControl& c : Probe())
+        if (c.name == "key_108" || c.name == "key_35" || c.name == "light_140") watched.push_back(c);
+    ASSERT_EQ(watched.size(), 3u);
+    std::string dark;
+    // Lit white: most of each area is bright.
+    const auto allLit = [&] {
+        dark.clear();
+        for (const ProbeControl& c : watched) {
+            const std::vector<unsigned long> pixels = Pixels(c);
+            const auto bright =
+                std::count_if(pixels.begin(), pixels.end(), [](unsigned long p) { return Luminance(p) > 150; });
+            if (pixels.empty() || bright * 3 <= long(pixels.size())) dark += " " + c.name;
+        }
+        return dark.empty();
+    };
+    ASSERT_TRUE(Poll(allLit, 30s)) << "not lit white in Static:" << dark;
+
+    ASSERT_TRUE(Click("profile_fun_spread_btn"));
+    ASSERT_TRUE(Click("device_copy_btn"));
+    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+    ASSERT_TRUE(Click("profile_fun_spread_btn"));
+    EmulatorCommand("clear keyboard");
+    ASSERT_TRUE(Click("device_profile_combo"));
+    ASSERT_TRUE(Click("device_profile_combo/1"));
+    // The switch ends with the copy's key map written to the keyboard.
+    ASSERT_TRUE(Poll(
+        [&] {
+            return FindBracketed(CommandReports(EmulatorCommand("record keyboard"), "keyboard"), kWriteKeyMap)
+                .has_value();
+        },
+        30s))
+        << Log("tavrik.log");
+    driver_->MoveTo(1, 1);
+    const bool lit = Poll(allLit, 10s);
+    if (!lit) Screenshot("keyboard_after_choosing_a_copy_in_static");
+    ASSERT_TRUE(lit) << "dark after the copy was chosen:" << dark;
+    // A while later: every look over two seconds finds them lit.
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (allLit()) continue;
+        Screenshot("keyboard_a_while_after_choosing_a_copy_in_static");
+        FAIL() << "dark a while after the copy was chosen:" << dark;
     }
 }
 

@@ -3,7 +3,9 @@
 // the thread waits at the start of every pass until the test lets one pass
 // run, pauses return at once (and are recorded), and the time moves only
 // when the test moves it. A sleep on the thread's events is real: only the
-// wake (or the stop) ends it.
+// wake (or the stop) ends it; with the wakes held (HoldWakes) the test lets
+// a wake that came through at its next frame (RunFrame), so that it knows
+// whether the thread has a frame to run or sleeps on.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +24,13 @@ namespace kbtest {
 
 class DrivenTickSource : public LightTickSource {
 public:
-    DrivenTickSource() : grant_(win::CreateEventW(nullptr, win::FALSE, win::FALSE, nullptr)) {}
-    ~DrivenTickSource() override { win::CloseHandle(grant_); }
+    DrivenTickSource()
+        : grant_(win::CreateEventW(nullptr, win::FALSE, win::FALSE, nullptr)),
+          release_(win::CreateEventW(nullptr, win::FALSE, win::FALSE, nullptr)) {}
+    ~DrivenTickSource() override {
+        win::CloseHandle(grant_);
+        win::CloseHandle(release_);
+    }
 
     bool WaitPass(win::HANDLE stopEvent, uint32_t ms) override { return Wait(stopEvent, nullptr, ms); }
     // A frame's wait ends like a pass's, by the test's grant; the wake event
@@ -32,8 +39,12 @@ public:
         return Wait(stopEvent, framesEndOnWake_.load() ? wakeEvent : nullptr, ms);
     }
     bool Sleep(win::HANDLE stopEvent, win::HANDLE wakeEvent) override {
+        {
+            std::lock_guard lock(mutex_);
+            sleepWake_ = wakeEvent;
+        }
         Park(asleep_);
-        const bool woken = LightTickSource::Sleep(stopEvent, wakeEvent);
+        const bool woken = LightTickSource::Sleep(stopEvent, holdWakes_.load() ? release_ : wakeEvent);
         Unpark(asleep_);
         return woken;
     }
@@ -62,6 +73,26 @@ public:
     }
 
     void Advance(uint32_t ms) { now_.fetch_add(ms); }
+
+    // A thread that sleeps from now on wakes only at the test's next frame.
+    void HoldWakes() { holdWakes_.store(true); }
+    // One frame of `ms` of a thread whose wakes are held: a pass (the passes
+    // of the frame) when it waits for one or a wake came while it slept, and
+    // the time moved on. Asleep with nothing to wake it, it sleeps on.
+    void RunFrame(uint32_t ms) {
+        bool pass = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (asleep_ && win::WaitForSingleObject(sleepWake_, 0) == win::WAIT_OBJECT_0)
+                win::SetEvent(release_);
+            else
+                pass = !asleep_;
+        }
+        if (pass)
+            RunPasses(1, ms);
+        else
+            Advance(ms);
+    }
 
     // Lets the thread run `n` passes, each time advancing the clock by
     // `advanceMs` first, and returns when the thread waits for the next pass
@@ -109,6 +140,10 @@ private:
         return result == win::WAIT_OBJECT_0 + 1 || result == win::WAIT_OBJECT_0 + 2;
     }
     win::HANDLE grant_;
+    // The wake a held sleep waits for in place of the thread's own.
+    win::HANDLE release_;
+    win::HANDLE sleepWake_ = nullptr;
+    std::atomic<bool> holdWakes_{false};
     std::atomic<uint32_t> now_{1000};
     std::atomic<uint64_t> passes_{0};
     std::mutex mutex_;

@@ -14,13 +14,12 @@ namespace {
 using namespace kbtest;
 namespace fs = std::filesystem;
 
-// Counts the entries into a lighting mode instead of running the effects.
+// Counts the entries into a lighting mode: each entry into the modes below
+// runs this hook once.
 class CountingKeyboard : public CCorvaneKeyboardDevice {
 public:
     int entries = 0;
-
-protected:
-    void EnterLightMode(uint8_t, bool) override { ++entries; }
+    void InitColorOffsets() override { ++entries; }
 };
 
 Json::Value ReadJson(const fs::path& path) {
