@@ -125,14 +125,15 @@ void CMainWnd::SaveKeyAssignments() {
         ApplyKeyAssignment();
         return;
     }
-    // Macros that did not reach the device (said above) leave the keys saved
-    // without them.
+    // Macros that did not reach the device (said above) still leave the keys
+    // saved; the device keeps them pending until it has taken the macros too.
     const int written = page->WriteCurrentKeyAssignments(0);
     if (KeyListEdit* keys = page->KeyEdits()) {
         // What the device was given goes into the profile, and is what a
-        // later cancel goes back to; a key map it did not take stays pending.
+        // later cancel goes back to; a key map it did not take, or took over
+        // a macro table it missed, stays pending.
         keys->KeepPageAsSaved();
-        keys->DeviceTookSaved(written == PROTOCOL_OK);
+        keys->DeviceTookSaved(result == 0 && written == PROTOCOL_OK);
         if (result == 0) ReportDeviceWrite(KeyMapWriteResult(written));
     }
     page->SaveProfile();

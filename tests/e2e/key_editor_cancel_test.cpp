@@ -9,7 +9,8 @@
 // meanwhile does not put it into the file, so the program started again
 // shows the key as the device holds it. A macro deleted meanwhile takes the
 // keys that play it on the device to their defaults at once, and leaves the
-// edit pending.
+// edit pending; a device that refuses that write is said to, and takes the
+// keys at its next connect.
 
 #include <algorithm>
 #include <cstddef>
@@ -107,6 +108,35 @@ protected:
     // The visible control of that name.
     bool Shown(const std::string& name) {
         return WaitForControl(name, [](const ProbeControl& p) { return p.right > p.left; }).has_value();
+    }
+    // A new macro, played by the other key (savedKey_) and saved to the
+    // device; `onMacro` is the key map the device then holds.
+    void SaveTheOtherKeyOnANewMacro(std::string* onMacro) {
+        ASSERT_TRUE(Click("macro_Op_tab"));
+        ASSERT_TRUE(Click("macro_btn_name_add"));
+        ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+        ASSERT_TRUE(WaitForControl("macro_name_list/0")) << Log("tavrik.log");
+        ASSERT_TRUE(Click("key_Op_tab"));
+        ASSERT_TRUE(Click(savedKey_));
+        ASSERT_TRUE(ChooseFromList("keyset_function_combo", "Macro")) << Log("tavrik.log");
+        // A key map is written in several reports: what the device holds is
+        // read once a whole write has come.
+        const size_t writesBefore = keyMap_.Writes();
+        ASSERT_TRUE(Click("key_butt_prosave"));
+        ASSERT_TRUE(keyMap_.WaitForWrites(writesBefore + 1)) << keyMap_.Last();
+        *onMacro = keyMap_.Last();
+    }
+    // The first macro deleted, both questions confirmed (the second one,
+    // asked because a key plays the macro, awaited).
+    void DeleteTheMacro() {
+        ASSERT_TRUE(Click("macro_Op_tab"));
+        ASSERT_TRUE(Click("macro_name_list/0"));
+        ASSERT_TRUE(Click("macro_btn_name_sub"));
+        ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+        ASSERT_TRUE(WaitForControl("MessageText", [](const ProbeControl& p) {
+            return p.text.find("plays this macro") != std::string::npos;
+        })) << "the question for a key that plays the macro was not asked";
+        ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
     }
     size_t MacroSteps() {
         size_t rows = 0;
@@ -219,36 +249,16 @@ TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDev
     StartOnTheKeysTab();
     if (HasFatalFailure()) return;
 
-    // A macro, played by the other key and saved to the device.
-    ASSERT_TRUE(Click("macro_Op_tab"));
-    ASSERT_TRUE(Click("macro_btn_name_add"));
-    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForControl("macro_name_list/0")) << Log("tavrik.log");
-    ASSERT_TRUE(Click("key_Op_tab"));
-    ASSERT_TRUE(Click(savedKey_));
-    ASSERT_TRUE(ChooseFromList("keyset_function_combo", "Macro")) << Log("tavrik.log");
-    // A key map is written in several reports: what the device holds is
-    // read once a whole write has come.
-    const size_t writesBefore = keyMap_.Writes();
-    ASSERT_TRUE(Click("key_butt_prosave"));
-    ASSERT_TRUE(keyMap_.WaitForWrites(writesBefore + 1)) << keyMap_.Last();
-    const std::string onMacro = keyMap_.Last();
+    std::string onMacro;
+    ASSERT_NO_FATAL_FAILURE(SaveTheOtherKeyOnANewMacro(&onMacro));
 
     // This key's edit, pending.
     ASSERT_TRUE(Click(key_));
     ASSERT_TRUE(FunctionShown("Default")) << key_ << " does not show its default";
     ASSERT_TRUE(Choose()) << Log("tavrik.log");
 
-    // The macro deleted, both questions confirmed.
-    ASSERT_TRUE(Click("macro_Op_tab"));
-    ASSERT_TRUE(Click("macro_name_list/0"));
-    ASSERT_TRUE(Click("macro_btn_name_sub"));
-    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForControl("MessageText", [](const ProbeControl& p) {
-        return p.text.find("plays this macro") != std::string::npos;
-    })) << "the question for a key that plays the macro was not asked";
     const size_t writesOnMacro = keyMap_.Writes();
-    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+    ASSERT_NO_FATAL_FAILURE(DeleteTheMacro());
     ASSERT_TRUE(keyMap_.WaitForWrites(writesOnMacro + 1)) << "the device kept the macro: " << keyMap_.Last();
     const std::string map = keyMap_.Last();
     EXPECT_NE(map, onMacro);
@@ -267,6 +277,44 @@ TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDev
     ASSERT_TRUE(Click("key_butt_keycancel"));
     EXPECT_TRUE(FunctionShown("Default")) << "Cancel did not take the edit back";
     EXPECT_EQ(keyMap_.Read(), map);
+}
+
+// The macro a key plays is deleted while the device refuses the key map: the
+// user is told the device could not be written, the page shows the key at its
+// default, and the device is given the repaired key map at its next connect.
+TEST_P(KeyEditorCancelTest, ARefusedMacroDeleteIsSaidAndWrittenOnConnect) {
+    const CancelCase& c = GetParam();
+    StartOnTheKeysTab();
+    if (HasFatalFailure()) return;
+
+    std::string onMacro;
+    ASSERT_NO_FATAL_FAILURE(SaveTheOtherKeyOnANewMacro(&onMacro));
+    ASSERT_NE(Count(onMacro, ":70") + Count(onMacro, ":71"), 0u) << onMacro;
+
+    // The next key-map report is answered with a failure status (whatever of
+    // it the emulator took: the program cannot know).
+    ASSERT_EQ(EmulatorCommand(std::string("fault ") + c.product + " status 1 0x09 0xFF"),
+              std::vector<std::string>{"ok"});
+    ASSERT_NO_FATAL_FAILURE(DeleteTheMacro());
+    const bool said = WaitForControl("MessageText", [](const ProbeControl& p) {
+                          return p.text.find("could not be written") != std::string::npos;
+                      }).has_value();
+    Screenshot(std::string("macro_delete_refused_") + c.product);
+    ASSERT_TRUE(said) << "the failed write was not said" << Log("tavrik.log");
+    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+
+    // The page shows the key at its default.
+    ASSERT_TRUE(Click("key_Op_tab"));
+    ASSERT_TRUE(Click(savedKey_));
+    EXPECT_TRUE(FunctionShown("Default")) << "the key still names the deleted macro";
+
+    // Plugged in again, the device is given the key map without the macro.
+    const size_t writesRefused = keyMap_.Writes();
+    ASSERT_EQ(EmulatorCommand(std::string("unplug ") + c.product), std::vector<std::string>{"ok"});
+    ASSERT_EQ(EmulatorCommand(std::string("plug ") + c.product), std::vector<std::string>{"ok"});
+    EXPECT_TRUE(keyMap_.WaitForWrites(
+        writesRefused + 1, [](const std::string& map) { return Count(map, ":70") + Count(map, ":71") == 0; }))
+        << "the device still plays the deleted macro: " << keyMap_.Last() << Log("tavrik.log");
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancelTest, ::testing::ValuesIn(kCases),

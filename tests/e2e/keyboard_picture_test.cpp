@@ -249,7 +249,7 @@ TEST_F(KeyboardPictureTest, ACopyChosenInStaticKeepsItsKeysLit) {
         << Log("tavrik.log");
     driver_->MoveTo(1, 1);
     const bool lit = Poll(allLit, 10s);
-    if (!lit) Screenshot("keyboard_after_choosing_a_copy_in_static");
+    Screenshot("keyboard_after_choosing_a_copy_in_static");
     ASSERT_TRUE(lit) << "dark after the copy was chosen:" << dark;
     // A while later: every look over two seconds finds them lit.
     const auto end = std::chrono::steady_clock::now() + 2s;
