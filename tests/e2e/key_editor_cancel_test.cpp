@@ -301,9 +301,7 @@ TEST_P(KeyEditorCancelTest, ARefusedMacroDeleteIsSaidAndWrittenOnConnect) {
                       }).has_value();
     Screenshot(std::string("macro_delete_refused_") + c.product);
     ASSERT_TRUE(said) << "the failed write was not said" << Log("tavrik.log");
-    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
-    // The main window takes clicks again once the message is gone.
-    ASSERT_TRUE(Poll([&] { return !FindProbeControl(*driver_, "MessageText"); }, 30s)) << Log("tavrik.log");
+    ASSERT_TRUE(Confirm()) << Log("tavrik.log");
 
     // The page shows the key at its default.
     ASSERT_TRUE(Click("key_Op_tab"));

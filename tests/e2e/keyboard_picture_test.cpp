@@ -234,7 +234,7 @@ TEST_F(KeyboardPictureTest, ACopyChosenInStaticKeepsItsKeysLit) {
 
     ASSERT_TRUE(Click("profile_fun_spread_btn"));
     ASSERT_TRUE(Click("device_copy_btn"));
-    ASSERT_TRUE(Click("confirm_btn")) << Log("tavrik.log");
+    ASSERT_TRUE(Confirm()) << Log("tavrik.log");
     ASSERT_TRUE(Click("profile_fun_spread_btn"));
     EmulatorCommand("clear keyboard");
     ASSERT_TRUE(Click("device_profile_combo"));

@@ -149,6 +149,10 @@ std::optional<ProbeControl> TavrikSession::WaitForControl(const std::string& nam
 
 bool TavrikSession::Click(const std::string& name) { return ClickProbeControl(*driver_, name, 30s); }
 
+bool TavrikSession::Confirm() {
+    return Click("confirm_btn") && Poll([&] { return !FindProbeControl(*driver_, "confirm_btn"); }, 30s);
+}
+
 std::vector<ProbeControl> TavrikSession::Probe() {
     const Window main = FindMainWindow();
     return main ? ReadUiProbe(*driver_, main) : std::vector<ProbeControl>{};

@@ -78,6 +78,10 @@ protected:
                                                std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Waits for the control and clicks its centre.
     bool Click(const std::string& name);
+    // Clicks the shown message's "confirm_btn" and waits until the message is
+    // gone: until then the main window does not take clicks. Not for a
+    // message that another follows at once.
+    bool Confirm();
 
     // The main window's probe listing ({} without the window).
     std::vector<ProbeControl> Probe();
