@@ -21,10 +21,10 @@ namespace {
 using devicestest::Emulator;
 using devicestest::ProductKind;
 using kbtest::DrivenTickSource;
+using kbtest::kShownWithinMs;
+using kbtest::kStillShownAfterMs;
 
 constexpr uint32_t kFrameMs = kPreviewFrameMs;
-constexpr uint32_t kShownWithinMs = 200;
-constexpr uint32_t kLaterMs = 5000;
 constexpr uint8_t kBreathingMode = 2;
 constexpr uint8_t kStaticMode = 3;
 constexpr uint8_t kSpectrumMode = 1;
@@ -142,7 +142,7 @@ TEST_P(DeviceLightingRestart, TheModeShowsAgainWithinAFewFramesAndKeepsShowing) 
             ASSERT_TRUE(ShownWithin(kShownWithinMs, &missed)) << "before the restart, not shown:" << missed;
             ASSERT_NO_FATAL_FAILURE(path.run(lighting.mode));
             EXPECT_TRUE(ShownWithin(kShownWithinMs, &missed)) << "after the restart, not shown:" << missed;
-            RunFrames(kLaterMs);
+            RunFrames(kStillShownAfterMs);
             EXPECT_TRUE(ShownWithin(kShownWithinMs, &missed)) << "5 s after the restart, not shown:" << missed;
         }
     }

@@ -207,7 +207,6 @@ TEST_F(KeyboardPictureTest, KeysBesideTheMatrixAndTheStripFollowBreathing) {
 // LED of the strip are lit again at once and stay lit, where they had turned
 // dark grey for good.
 TEST_F(KeyboardPictureTest, ACopyChosenInStaticKeepsItsKeysLit) {
-    constexpr uint8_t kWriteKeyMap = 0x09;
     ASSERT_NO_FATAL_FAILURE(StartConnected());
     ASSERT_EQ(EmulatorCommand("light keyboard 1 5 2"), std::vector<std::string>{"ok"});
     ASSERT_TRUE(WaitForControl("light_combo_modeSelect", [](const ProbeControl& c) { return c.text == "Static"; }));
@@ -237,16 +236,11 @@ TEST_F(KeyboardPictureTest, ACopyChosenInStaticKeepsItsKeysLit) {
     ASSERT_TRUE(Confirm()) << Log("tavrik.log");
     ASSERT_TRUE(Click("profile_fun_spread_btn"));
     EmulatorCommand("clear keyboard");
+    EmulatedKeyMap keyMap = EmulatorKeyMap("keyboard");
     ASSERT_TRUE(Click("device_profile_combo"));
     ASSERT_TRUE(Click("device_profile_combo/1"));
     // The switch ends with the copy's key map written to the keyboard.
-    ASSERT_TRUE(Poll(
-        [&] {
-            return FindBracketed(CommandReports(EmulatorCommand("record keyboard"), "keyboard"), kWriteKeyMap)
-                .has_value();
-        },
-        30s))
-        << Log("tavrik.log");
+    ASSERT_TRUE(keyMap.WaitForWrites(1)) << Log("tavrik.log");
     driver_->MoveTo(1, 1);
     const bool lit = Poll(allLit, 10s);
     Screenshot("keyboard_after_choosing_a_copy_in_static");

@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 constexpr int kLedCount = 170;
 constexpr int kFirstStripLed = 126;
 constexpr uint32_t kFrameMs = kPreviewFrameMs;
-constexpr uint32_t kShownWithinMs = 200;
-constexpr uint32_t kLaterMs = 5000;
 constexpr LedColor kCustomColour{40, 180, 90, 255};
 
 constexpr uint8_t kStaticMode = 1;
@@ -239,7 +237,7 @@ TEST_P(LightingRestart, ThePreviewShowsTheModeAgainWithinAFewFramesAndKeepsShowi
         ASSERT_TRUE(ShownWithin(kShownWithinMs, &missed)) << "before the restart, not shown:" << missed;
         ASSERT_NO_FATAL_FAILURE(GetParam().run(*this, lighting));
         EXPECT_TRUE(ShownWithin(kShownWithinMs, &missed)) << "after the restart, not shown:" << missed;
-        RunFrames(kLaterMs);
+        RunFrames(kStillShownAfterMs);
         EXPECT_TRUE(ShownWithin(kShownWithinMs, &missed)) << "5 s after the restart, not shown:" << missed;
     }
 }

@@ -1,11 +1,17 @@
 #pragma once
 // Whether a device page's preview shows its lighting over a run of frames.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace kbtest {
+
+// How soon a lighting started again must show on the preview, and how long
+// after that it must still show.
+inline constexpr uint32_t kShownWithinMs = 200;
+inline constexpr uint32_t kStillShownAfterMs = 5000;
 
 // Runs up to `frames` frames (`frame` runs one) and tells whether each of
 // `lights` shows the lighting (`shows` says so for one light now): a steady
