@@ -67,10 +67,6 @@ void DispatchRecorder::ApplyMouseKeySelectionLight(CControlUI* panel) {
 
 void DispatchTest::SetUp() {
     MainWndTest::SetUp();
-    isFirst = 0;
-    ScreenTabActive = 0;
-    ScreenFramesUnsaved = 0;
-    ScreenUndoPosition = 0;
     ScreenWidth = 1920;
     ScreenHeight = 1080;
     wnd_ = new DispatchRecorder;

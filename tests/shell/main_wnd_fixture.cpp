@@ -144,6 +144,14 @@ LanguageList RecordingMainWnd::Languages() const {
 }
 
 void MainWndTest::SetUp() {
+    // The main window's flags as the program starts with them, whatever an
+    // earlier test of the process left in them (a tab chosen, the editor
+    // hidden, a suspend).
+    SystemAwakeFlag = 1;
+    isFirst = 0;
+    ScreenTabActive = 0;
+    ScreenFramesUnsaved = 0;
+    ScreenUndoPosition = 0;
     auto backend = std::make_unique<HeadlessBackend>();
     display_ = backend.get();
     display_->SetScreen(1280, 1024, 96);
