@@ -88,11 +88,78 @@ function(tavrik_test name)
   tavrik_test_timeout(ARG_TIMEOUT)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavrik_test_support GTest::gtest GTest::gmock)
+  set_property(GLOBAL APPEND PROPERTY TAVRIK_TEST_PROGRAMS ${name})
   tavrik_test_precompiled_headers(${name})
   math(EXPR discovery_timeout "60 * ${TAVRIK_TEST_TIME_SCALE}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT ${discovery_timeout}
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# tavrik_after_each_test(name OF library SOURCES ... [LIBS ...]): what runs
+# after every test of a program that links `library`, directly or through
+# other libraries (tests/support/after_each_test.h): it puts back the
+# process-wide state the library keeps, or checks what a test left. The
+# sources register their steps as static objects, which a static library
+# would leave out of a link that does not otherwise need them: they are
+# compiled once, as an object library, and every such test program gets its
+# objects from tavrik_give_after_each_test once all programs are known.
+function(tavrik_after_each_test name)
+  cmake_parse_arguments(ARG "" "OF" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_OF} ${ARG_LIBS} tavrik_test_support GTest::gtest)
+  set_property(GLOBAL APPEND PROPERTY TAVRIK_AFTER_EACH_TEST "${name}>${ARG_OF}")
+endfunction()
+
+# tavrik_linked(target var): `target` and every target it links, directly or
+# through others.
+function(tavrik_linked target var)
+  set(linked "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo current)
+    if(current IN_LIST linked)
+      continue()
+    endif()
+    list(APPEND linked ${current})
+    set(links "")
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(type ${current} TYPE)
+      if(property STREQUAL "LINK_LIBRARIES" AND type STREQUAL "INTERFACE_LIBRARY")
+        continue()
+      endif()
+      get_target_property(values ${current} ${property})
+      if(values)
+        list(APPEND links ${values})
+      endif()
+    endforeach()
+    foreach(link ${links})
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.+)>$" "\\1" link "${link}")
+      if(TARGET "${link}")
+        list(APPEND todo ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${var} ${linked} PARENT_SCOPE)
+endfunction()
+
+# tavrik_give_after_each_test(): gives every test program the steps of
+# tavrik_after_each_test of the libraries it links. Called once, after the
+# last test program.
+function(tavrik_give_after_each_test)
+  get_property(programs GLOBAL PROPERTY TAVRIK_TEST_PROGRAMS)
+  get_property(steps GLOBAL PROPERTY TAVRIK_AFTER_EACH_TEST)
+  foreach(program ${programs})
+    tavrik_linked(${program} linked)
+    foreach(step ${steps})
+      string(REPLACE ">" ";" step "${step}")
+      list(GET step 0 objects)
+      list(GET step 1 library)
+      if(library IN_LIST linked)
+        target_sources(${program} PRIVATE $<TARGET_OBJECTS:${objects}>)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # tavrik_benchmark(name SOURCES ... [LIBS ...]): built by default, never run by ctest.

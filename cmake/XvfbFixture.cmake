@@ -71,6 +71,7 @@ function(tavrik_xvfb_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavrik_test_support GTest::gtest GTest::gmock)
+  set_property(GLOBAL APPEND PROPERTY TAVRIK_TEST_PROGRAMS ${name})
   tavrik_test_precompiled_headers(${name})
   math(EXPR discovery_timeout "60 * ${TAVRIK_TEST_TIME_SCALE}")
   gtest_discover_tests(${name}

@@ -6,18 +6,17 @@
 // process-wide; the main window owns the one object. UI thread only.
 
 #include "platform/hooks/hook_api.h"
+#include "platform/hooks/key_trap.h"
 
 class CDeviceHook {
 public:
-    // What the hooks report, and so where recorded steps go. The numbers are
-    // the input-trap library's modes too (InstallHook) and keep their values.
-    enum Mode : int {
-        kKeyCapture = 1,      // one key for the key edit ("WM_HOOK_KEY_SINGLEKEY_MSG"); no mouse
-        kRecordAtEnd = 4,     // after the last step ("WM_HOOK_KEY_KBMACRO_MSG", "..._MSMACRO_MSG")
-        kRecordBefore = 8,    // before the selected step ("..._KBMACROPREVIOUS_MSG", "..._MSMACROPREVIOUS_MSG")
-        kRecordAfter = 16,    // after it ("..._KBMACROLATER_MSG", "..._MSMACROLATER_MSG")
-        kRecordReplace = 32,  // in its place ("..._KBMACROSINGLE_MSG", "..._MSMACROSINGLE_MSG")
-    };
+    // What the hooks report, and so where recorded steps go: the input-trap
+    // library's modes (platform/hooks/key_trap.h). The keyboard hook reports
+    // key capture with "WM_HOOK_KEY_SINGLEKEY_MSG" and the recording modes
+    // with "WM_HOOK_KEY_KBMACRO_MSG", "..._KBMACROPREVIOUS_MSG",
+    // "..._KBMACROLATER_MSG" and "..._KBMACROSINGLE_MSG".
+    using Mode = tavrik::hooks::HookMode;
+    using enum tavrik::hooks::HookMode;
 
     CDeviceHook() = default;
     virtual ~CDeviceHook();

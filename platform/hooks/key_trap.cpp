@@ -13,16 +13,16 @@ namespace {
 win::UINT MessageForMode(int mode) {
     const wchar_t* name = nullptr;
     switch (mode) {
-        case 4:
+        case tavrik::hooks::kRecordAtEnd:
             name = L"WM_HOOK_KEY_MSMACRO_MSG";
             break;
-        case 8:
+        case tavrik::hooks::kRecordBefore:
             name = L"WM_HOOK_KEY_MSMACROPREVIOUS_MSG";
             break;
-        case 16:
+        case tavrik::hooks::kRecordAfter:
             name = L"WM_HOOK_KEY_MSMACROLATER_MSG";
             break;
-        case 32:
+        case tavrik::hooks::kRecordReplace:
             name = L"WM_HOOK_KEY_MSMACROSINGLE_MSG";
             break;
         default:

@@ -3,10 +3,9 @@
 // The mouse hook of the input-trap library: reports the user's mouse button
 // events anywhere on the desktop to one window, as registered messages.
 //
-// InstallHook(window, mode) starts reporting to `window`; mode 4, 8, 16 and 32
-// send "WM_HOOK_KEY_MSMACRO_MSG", "WM_HOOK_KEY_MSMACROPREVIOUS_MSG",
-// "WM_HOOK_KEY_MSMACROLATER_MSG" and "WM_HOOK_KEY_MSMACROSINGLE_MSG"; any
-// other mode (key capture is mode 1) reports nothing. Each event is sent on
+// InstallHook(window, mode) starts reporting to `window` with the registered
+// message of the mode (HookMode below); key capture and any other mode report
+// nothing. Each event is sent on
 // the window's thread with wParam the Windows mouse message (0x201..0x20E) and
 // lParam the address of a MouseHookRecord valid while the message is handled.
 // The mouse is never grabbed: the click still reaches its application.
@@ -20,6 +19,21 @@
 #include <cstdint>
 
 #include "platform/files/win_types.h"
+
+namespace tavrik::hooks {
+
+// What the hooks report, and so where a recorded step goes: the modes of
+// InstallHook, which the program's keyboard hook shares (pages/device_hook.h).
+// The numbers are the library's and keep their values.
+enum HookMode : int {
+    kKeyCapture = 1,      // one key for the key edit; no mouse event
+    kRecordAtEnd = 4,     // after the last step: "WM_HOOK_KEY_MSMACRO_MSG"
+    kRecordBefore = 8,    // before the chosen step: "WM_HOOK_KEY_MSMACROPREVIOUS_MSG"
+    kRecordAfter = 16,    // after it: "WM_HOOK_KEY_MSMACROLATER_MSG"
+    kRecordReplace = 32,  // in its place: "WM_HOOK_KEY_MSMACROSINGLE_MSG"
+};
+
+}  // namespace tavrik::hooks
 
 struct MouseHookRecord {
     std::int32_t x = 0;  // the pointer on the screen (root coordinates)

@@ -223,6 +223,22 @@ void PostQuitMessage(int exitCode) {
 
 BOOL InSendMessage() { return CurrentQueue()->inSendDepth > 0 ? TRUE : FALSE; }
 
+DroppedQueue ClearThreadQueue() {
+    auto queue = CurrentQueue();
+    DroppedQueue dropped;
+    std::lock_guard lock(queue->mutex);
+    dropped.posted = static_cast<int>(queue->posted.size());
+    queue->posted.clear();
+    dropped.quit = queue->quitPosted;
+    queue->quitPosted = false;
+    dropped.threadTimers =
+        static_cast<int>(std::erase_if(queue->timers, [](const detail::QueueTimer& t) { return t.hwnd == nullptr; }));
+    queue->leftLoop = false;
+    // Nothing waits to be retrieved now, unless a send does.
+    if (queue->sent.empty()) queue->Drain();
+    return dropped;
+}
+
 namespace {
 
 void EnterLoop(const std::shared_ptr<detail::ThreadQueue>& queue) {

@@ -86,4 +86,18 @@ void RemoveMessageSource(int id);
 // waiting (for callers that poll themselves).
 int GetQueueDescriptor();
 
+// What ClearThreadQueue dropped.
+struct DroppedQueue {
+    int posted = 0;        // posted messages, to the thread or to its windows
+    bool quit = false;     // a quit that no loop took
+    int threadTimers = 0;  // timers armed with a null window
+};
+// Puts the calling thread's queue back as a thread finds it when it starts:
+// drops what was posted to it, a quit and its thread timers, and counts it as
+// serving sends again though its last loop ended (they reach it at its next
+// wait). Its windows, their timers and its message sources stay. For a thread
+// that runs one piece of work after another, each as if alone (the cases of a
+// test program run in one process).
+DroppedQueue ClearThreadQueue();
+
 }  // namespace win

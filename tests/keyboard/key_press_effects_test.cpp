@@ -34,7 +34,6 @@ std::set<Cell> CellsAtDistance(Cell from, int n) {
 
 class KeyPressEffects : public ::testing::Test {
 protected:
-    void TearDown() override { CCorvaneKeyboardDevice::SetLanguageIndex(0); }
     EffectPage page;
 };
 

@@ -56,7 +56,6 @@ protected:
         RegisterCorvaneKeyboardDevice();
         CControlFactory::GetInstance()->RegistControl(L"CLightControlUI", &CLightControlUI::CreateInstance);
         CControlFactory::GetInstance()->RegistControl(CDeviceProfileUI::kClassName, &CDeviceProfileUI::CreateInstance);
-        CCorvaneKeyboardDevice::SetLanguageIndex(0);
     }
 
     CCorvaneKeyboardDevice* Build(const std::string& xml, const Emulator* device = nullptr,

@@ -127,7 +127,6 @@ protected:
     void TearDown() override {
         Stop();
         for (auto* kb : {&first, &second, &third}) tavrik::test::CloseCommandChannel(kb->page.CommandChannel());
-        GetSyncLightState().Store(Values{});
     }
     void Start() {
         stop = win::CreateEventW(nullptr, win::TRUE, win::FALSE, nullptr);

@@ -316,10 +316,7 @@ TEST(KeySequence, FindSequenceKeyAcceptsOnlyKeysOfTheSequence) {
 
 // --- Screen colour -----------------------------------------------------------------------
 
-class ScreenSync : public MusicEffects {
-protected:
-    void TearDown() override { tavrik::screen::SetScreenSource(nullptr); }
-};
+class ScreenSync : public MusicEffects {};
 
 TEST_F(ScreenSync, EveryKeyTakesTheAverageOfTheCentreSquare) {
     auto screen = std::make_shared<tavrik::screen::SyntheticScreenSource>(1920, 1080, 0xFFFFFF);

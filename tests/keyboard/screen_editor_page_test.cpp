@@ -23,11 +23,9 @@ protected:
         ScreenPageTest::SetUp();
         fs::copy_file(fs::path(TAVRIK_SOURCE_DIR) / "skin" / "XML" / "screen.xml", dir_.Path() / "screen.xml",
                       fs::copy_options::overwrite_existing);
-        ScreenUndoPosition = 0;
     }
     void TearDown() override {
         if (page_) page_->CloseScreenEditor();
-        ScreenUndoPosition = 0;
         ScreenPageTest::TearDown();
     }
     // The page with two loaded frames, frame 1 painted, and its editor open.

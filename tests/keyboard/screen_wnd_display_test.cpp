@@ -87,7 +87,6 @@ protected:
         ASSERT_TRUE(CResourceManager::GetInstance()->LoadResource(L"res.xml", nullptr));
         driver_ = std::make_unique<tavrik::test::XDriver>();
         driver_->MoveTo(5, 1015);
-        ScreenUndoPosition = 0;
         owner_ = std::make_unique<OwnerWindow>();
         owner_->Create(nullptr, L"Owner", win::WS_POPUP | win::WS_VISIBLE, 0, 100, 100, 800, 572);
         ASSERT_TRUE(PumpUntil([&] { return driver_->Viewable(Xid(owner_.get())); }));
@@ -101,7 +100,6 @@ protected:
         Pump();
         CResourceManager::GetInstance()->Release();
         CPaintManagerUI::Term();
-        ScreenUndoPosition = 0;
     }
 
     static Window Xid(CWindowWnd* w) { return static_cast<X11Window*>(w->GetBackendWindow())->xid(); }

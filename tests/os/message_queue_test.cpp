@@ -1,6 +1,7 @@
 #include "platform/os/message_queue.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -56,14 +57,36 @@ struct TestWindow {
     }
 };
 
-// Runs the calling thread's loop until WM_QUIT; returns the exit code.
+// Runs the calling thread's loop until WM_QUIT; returns the exit code, or -1
+// (a failure of the test) when no quit came within the bound.
 int RunLoop() {
+    const auto deadline = tavrik::test::Deadline(std::chrono::seconds(10));
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            ADD_FAILURE() << "the loop got no quit";
+            return -1;
+        }
+        // Sent messages are served inside the wait; GetMessageW takes what
+        // it found without blocking.
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT) !=
+            WAIT_OBJECT_0) {
+            continue;
+        }
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+            return static_cast<int>(msg.wParam);
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    return static_cast<int>(msg.wParam);
+}
+
+// Waits for `flag` on a thread of the test; false when it did not come
+// within the bound.
+bool WaitFor(const std::atomic<bool>& flag) {
+    return tavrik::test::WaitUntil([&] { return flag.load(); }, std::chrono::seconds(10), std::chrono::milliseconds(1));
 }
 
 TEST(Messages, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
@@ -224,9 +247,7 @@ TEST(Messages, SendIsServedInsideANestedModalLoop) {
     PostMessageW(hwnd, kMsgNested, 0, 0);
     LRESULT got = 0;
     std::thread worker([&] {
-        while (!inModal) {
-            Sleep(1);
-        }
+        EXPECT_TRUE(WaitFor(inModal)) << "the modal loop did not begin";
         got = SendMessageW(hwnd, kMsgB, 41, 0);
         PostMessageW(hwnd, kMsgStop, 0, 0);
     });
@@ -267,10 +288,6 @@ TEST(Messages, WorkerBlockedInSendWakesWhenTheWindowIsDestroyed) {
     TestWindow w;
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HWND hwnd = w.Create();
-    // Earlier tests left this thread's loop; a peek makes it a serving thread
-    // again, which only does not get round to serving the send.
-    MSG peeked;
-    PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE);
     std::atomic<int> sends{0};
     std::atomic<bool> sending{false};
     std::atomic<DWORD> endedAfterStop{0};
@@ -281,9 +298,7 @@ TEST(Messages, WorkerBlockedInSendWakesWhenTheWindowIsDestroyed) {
             ++sends;
         }
     });
-    while (!sending) {
-        Sleep(1);
-    }
+    ASSERT_TRUE(WaitFor(sending)) << "the worker did not start sending";
     Sleep(5);
     EXPECT_EQ(sends.load(), 0) << "the send must block while the owner does not serve it";
     // Shutdown order of the main window: destruction begins, then the stop
@@ -318,11 +333,9 @@ TEST(Messages, SendToAThreadThatLeftItsLoopReturnsZeroAtOnce) {
         PostQuitMessage(0);
         RunLoop();
         SetEvent(left);
-        while (!leave) {
-            Sleep(1);
-        }
+        EXPECT_TRUE(WaitFor(leave));
     });
-    ASSERT_EQ(WaitForSingleObject(left, tavrik::test::WaitBoundMs(5000)), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(left, tavrik::test::WaitBoundMs(5000)), WAIT_OBJECT_0);
     DWORD t0 = GetTickCount();
     EXPECT_EQ(SendMessageW(hwnd, kMsgA, 0, 0), 0);
     EXPECT_LT(GetTickCount() - t0, 500u);
@@ -398,6 +411,57 @@ TEST(Messages, SendTimeoutGivesUp) {
     DestroyWindow(hwnd);
 }
 
+// What the test main does between two tests run in one process: the next
+// one finds the queue as a thread finds it when it starts.
+TEST(Messages, ClearingTheQueueLeavesItAsAThreadFindsItWhenItStarts) {
+    TestWindow w;
+    w.handler = [](HWND, UINT m, WPARAM wp, LPARAM) -> LRESULT {
+        return m == kMsgA ? static_cast<LRESULT>(wp + 1) : 0;
+    };
+    HWND hwnd = w.Create();
+    // A loop that ended: sends to the thread return 0 at once until it waits
+    // again.
+    PostQuitMessage(0);
+    EXPECT_EQ(RunLoop(), 0);
+    // And what a piece of work leaves queued.
+    EXPECT_TRUE(PostMessageW(hwnd, kMsgA, 1, 0));
+    EXPECT_TRUE(PostThreadMessageW(GetCurrentThreadId(), kMsgB, 2, 0));
+    PostQuitMessage(3);
+    EXPECT_NE(SetTimer(nullptr, 0, 1, nullptr), 0u);
+    EXPECT_EQ(SetTimer(hwnd, 9, 60000, nullptr), 9u);
+
+    const DroppedQueue dropped = ClearThreadQueue();
+    EXPECT_EQ(dropped.posted, 2);
+    EXPECT_TRUE(dropped.quit);
+    EXPECT_EQ(dropped.threadTimers, 1);
+
+    // A send from another thread waits until the thread serves it, without
+    // the thread having waited for messages first.
+    std::atomic<bool> returned{false};
+    LRESULT got = 0;
+    std::thread sender([&] {
+        got = SendMessageW(hwnd, kMsgA, 41, 0);
+        returned = true;
+    });
+    pollfd queue{GetQueueDescriptor(), POLLIN, 0};
+    EXPECT_TRUE(
+        tavrik::test::WaitUntil([&] { return returned || ::poll(&queue, 1, 0) > 0; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(returned.load()) << "the send returned without being served";
+    tavrik::test::WaitUntil(
+        [&] {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+            return returned.load();
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1));
+    sender.join();
+    EXPECT_EQ(got, 42);
+    // Nothing else: the window's timer stays (it is not due yet).
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_TRUE(KillTimer(hwnd, 9));
+    DestroyWindow(hwnd);
+}
+
 TEST(Timers, ArmedFromWorkersFireOnTheOwnerThread) {
     TestWindow w;
     const DWORD owner = GetCurrentThreadId();
@@ -470,9 +534,11 @@ TEST(Timers, ThreadTimerRunsItsProcedureOnDispatch) {
     thread_timer_calls = 0;
     UINT_PTR id = SetTimer(nullptr, 0, 1, &CountThreadTimer);
     EXPECT_NE(id, 0u);
-    EXPECT_NE(SetTimer(nullptr, 0, 1000, nullptr), id) << "each thread timer gets its own id";
+    const UINT_PTR other = SetTimer(nullptr, 0, 1000, nullptr);
+    EXPECT_NE(other, id) << "each thread timer gets its own id";
     RunLoop();
     EXPECT_EQ(thread_timer_calls, 2);
+    EXPECT_TRUE(KillTimer(nullptr, other));
 }
 
 TEST(Messages, FiltersByWindowAndRange) {

@@ -41,11 +41,6 @@ void MacroPageTest::SetUp() {
     std::filesystem::create_directories(folder_);
 }
 
-void MacroPageTest::TearDown() {
-    SetMacroClock(nullptr);
-    DeviceUiTest::TearDown();
-}
-
 CMacroControlUI* MacroPageTest::OpenPage(bool load) {
     window_ = Open(
         "<Window size=\"900,600\">\n" + StepStyles() +

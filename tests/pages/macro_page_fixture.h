@@ -32,7 +32,6 @@ protected:
 class MacroPageTest : public DeviceUiTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
 public:
     // Builds the page and points it at the folder; `load` reads its list.

@@ -27,10 +27,6 @@ protected:
         script_ = std::make_shared<dialogs::ScriptedFileDialogProvider>();
         dialogs::SetFileDialogProvider(script_);
     }
-    void TearDown() override {
-        dialogs::SetFileDialogProvider(nullptr);
-        DispatchTest::TearDown();
-    }
     std::shared_ptr<dialogs::ScriptedFileDialogProvider> script_;
 };
 

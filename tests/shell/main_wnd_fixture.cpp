@@ -144,14 +144,6 @@ LanguageList RecordingMainWnd::Languages() const {
 }
 
 void MainWndTest::SetUp() {
-    // The main window's flags as the program starts with them, whatever an
-    // earlier test of the process left in them (a tab chosen, the editor
-    // hidden, a suspend).
-    SystemAwakeFlag = 1;
-    isFirst = 0;
-    ScreenTabActive = 0;
-    ScreenFramesUnsaved = 0;
-    ScreenUndoPosition = 0;
     auto backend = std::make_unique<HeadlessBackend>();
     display_ = backend.get();
     display_->SetScreen(1280, 1024, 96);
@@ -174,8 +166,6 @@ void MainWndTest::TearDown() {
         window_ = nullptr;
     }
     Pump();
-    // A window of the test may have chosen another language for the program.
-    UiLanguageIndex = 0;
     CResourceManager::GetInstance()->Release();
     CPaintManagerUI::Term();
     SetDisplayBackend(nullptr);

@@ -110,7 +110,6 @@ protected:
         mainwndtest::Pump();
     }
     void TearDown() override {
-        dialogs::SetFileDialogProvider(nullptr);
         DiscoveryTest::TearDown();
         // The next test starts from an empty keyboard folder of the test home.
         std::error_code ignored;

@@ -29,9 +29,6 @@ protected:
     }
     void TearDown() override {
         win::StopPowerNotifications();
-        SystemAwakeFlag = 1;
-        isFirst = 0;
-        ScreenTabActive = 0;
         if (window_ != nullptr) window_->currentDevice = nullptr;
         MainWndTest::TearDown();
     }

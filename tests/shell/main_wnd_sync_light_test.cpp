@@ -8,13 +8,7 @@ namespace {
 
 using namespace discoverytest;
 
-class MainWndSyncLight : public DiscoveryTest {
-protected:
-    void TearDown() override {
-        GetSyncLightState().Store({});
-        DiscoveryTest::TearDown();
-    }
-};
+class MainWndSyncLight : public DiscoveryTest {};
 
 TEST_F(MainWndSyncLight, StepsAndBroadcastReachTheSyncedPagesOfTheLists) {
     ASSERT_NE(Open(), nullptr);

@@ -21,15 +21,7 @@
 namespace mainwndtest {
 namespace {
 
-class MainWindowLife : public MainWndTest {
-protected:
-    void TearDown() override {
-        isFirst = 0;
-        ScreenTabActive = 0;
-        ScreenFramesUnsaved = 0;
-        MainWndTest::TearDown();
-    }
-};
+class MainWindowLife : public MainWndTest {};
 
 TEST_F(MainWindowLife, StartsHiddenAndShowsAfterTheFirstScanPassWithTheNoDevicePanel) {
     OpenMainWindow();

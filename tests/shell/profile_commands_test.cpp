@@ -92,7 +92,6 @@ protected:
     }
     void TearDown() override {
         CResourceManager::GetInstance()->SetTextQueryInterface(nullptr);
-        dialogs::SetFileDialogProvider(nullptr);
         DiscoveryTest::TearDown();
     }
 

@@ -53,7 +53,6 @@ protected:
         fs::create_directories(folder_);
     }
     void TearDown() override {
-        dialogs::SetFileDialogProvider(nullptr);
         DiscoveryTest::TearDown();
         std::error_code ignored;
         fs::remove_all(folder_, ignored);

@@ -143,7 +143,6 @@ protected:
 
     void TearDown() override {
         GetSkinObserver()->RemoveReceiver(&receiver_);
-        dialogs::SetFileDialogProvider(nullptr);
         if (frame_ != nullptr && win::IsWindow(frameHwnd_)) win::DestroyWindow(frameHwnd_);
         if (owner_ && owner_->GetHWND()) win::DestroyWindow(owner_->GetHWND());
         Pump();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/after_each_test.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -23,10 +24,14 @@ std::map<std::string, std::string> Variables() {
 }
 
 // Gives each test a home of its own, made before its fixture and removed
-// after it, and the variables the test found: what one test leaves behind
-// in the home (profiles, settings, the program's registry) or in the
-// environment (a backend chosen, a server named) is never what the next test
-// of the same process starts from.
+// after it, the variables the test found, and the process-wide state of the
+// program's libraries as a fresh process has it (after_each_test.h): what
+// one test leaves behind in the home (profiles, settings, the program's
+// registry), in the environment (a backend chosen, a server named) or in the
+// process (a flag, a queued message) is never what the next test of the same
+// process starts from. Its end runs before the result is printed (listeners
+// end in the reverse order of their start), so a check that fails is part of
+// the test's result.
 class StateOfItsOwn : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
@@ -34,6 +39,7 @@ public:
         home_.emplace();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
+        tavrik::test::RunAfterEachTest();
         home_.reset();
         for (const auto& [name, value] : Variables()) {
             if (!variables_.contains(name)) ::unsetenv(name.c_str());

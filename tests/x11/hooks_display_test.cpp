@@ -199,7 +199,7 @@ TEST_F(RecordHooks, HeldKeyGivesRepeatedDownsAndOneUp) {
 
 TEST_F(RecordHooks, ButtonsGiveTheirMessagesPointAndMouseData) {
     win::HWND w = Window();
-    ASSERT_EQ(InstallHook(w, 4), 1);
+    ASSERT_EQ(InstallHook(w, kRecordAtEnd), 1);
     const unsigned buttons[] = {1, 3, 8, 9};
     for (unsigned b : buttons) {
         driver_->MoveTo(300 + static_cast<int>(b), 200 + static_cast<int>(b));
@@ -298,7 +298,7 @@ void RecordHooks::CheckInstallationFailsWhileAnotherClientHoldsTheKeyboard() {
     EXPECT_EQ(Hook(), nullptr);
     EXPECT_FALSE(HookHub::Instance().SourceRunning());
     win::HWND w = Window();
-    EXPECT_EQ(InstallHook(w, 4), 1) << "the mouse hook takes nothing";
+    EXPECT_EQ(InstallHook(w, kRecordAtEnd), 1) << "the mouse hook takes nothing";
     EXPECT_EQ(UnInstallHook(w), 1);
 
     XUngrabKeyboard(other.display(), CurrentTime);

@@ -19,7 +19,7 @@ TEST(HooksWithoutRecord, InstallationFails) {
     EXPECT_EQ(win::SetWindowsHookExW(win::WH_KEYBOARD_LL, test::RecordingKeyProc, nullptr, 0), nullptr);
     EXPECT_NE(win::GetLastError(), 0u);
     win::HWND w = test::CreateMouseReportWindow();
-    EXPECT_EQ(InstallHook(w, 4), 0);
+    EXPECT_EQ(InstallHook(w, kRecordAtEnd), 0);
     EXPECT_EQ(UnInstallHook(w), 0);
     EXPECT_FALSE(HookHub::Instance().SourceRunning());
     win::DestroyWindow(w);

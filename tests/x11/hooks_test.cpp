@@ -278,18 +278,24 @@ TEST_F(InjectedHooks, NewestHookSeesTheEventFirstAndPassesItOn) {
     EXPECT_TRUE(input_.KeyboardGrabbed()) << "the keyboard stays taken while a hook is left";
 }
 
-const wchar_t* const kModeMessages[][2] = {
-    {L"4", L"WM_HOOK_KEY_MSMACRO_MSG"},
-    {L"8", L"WM_HOOK_KEY_MSMACROPREVIOUS_MSG"},
-    {L"16", L"WM_HOOK_KEY_MSMACROLATER_MSG"},
-    {L"32", L"WM_HOOK_KEY_MSMACROSINGLE_MSG"},
+// The recording modes, the library's number of each, and its message.
+struct ModeMessage {
+    HookMode mode;
+    int number;
+    const wchar_t* name;
+};
+const ModeMessage kModeMessages[] = {
+    {kRecordAtEnd, 4, L"WM_HOOK_KEY_MSMACRO_MSG"},
+    {kRecordBefore, 8, L"WM_HOOK_KEY_MSMACROPREVIOUS_MSG"},
+    {kRecordAfter, 16, L"WM_HOOK_KEY_MSMACROLATER_MSG"},
+    {kRecordReplace, 32, L"WM_HOOK_KEY_MSMACROSINGLE_MSG"},
 };
 
 TEST_F(InjectedHooks, KeyTrapReportsButtonsAsTheModesMessageWithoutTakingAnything) {
     win::HWND w = Window();
-    for (const auto& [modeText, name] : kModeMessages) {
-        const int mode = std::stoi(modeText);
-        SCOPED_TRACE(mode);
+    for (const auto& [mode, number, name] : kModeMessages) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(static_cast<int>(mode), number) << "the library's number of the mode";
         test::ClearHooked();
         ASSERT_EQ(InstallHook(w, mode), 1);
         EXPECT_FALSE(input_.KeyboardGrabbed()) << "the mouse hook takes no keyboard";
@@ -313,7 +319,7 @@ TEST_F(InjectedHooks, KeyTrapReportsButtonsAsTheModesMessageWithoutTakingAnythin
 
 TEST_F(InjectedHooks, KeyTrapInKeyCaptureModeReportsNothing) {
     win::HWND w = Window();
-    ASSERT_EQ(InstallHook(w, 1), 1);
+    ASSERT_EQ(InstallHook(w, kKeyCapture), 1);
     EXPECT_FALSE(input_.Running()) << "nothing to report, nothing watched";
     ASSERT_NE(Hook(), nullptr);
     ASSERT_TRUE(input_.Inject({ButtonEvent(true, 1, 0, 0), KeyEvent(true, kKeyA, XK_a)}));
@@ -325,9 +331,9 @@ TEST_F(InjectedHooks, KeyTrapInKeyCaptureModeReportsNothing) {
 
 TEST_F(InjectedHooks, KeyTrapUninstallDropsQueuedEventsAndReinstallReplacesTheMode) {
     win::HWND w = Window();
-    ASSERT_EQ(InstallHook(w, 4), 1);
+    ASSERT_EQ(InstallHook(w, kRecordAtEnd), 1);
     ASSERT_TRUE(input_.Inject({ButtonEvent(true, 3, 0, 0)}));
-    ASSERT_EQ(InstallHook(w, 8), 1);  // replaces: the queued mode-4 event is dropped
+    ASSERT_EQ(InstallHook(w, kRecordBefore), 1);  // replaces: the queued event of the first mode is dropped
     ASSERT_TRUE(input_.Inject({ButtonEvent(false, 3, 0, 0)}));
     PumpMessages();
     ASSERT_EQ(Hooked().mouse.size(), 1u);
@@ -341,7 +347,7 @@ TEST_F(InjectedHooks, KeyTrapUninstallDropsQueuedEventsAndReinstallReplacesTheMo
 }
 
 TEST_F(InjectedHooks, KeyTrapNeedsAWindowOfTheCallingThreadAndAWatchableDesktop) {
-    EXPECT_EQ(InstallHook(nullptr, 4), 0);
+    EXPECT_EQ(InstallHook(nullptr, kRecordAtEnd), 0);
     win::HWND foreign = nullptr;
     std::atomic<bool> release{false};
     std::atomic<bool> created{false};
@@ -352,20 +358,20 @@ TEST_F(InjectedHooks, KeyTrapNeedsAWindowOfTheCallingThreadAndAWatchableDesktop)
         win::DestroyWindow(foreign);
     });
     while (!created) std::this_thread::yield();
-    EXPECT_EQ(InstallHook(foreign, 4), 0);
+    EXPECT_EQ(InstallHook(foreign, kRecordAtEnd), 0);
     release = true;
     other.join();
 
     win::HWND w = Window();
     input_.SetRecordingAvailable(false);
-    EXPECT_EQ(InstallHook(w, 4), 0);
+    EXPECT_EQ(InstallHook(w, kRecordAtEnd), 0);
     EXPECT_EQ(UnInstallHook(w), 0);
 }
 
 TEST_F(InjectedHooks, KeysAndButtonsArriveInTheOrderTheyHappened) {
     win::HWND w = Window();
     ASSERT_NE(Hook(), nullptr);
-    ASSERT_EQ(InstallHook(w, 4), 1);
+    ASSERT_EQ(InstallHook(w, kRecordAtEnd), 1);
     ASSERT_TRUE(
         input_.Inject({KeyEvent(true, kKeyA, XK_a, 1), ButtonEvent(true, 1, 0, 0, 2), KeyEvent(false, kKeyA, XK_a, 3),
                        ButtonEvent(false, 1, 0, 0, 4), ButtonEvent(true, 3, 0, 0, 5), KeyEvent(true, kKeyB, XK_b, 6)}));
@@ -379,7 +385,7 @@ TEST_F(InjectedHooks, KeysAndButtonsArriveInTheOrderTheyHappened) {
 TEST_F(InjectedHooks, RecordsCarryTheTimesTheEventsHappenedHoweverLateTheyAreRead) {
     win::HWND w = Window();
     ASSERT_NE(Hook(), nullptr);
-    ASSERT_EQ(InstallHook(w, 4), 1);
+    ASSERT_EQ(InstallHook(w, kRecordAtEnd), 1);
     const std::uint32_t typed = win::GetTickCount() - 1000;
     ASSERT_TRUE(input_.Inject({KeyEvent(true, kKeyA, XK_a, typed), KeyEvent(false, kKeyA, XK_a, typed + 80),
                                ButtonEvent(true, 1, 0, 0, typed + 680), ButtonEvent(false, 1, 0, 0, typed + 750)}));
@@ -394,7 +400,7 @@ TEST_F(InjectedHooks, KeyboardAndMouseShareOneSourceUntilTheLastLeaves) {
     win::HWND w = Window();
     win::HHOOK h = Hook();
     ASSERT_NE(h, nullptr);
-    ASSERT_EQ(InstallHook(w, 4), 1);
+    ASSERT_EQ(InstallHook(w, kRecordAtEnd), 1);
     EXPECT_EQ(input_.Starts(), 1);
     Unhook(h);
     EXPECT_FALSE(input_.KeyboardGrabbed());

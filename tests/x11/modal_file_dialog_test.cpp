@@ -120,8 +120,6 @@ protected:
         SetFileDialogWait(ServeMessagesUntilReadable);
     }
     void TearDown() override {
-        SetFileDialogProvider(nullptr);
-        SetFileDialogWait(nullptr);
         for (Panel* p : panels_) {
             if (p->GetHWND()) win::DestroyWindow(p->GetHWND());
             delete p;

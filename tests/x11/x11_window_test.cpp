@@ -116,12 +116,11 @@ protected:
     void SetUp() override {
         TAVRIK_REQUIRE_X_DISPLAY();
         // One backend for the whole process: the UI thread's message wait
-        // keeps serving the descriptor of the first one.
-        static bool installed = false;
-        if (!installed) {
+        // keeps serving the descriptor of the first one, which another
+        // suite of the process may have installed.
+        if (dynamic_cast<X11Backend*>(&GetDisplayBackend()) == nullptr) {
             std::string error;
             ASSERT_TRUE(UseX11DisplayBackend(&error)) << error;
-            installed = true;
         }
         CPaintManagerUI::SetResourcePath(win::FromUtf8(dir_.Path().string()).c_str());
         CPaintManagerUI::SetAllDPI(96);

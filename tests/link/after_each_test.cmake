@@ -1,0 +1,3 @@
+# After each test of every program that links the device link: the lighting
+# sync's record as at start.
+tavrik_after_each_test(tavrik_sync_light_reset OF link SOURCES ${CMAKE_CURRENT_LIST_DIR}/sync_light_reset.cpp)
