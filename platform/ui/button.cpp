@@ -38,8 +38,9 @@ void CButtonUI::BindTriggerTabSel(int iSetSelectIndex) {
     tab->SelectItem(iSetSelectIndex);
 }
 
-void CButtonUI::SetEnabled(bool bEnable) {
-    CControlUI::SetEnabled(bEnable);
+bool CButtonUI::DimsWhenDisabled() const { return m_sDisabledImage.IsEmpty() && m_dwDisabledBkColor == 0; }
+
+void CButtonUI::EnableChanged() {
     if (!IsEnabled()) m_uButtonState = 0;
 }
 
@@ -266,8 +267,11 @@ bool COptionUI::Activate() {
     return true;
 }
 
-void COptionUI::SetEnabled(bool bEnable) {
-    CControlUI::SetEnabled(bEnable);
+bool COptionUI::DimsWhenDisabled() const {
+    return m_indicator == Indicator::None && m_sSelectedDisabledImage.IsEmpty() && CButtonUI::DimsWhenDisabled();
+}
+
+void COptionUI::EnableChanged() {
     if (!IsEnabled()) m_uButtonState = m_bSelected ? UISTATE_SELECTED : 0;
 }
 

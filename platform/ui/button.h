@@ -15,7 +15,6 @@ public:
     UINT GetControlFlags() const override;
 
     bool Activate() override;
-    void SetEnabled(bool bEnable = true) override;
     void DoEvent(TEventUI& event) override;
 
     LPCTSTR GetNormalImage() const { return m_sNormalImage; }
@@ -79,6 +78,10 @@ public:
 
 protected:
     DWORD ShownTextColor() const override;
+    void EnableChanged() override;
+    // Without a disabled image or colour of its own, a disabled button is
+    // drawn faint.
+    bool DimsWhenDisabled() const override;
 
     UINT m_uButtonState = 0;
     CDuiString m_sNormalImage, m_sHotImage, m_sPushedImage, m_sFocusedImage, m_sDisabledImage;
@@ -99,7 +102,6 @@ public:
     void SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit = true) override;
 
     bool Activate() override;
-    void SetEnabled(bool bEnable = true) override;
 
     LPCTSTR GetGroup() const { return m_sGroupName; }
     void SetGroup(LPCTSTR pStrGroupName = nullptr);
@@ -151,6 +153,9 @@ public:
 
 protected:
     DWORD ShownTextColor() const override;
+    void EnableChanged() override;
+    // An option with an indicator draws its own disabled look.
+    bool DimsWhenDisabled() const override;
     // The indicator's square (empty without one).
     RECT IndicatorRect() const;
     void PaintIndicator(HDC hDC);

@@ -31,6 +31,12 @@ public:
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     void PaintBkColor(HDC hDC) override;
 
+protected:
+    void EnableChanged() override {
+        if (!IsEnabled()) m_bDragging = false;
+    }
+    bool DimsWhenDisabled() const override { return true; }
+
 private:
     DWORD ColorAt(POINT pt) const;
     void Pick(POINT pt);

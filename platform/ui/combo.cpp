@@ -190,8 +190,7 @@ CDuiString CComboUI::GetText() const {
     return c ? c->GetText() : CDuiString();
 }
 
-void CComboUI::SetEnabled(bool bEnable) {
-    CContainerUI::SetEnabled(bEnable);
+void CComboUI::EnableChanged() {
     if (!IsEnabled()) m_uButtonState = 0;
 }
 

@@ -25,7 +25,6 @@ public:
     UINT GetControlFlags() const override { return UIFLAG_TABSTOP; }
 
     CDuiString GetText() const override;
-    void SetEnabled(bool bEnable = true) override;
     // The rows live in the drop-down, not on the combo's page: hiding the
     // page (or the combo) must not hide them, or a combo on a page that is
     // not shown could take no selection.
@@ -70,6 +69,9 @@ public:
     void PaintText(HDC hDC) override;
     // The current row's text in the closed combo.
     std::optional<ShownText> GetShownText() override;
+
+protected:
+    void EnableChanged() override;
 
 private:
     friend class CComboWnd;

@@ -34,6 +34,9 @@ int ReadInts(LPCTSTR s, long* out, int n) {
     return count;
 }
 
+// How much of a faint control's picture shows over what lies beneath.
+constexpr double kDisabledAlpha = 0.4;
+
 }  // namespace
 
 DWORD ParseColorUI(LPCTSTR v) {
@@ -352,11 +355,27 @@ void CControlUI::SetInternVisible(bool bVisible) {
     if (!bVisible && m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
 }
 
+bool CControlUI::IsEnabled() const {
+    for (const CControlUI* c = this; c; c = c->m_pParent)
+        if (!c->m_bEnabled) return false;
+    return true;
+}
+
 void CControlUI::SetEnabled(bool bEnable) {
     if (m_bEnabled == bEnable) return;
+    const bool was = IsEnabled();
     m_bEnabled = bEnable;
-    if (!bEnable && m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
-    Invalidate();
+    if (IsEnabled() == was) return;
+    // Everything below follows: each drops its pointer states and is drawn
+    // anew (a control that keeps drawings of itself drops them).
+    FindControl(
+        [](CControlUI* c, LPVOID) -> CControlUI* {
+            c->EnableChanged();
+            c->Invalidate();
+            return nullptr;
+        },
+        nullptr, UIFIND_ALL);
+    if (m_pManager) m_pManager->EnabledChanged(this);
 }
 
 void CControlUI::SetFocus() {
@@ -572,7 +591,14 @@ bool CControlUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* pStopControl)
         cairo_close_path(hDC);
         cairo_clip(hDC);
     }
-    PaintSteps(hDC, kPaintBkColor, kPaintEnd);
+    if (DimsWhenDisabled() && !IsEnabled()) {
+        cairo_push_group(hDC);
+        PaintSteps(hDC, kPaintBkColor, kPaintEnd);
+        cairo_pop_group_to_source(hDC);
+        cairo_paint_with_alpha(hDC, kDisabledAlpha);
+    } else {
+        PaintSteps(hDC, kPaintBkColor, kPaintEnd);
+    }
     cairo_restore(hDC);
     return true;
 }

@@ -142,7 +142,13 @@ public:
     bool IsVisibleFlag() const { return m_bVisible; }
     virtual void SetVisible(bool bVisible = true);
     virtual void SetInternVisible(bool bVisible = true);
-    virtual bool IsEnabled() const { return m_bEnabled; }
+    // Enabled while the control and every container above it are: what the
+    // control is drawn by and answers the pointer and the keys by. A
+    // container that a mode or a state turns off takes all it holds along.
+    virtual bool IsEnabled() const;
+    // The control's own flag, whatever a disabled container makes of it: a
+    // container enabled again gives back each control as it was.
+    bool IsEnabledFlag() const { return m_bEnabled; }
     virtual void SetEnabled(bool bEnable = true);
     virtual bool IsMouseEnabled() const { return m_bMouseEnabled; }
     virtual void SetMouseEnabled(bool bEnable = true) { m_bMouseEnabled = bEnable; }
@@ -207,6 +213,15 @@ public:
     virtual std::optional<ShownText> GetShownText() { return std::nullopt; }
 
 protected:
+    // Told to the control and to every control below it when whether it is
+    // enabled changed (its own flag or a container's above it): a control
+    // that went off drops what it kept of the pointer (hot, pushed, a drag).
+    virtual void EnableChanged() {}
+    // Whether the control, disabled, is drawn faint: for the controls that
+    // have no disabled look of their own (a slider, a colour field, a
+    // button of plain colour), so that what is off looks off everywhere.
+    virtual bool DimsWhenDisabled() const { return false; }
+
     // A length written for 96 DPI, at the window's DPI.
     int Scaled(int value) const;
     RECT Scaled(RECT value) const;

@@ -225,6 +225,11 @@ public:
     // window lies above it there, or the window takes no input. For a window
     // that another one covered or held disabled meanwhile.
     void RefreshHover();
+    // A control was disabled or enabled again, with all it holds: off, it
+    // gives up the keyboard focus and a press or drag that began on it (its
+    // button going up is heard by no one); on again, the control the pointer
+    // rests on inside it shows hot.
+    void EnabledChanged(CControlUI* control);
 
     // Control timers. Safe to call from any thread; the timer event is
     // delivered to the control on the UI thread. Re-arming an id replaces it.

@@ -50,7 +50,36 @@ TEventUI MakeEvent(int type, CControlUI* sender, POINT pt, WPARAM wParam, LPARAM
     return e;
 }
 
+// Whether `control` is `root` or lies inside it.
+bool IsWithin(const CControlUI* control, const CControlUI* root) {
+    for (const CControlUI* c = control; c; c = c->GetParent())
+        if (c == root) return true;
+    return false;
+}
+
+// The control that the wheel turns under the pointer: a disabled one lets
+// the wheel on to the nearest enabled container, so a page still scrolls.
+CControlUI* EnabledOrAbove(CControlUI* control) {
+    while (control && !control->IsEnabled()) control = control->GetParent();
+    return control;
+}
+
 }  // namespace
+
+void CPaintManagerUI::EnabledChanged(CControlUI* control) {
+    if (!control->IsEnabled()) {
+        if (IsWithin(m_pFocus, control)) SetFocus(nullptr, false);
+        if (IsWithin(m_pEventClick, control)) {
+            m_pEventClick = nullptr;
+            ReleaseCapture();
+        }
+        return;
+    }
+    if (!m_pEventClick && IsWithin(m_pEventHover, control)) {
+        TEventUI e = MakeEvent(UIEVENT_MOUSEENTER, m_pEventHover, m_ptLastMousePos, 0, 0);
+        DispatchEvent(m_pEventHover, e);
+    }
+}
 
 void CPaintManagerUI::UpdateHover(POINT pt, WPARAM wParam) {
     CControlUI* newHover = FindControl(pt);
@@ -81,11 +110,7 @@ void CPaintManagerUI::UpdateHover(POINT pt, WPARAM wParam) {
 
 void CPaintManagerUI::ClearHover(CControlUI* within) {
     if (!m_pEventHover) return;
-    if (within) {
-        const CControlUI* c = m_pEventHover;
-        while (c && c != within) c = c->GetParent();
-        if (!c) return;
-    }
+    if (within && !IsWithin(m_pEventHover, within)) return;
     CControlUI* old = m_pEventHover;
     m_pEventHover = nullptr;
     if (m_pToolTipFor == old) UpdateToolTip(false);
@@ -198,6 +223,12 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK: {
             CControlUI* c = FindControl(pt);
             if (!c || c->GetManager() != this) break;
+            // A disabled control (or one in a disabled container) takes no
+            // press: the focus leaves where it was, nothing is pushed.
+            if (!c->IsEnabled()) {
+                SetFocus(nullptr, false);
+                break;
+            }
             m_pEventClick = c;
             c->SetFocus();
             SetCapture();
@@ -226,6 +257,10 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDBLCLK: {
             CControlUI* c = FindControl(pt);
             if (!c || c->GetManager() != this) break;
+            if (!c->IsEnabled()) {
+                SetFocus(nullptr, false);
+                break;
+            }
             c->SetFocus();
             TEventUI e = MakeEvent(UIEVENT_RBUTTONDOWN, c, pt, wParam, lParam);
             DispatchEvent(c, e);
@@ -234,17 +269,18 @@ void CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_RBUTTONUP: {
             CControlUI* c = FindControl(pt);
-            if (!c || c->GetManager() != this) break;
+            if (!c || c->GetManager() != this || !c->IsEnabled()) break;
             TEventUI e = MakeEvent(UIEVENT_RBUTTONUP, c, pt, wParam, lParam);
             DispatchEvent(c, e);
             c = FindControl(pt);
             if (!c) break;
+            if (!c->IsEnabled()) break;
             TEventUI m = MakeEvent(UIEVENT_CONTEXTMENU, c, pt, 0, reinterpret_cast<LPARAM>(c));
             DispatchEvent(c, m);
             break;
         }
         case WM_MOUSEWHEEL: {
-            CControlUI* c = FindControl(pt);
+            CControlUI* c = EnabledOrAbove(FindControl(pt));
             if (!c || c->GetManager() != this) break;
             int delta = static_cast<short>(HIWORD(wParam));
             // wParam: SB_LINEUP (0) or SB_LINEDOWN (1); lParam the raw delta.

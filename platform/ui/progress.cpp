@@ -74,8 +74,7 @@ LPVOID CSliderUI::GetInterface(LPCTSTR n) {
 }
 UINT CSliderUI::GetControlFlags() const { return IsEnabled() ? UIFLAG_SETCURSOR : 0; }
 
-void CSliderUI::SetEnabled(bool bEnable) {
-    CControlUI::SetEnabled(bEnable);
+void CSliderUI::EnableChanged() {
     if (!IsEnabled()) m_uButtonState = 0;
 }
 

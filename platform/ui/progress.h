@@ -66,7 +66,6 @@ public:
     LPVOID GetInterface(LPCTSTR pstrName) override;
     UINT GetControlFlags() const override;
 
-    void SetEnabled(bool bEnable = true) override;
     int GetChangeStep() const { return m_nStep; }
     void SetChangeStep(int step) { m_nStep = step; }
     void SetThumbSize(SIZE szXY) { m_szThumb = szXY; }
@@ -80,6 +79,10 @@ public:
     void DoEvent(TEventUI& event) override;
     void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
     void PaintStatusImage(HDC hDC) override;
+
+protected:
+    void EnableChanged() override;
+    bool DimsWhenDisabled() const override { return true; }
 
 private:
     int ValueAt(POINT pt) const;
