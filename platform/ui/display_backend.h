@@ -207,6 +207,14 @@ public:
     virtual void SetTopMost(bool topMost) = 0;
     // Raise above its siblings and take the keyboard focus.
     virtual void Activate() = 0;
+    // The window runs a modal loop (a question, a dialog). While it is shown
+    // no other window of the program takes the keyboard focus but those it
+    // owns: the program's own activation of another window activates the
+    // modal window instead, focus that reaches another window by other means
+    // (a window manager's late answer to an earlier request) goes back to
+    // it, and keys that reach another window meanwhile are its keys. Modal
+    // windows nest: the last one set that is shown holds.
+    virtual void SetModal(bool modal) { (void)modal; }
     // Shows the parts `dirty` (client coordinates) of `picture`, an ARGB32
     // image surface the size of the client area, all at once: a backend
     // that talks to a server sends them together. The backend copies what it
@@ -312,6 +320,9 @@ public:
     // the display's other windows above it there; nullptr elsewhere (the
     // desktop, another program's window). Asked of the display as it is now.
     virtual IBackendWindow* OwnWindowAt(int x, int y) = 0;
+    // The program's own window that has the keyboard focus now, or nullptr
+    // (another program has it, or nobody).
+    virtual IBackendWindow* FocusedWindow() { return nullptr; }
 
     virtual void SetClipboardText(const std::wstring& text) = 0;
     virtual std::wstring GetClipboardText() = 0;

@@ -94,8 +94,30 @@ HeadlessWindow* HeadlessBackend::WindowAt(int x, int y) const {
 
 IBackendWindow* HeadlessBackend::OwnWindowAt(int x, int y) { return WindowAt(x, y); }
 
+IBackendWindow* HeadlessBackend::FocusedWindow() { return ActiveWindow(); }
+
+void HeadlessBackend::SetModal(HeadlessWindow* window, bool modal) {
+    modal_.erase(std::remove(modal_.begin(), modal_.end(), window), modal_.end());
+    if (modal) modal_.push_back(window);
+}
+
+HeadlessWindow* HeadlessBackend::ModalHolding(const HeadlessWindow* window) const {
+    if (window == nullptr) return nullptr;
+    for (auto it = modal_.rbegin(); it != modal_.rend(); ++it) {
+        HeadlessWindow* modal = *it;
+        if (!modal->IsVisible()) continue;
+        if (modal == window || window->IsOwnedBy(modal)) return nullptr;
+        return modal;
+    }
+    return nullptr;
+}
+
 void HeadlessBackend::Inject(HeadlessWindow* window, const BackendEvent& event) {
     if (!window || std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return;
+    if (event.type == BackendEventType::KeyDown || event.type == BackendEventType::KeyUp ||
+        event.type == BackendEventType::Char) {
+        if (HeadlessWindow* modal = ModalHolding(window); modal && modal->IsEnabled()) window = modal;
+    }
     if (IsInput(event.type) && (!window->IsEnabled() || !window->IsVisible())) return;
     if (window->IsResizing() && (event.type == BackendEventType::MouseMove ||
                                  (event.type == BackendEventType::ButtonUp && event.button == BackendButton::Left))) {
@@ -139,6 +161,7 @@ void HeadlessBackend::Raise(HeadlessWindow* window) {
 
 void HeadlessBackend::Forget(HeadlessWindow* window) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    modal_.erase(std::remove(modal_.begin(), modal_.end(), window), modal_.end());
     if (window == deferredTarget_) deferredTarget_ = deferredFor_ = nullptr;
     PopupGone(window);
 }
@@ -286,6 +309,11 @@ bool HeadlessWindow::PointerOver(int& x, int& y) const {
 
 void HeadlessWindow::Activate() {
     backend_->Raise(this);
+    // A modal window that holds it comes above it and is activated instead.
+    if (HeadlessWindow* modal = backend_->ModalHolding(this)) {
+        modal->Activate();
+        return;
+    }
     HeadlessWindow* previous = backend_->ActiveWindow();
     if (previous == this) previous = nullptr;
     // The program raising its own window does not take the activation from

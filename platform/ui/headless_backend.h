@@ -33,6 +33,7 @@ public:
         y = cursorY_;
     }
     IBackendWindow* OwnWindowAt(int x, int y) override;
+    IBackendWindow* FocusedWindow() override;
     void SetClipboardText(const std::wstring& text) override { clipboard_ = text; }
     std::wstring GetClipboardText() override { return clipboard_; }
 
@@ -54,7 +55,8 @@ public:
     HeadlessTrayIcon* TrayIcon() const { return trays_.empty() ? nullptr : trays_.back(); }
 
     // Sends an event to a window as the display would (a disabled window
-    // drops input). Mouse events also move the cursor position.
+    // drops input; keys of a window that a modal one holds are the modal
+    // window's). Mouse events also move the cursor position.
     void Inject(HeadlessWindow* window, const BackendEvent& event);
     // Convenience: a left click (down and up) at client coordinates.
     void Click(HeadlessWindow* window, int x, int y, uint32_t modifiers = 0);
@@ -72,6 +74,11 @@ public:
         deferredFor_ = popup;
     }
     void PopupGone(HeadlessWindow* popup);
+    // Modal windows (IBackendWindow::SetModal), the last one set on top,
+    // and the shown one that keeps the focus from `window` (see the X11
+    // backend's ModalHolding), or nullptr.
+    void SetModal(HeadlessWindow* window, bool modal);
+    HeadlessWindow* ModalHolding(const HeadlessWindow* window) const;
     void ForgetTray(HeadlessTrayIcon* tray);
     void SetCursorPos(int x, int y) {
         cursorX_ = x;
@@ -89,6 +96,7 @@ private:
     std::wstring clipboard_;
     HeadlessWindow* deferredTarget_ = nullptr;
     HeadlessWindow* deferredFor_ = nullptr;
+    std::vector<HeadlessWindow*> modal_;
 };
 
 class HeadlessWindow : public IBackendWindow {
@@ -105,6 +113,7 @@ public:
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
     void SetTopMost(bool topMost) override { topMost_ = topMost; }
     void Activate() override;
+    void SetModal(bool modal) override { backend_->SetModal(this, modal); }
     using IBackendWindow::Present;
     void Present(cairo_surface_t* picture, const std::vector<BackendRect>& dirty) override;
     void SetCursor(BackendCursor cursor) override {
@@ -157,10 +166,11 @@ public:
     uint32_t PixelAt(int x, int y) const;
     bool WritePng(const std::string& path) const;
 
-private:
-    void SetState(BackendShowState state);
     // Whether `window` owns this one, directly or through its owners.
     bool IsOwnedBy(const IBackendWindow* window) const;
+
+private:
+    void SetState(BackendShowState state);
 
     HeadlessBackend* backend_;
     IBackendWindowSink* sink_;

@@ -257,14 +257,48 @@ void CWindowWnd::ShowCmd(int cmd) {
     }
 }
 
+HWND CWindowWnd::FocusedThreadWindow() {
+    IBackendWindow* focused = GetDisplayBackend().FocusedWindow();
+    if (focused == nullptr) return nullptr;
+    for (HWND h : ThreadWindows())
+        if (FromHandle(h)->GetBackendWindow() == focused) return h;
+    return nullptr;
+}
+
+bool CWindowWnd::IsOwnedBy(HWND owner) const {
+    HWND h = m_hOwner;
+    // Owners form no cycle; the bound only guards it.
+    for (int depth = 0; h != nullptr && depth < 16; ++depth) {
+        if (h == owner) return true;
+        const CWindowWnd* w = FromLiveHandle(h);
+        h = w != nullptr ? w->m_hOwner : nullptr;
+    }
+    return false;
+}
+
 UINT CWindowWnd::ShowModal() {
     if (!m_hWnd) return 0;
     HWND owner = m_hOwner;
-    ShowWindow(true, true);
-    // Counted: a file dialog or another modal window that holds the owner
-    // too keeps it held when this one ends.
-    CInputHold hold(FromLiveHandle(owner));
+    // Where the focus goes back when the window ends: the program's window
+    // that had it as the window opened.
+    const HWND focusedBefore = FocusedThreadWindow();
+    // Modal for the whole program: every other window of the thread but
+    // those this one owns takes no input while it is up, and none takes the
+    // focus from it (the backend refuses their requests, however late they
+    // come). The holds are counted: a file dialog or another modal window
+    // that holds a window too keeps it held when this one ends.
+    std::vector<CInputHold> holds;
+    for (HWND h : ThreadWindows()) {
+        CWindowWnd* other = FromHandle(h);
+        if (h != m_hWnd && !other->IsOwnedBy(m_hWnd)) holds.emplace_back(other);
+    }
     HWND self = m_hWnd;
+    const auto endModal = [&holds, self] {
+        holds.clear();
+        if (CWindowWnd* w = FromLiveHandle(self); w != nullptr && w->m_backend) w->m_backend->SetModal(false);
+    };
+    if (m_backend) m_backend->SetModal(true);
+    ShowWindow(true, true);
     UINT result = 0;
     bool haveResult = false;
     MSG msg;
@@ -280,18 +314,21 @@ UINT CWindowWnd::ShowModal() {
                 result = static_cast<UINT>(msg.wParam);
                 haveResult = true;
             }
-            // The owner comes back before the window goes, as the user expects.
-            hold.Release();
+            // The other windows come back before the window goes, as the
+            // user expects.
+            endModal();
         }
         if (!CPaintManagerUI::TranslateMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
-    hold.Release();
-    // Still held by another (a file dialog), the owner hands the focus on
-    // to what holds it.
-    if (CWindowWnd* ownerWnd = FromLiveHandle(owner)) ownerWnd->Activate();
+    endModal();
+    // The focus goes back where it was, else to the owner. A window still
+    // held by another (a file dialog) hands it on to what holds it.
+    CWindowWnd* back = FromLiveHandle(focusedBefore);
+    if (back == nullptr || !back->IsVisible() || back->IsIconic()) back = FromLiveHandle(owner);
+    if (back != nullptr) back->Activate();
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));  // let the outer loop end too
     return result;
 }

@@ -88,11 +88,19 @@ public:
     HWND CreateDuiWindow(HWND hwndParent, LPCTSTR pstrWindowName, DWORD dwStyle = 0, DWORD dwExStyle = 0);
 
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
-    // Shows the window modally: holds its owner (AddInputHold), runs a
-    // message loop (timers and messages sent from other threads are served)
-    // until the window is destroyed, and returns the first close code taken
-    // from the queue (see Close).
+    // Shows the window modally: holds every other window of the thread but
+    // those it owns (AddInputHold) and keeps the keyboard focus from them
+    // (IBackendWindow::SetModal), runs a message loop (timers and messages
+    // sent from other threads are served) until the window is destroyed,
+    // gives the focus back to the window of the thread that had it when the
+    // window opened (else to the owner), and returns the first close code
+    // taken from the queue (see Close).
     UINT ShowModal();
+    // The window of this class on the calling thread that has the keyboard
+    // focus, or null.
+    static HWND FocusedThreadWindow();
+    // Whether `owner` owns this window, directly or through other windows.
+    bool IsOwnedBy(HWND owner) const;
     // Posts WM_CLOSE with the code as wParam.
     void Close(UINT nRet = IDOK);
     void CenterWindow();

@@ -27,6 +27,9 @@ constexpr int kPlentaDpiMax = 6500;
 // Keys the key picker ("keyboard_key_" plus 0 to 125) can select.
 constexpr int kPickerKeyCount = 126;
 
+// The function tab of the screen page.
+constexpr int kScreenTab = 9;
+
 // What a function tab does to the screen editor's flags besides switching.
 struct FunctionTab {
     int tab;
@@ -101,8 +104,11 @@ void CMainWnd::SwitchFunctionTab(int tab) {
     }
     if (row == nullptr) return;
     if (row->guard && (ScreenFramesUnsaved != 0 || ScreenUndoPosition != 0)) {
+        // The click chose the new tab in the bar already: until the user
+        // confirms that the screen page may go, the bar shows it.
+        SelectProfileBarTab(GetCurrentDevice(), kScreenTab);
         if (ShowMainMessage(L"message_text_33", 1, 1) != 1) {
-            SelectFunctionTab(9);
+            SelectFunctionTab(kScreenTab);
             return;
         }
         ScreenFramesUnsaved = 0;

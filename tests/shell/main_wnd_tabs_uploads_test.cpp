@@ -109,14 +109,23 @@ TEST_F(DispatchTest, LeavingUnsavedScreenFramesAsksFirst) {
         Flags after;
         Calls calls;
     } cases[] = {
-        // Cancel: the screen tab comes back and nothing else runs.
-        {{0, 1, 1, 0}, 0, {0, 1, 1, 0}, {"Message(message_text_33,1,1)", "DeviceTab(9)", "SelectProfileBarTab(9)"}},
-        {{0, 1, 0, 2}, 0, {0, 1, 0, 2}, {"Message(message_text_33,1,1)", "DeviceTab(9)", "SelectProfileBarTab(9)"}},
+        // The bar shows the screen tab again before the question, which
+        // the click had already left for the new tab.
+        // Cancel: the screen tab stays and nothing else runs.
+        {{0, 1, 1, 0},
+         0,
+         {0, 1, 1, 0},
+         {"SelectProfileBarTab(9)", "Message(message_text_33,1,1)", "DeviceTab(9)", "SelectProfileBarTab(9)"}},
+        {{0, 1, 0, 2},
+         0,
+         {0, 1, 0, 2},
+         {"SelectProfileBarTab(9)", "Message(message_text_33,1,1)", "DeviceTab(9)", "SelectProfileBarTab(9)"}},
         // Confirm: both marks are cleared and the tab switches.
         {{0, 1, 1, 2},
          1,
          {1, 0, 0, 0},
-         Calls{"Message(message_text_33,1,1)", "DeviceTab(2)", "SelectProfileBarTab(2)", "CloseScreenEditor()"}},
+         Calls{"SelectProfileBarTab(9)", "Message(message_text_33,1,1)", "DeviceTab(2)", "SelectProfileBarTab(2)",
+               "CloseScreenEditor()"}},
         // Nothing unsaved: no question.
         {{0, 1, 0, 0}, 0, {1, 0, 0, 0}, kSwitchTo2},
     };

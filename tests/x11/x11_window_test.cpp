@@ -67,6 +67,11 @@ public:
             if (uMsg == win::WM_DPICHANGED) h.suggested = *reinterpret_cast<const RECT*>(lParam);
             heard.push_back(h);
         }
+        if (uMsg == kCallMessage && onCall) {
+            onCall();
+            bHandled = TRUE;
+            return 0;
+        }
         if (uMsg == WM_MENU_COMMAND_UI && wParam) {
             auto* cmd = reinterpret_cast<MenuCmd*>(wParam);
             menuCommands.emplace_back(cmd->szName);
@@ -106,6 +111,9 @@ public:
     std::vector<Heard> heard;
     std::vector<std::wstring> menuCommands;
     std::function<void(TNotifyUI&)> onNotify;
+    // Run on the window's thread when kCallMessage reaches the window.
+    static constexpr UINT kCallMessage = win::WM_USER + 0x71;
+    std::function<void()> onCall;
 
 private:
     std::wstring skin_;
@@ -313,6 +321,89 @@ TEST_F(X11WindowTest, ModalDialogBlocksItsOwnerUntilItCloses) {
     // Afterwards the owner takes clicks again.
     driver_->Click(100 + 80, 100 + 40);
     EXPECT_TRUE(PumpUntil([&] { return owner->Count(L"click", L"ownerbtn") == 1; }));
+}
+
+// A modal window (a question) takes the keyboard focus from whichever of the
+// program's windows had it, here a floating window beside its owner, and
+// keeps it however late a request for another window comes: the program's
+// own activation of that window, the focus set on it from outside (as a
+// window manager serving an earlier request does) with a key typed at once.
+// Clicks on the other windows do not reach them meanwhile. When the modal
+// window ends, the focus is back on the floating window.
+TEST_F(X11WindowTest, AModalWindowKeepsTheFocusFromTheOtherWindowsAndGivesItBack) {
+    Skin("owner.xml", R"(<Window size="400,300"><VerticalLayout bkcolor="#FF404040"/></Window>)");
+    Skin("beside.xml", R"(<Window size="200,150"><VerticalLayout bkcolor="#FF206020">
+        <Button name="draw" float="true" pos="0,0,200,150" text="Draw"/></VerticalLayout></Window>)");
+    Skin("question.xml", R"(<Window size="200,120" defaultbutton="ok" cancelbutton="cancel">
+        <VerticalLayout bkcolor="#FFE0E0E0">
+        <Button name="ok" float="true" pos="10,40,90,80" text="OK"/>
+        <Button name="cancel" float="true" pos="110,40,190,80" text="Cancel"/></VerticalLayout></Window>)");
+    SkinWindow* owner = Open(L"owner.xml", 100, 100);
+    SkinWindow* beside = Open(L"beside.xml", 600, 100, owner->GetHWND());
+    Display* program = static_cast<X11Backend&>(GetDisplayBackend()).display();
+    const auto focusOf = [](Display* d) {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        return focus;
+    };
+    beside->Activate();
+    ASSERT_TRUE(PumpUntil([&] { return focusOf(driver_->display()) == beside->xid(); }));
+
+    auto* question = new SkinWindow(L"question.xml");
+    windows_.push_back(question);
+    question->Create(owner->GetHWND(), L"Tavrik question", win::WS_POPUP, 0, 300, 250, 0, 0);
+    question->onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType != L"click") return;
+        if (msg.pSender->GetName() == L"ok") question->Close(IDOK);
+        if (msg.pSender->GetName() == L"cancel") question->Close(IDCANCEL);
+    };
+    const Window question_xid = question->xid(), beside_xid = beside->xid();
+    const HWND question_hwnd = question->GetHWND(), beside_hwnd = beside->GetHWND();
+    // The program's own late activation of the floating window, and where
+    // the server has the focus once it has done all the program asked.
+    std::atomic<bool> activated{false};
+    Window focusAfterActivation = None;
+    beside->onCall = [&] {
+        beside->Activate();
+        XSync(program, False);
+        focusAfterActivation = focusOf(program);
+        activated = true;
+    };
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> tookFocus{false};
+    std::thread user([&] {
+        test::XDriver hand;
+        const auto give_up = tavrik::test::Deadline(std::chrono::seconds(20));
+        const auto waitFor = [&](const std::function<bool()>& what) {
+            while (!what() && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return what();
+        };
+        tookFocus = waitFor([&] { return hand.Viewable(question_xid) && focusOf(hand.display()) == question_xid; });
+        win::PostMessageW(beside_hwnd, SkinWindow::kCallMessage, 0, 0);
+        waitFor([&] { return activated.load(); });
+        // A click on the floating window, then the focus set on it from
+        // outside and Return typed at once.
+        hand.Click(600 + 100, 100 + 75);
+        XSetInputFocus(hand.display(), beside_xid, RevertToParent, CurrentTime);
+        XSync(hand.display(), False);
+        hand.Key(XK_Return);
+        waitFor([&] { return done.load(); });
+        if (!done) win::PostMessageW(question_hwnd, win::WM_CLOSE, 99, 0);
+    });
+    const UINT result = question->ShowModal();
+    done = true;
+    user.join();
+    EXPECT_TRUE(tookFocus) << "the question did not take the focus from the floating window";
+    EXPECT_EQ(focusAfterActivation, question_xid) << "the program's late activation took the focus from the question";
+    EXPECT_EQ(result, static_cast<UINT>(IDOK)) << "Return did not reach the question";
+    EXPECT_EQ(beside->Count(L"click", L"draw"), 0) << "the floating window took a click while the question was up";
+    EXPECT_TRUE(PumpUntil([&] { return focusOf(driver_->display()) == beside->xid(); }))
+        << "the focus did not come back to the floating window";
+    EXPECT_TRUE(beside->IsEnabled());
+    EXPECT_TRUE(owner->IsEnabled());
 }
 
 // A held window shown again (from the tray icon) comes beneath what holds

@@ -73,6 +73,7 @@ public:
     int GetDpi() const override { return dpi_; }
     void GetCursorPos(int& x, int& y) const override;
     DuiLib::IBackendWindow* OwnWindowAt(int x, int y) override;
+    DuiLib::IBackendWindow* FocusedWindow() override;
     void SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
 
@@ -90,7 +91,10 @@ public:
     Window TrayManager() const;
 
     void Register(Window xid, X11Window* window) { windows_[xid] = window; }
-    void Unregister(Window xid) { windows_.erase(xid); }
+    void Unregister(Window xid) {
+        windows_.erase(xid);
+        std::erase(modal_, xid);
+    }
     void RegisterTray(Window xid, X11TrayIcon* tray) { trays_[xid] = tray; }
     void UnregisterTray(Window xid) { trays_.erase(xid); }
     X11Window* Find(Window xid) const;
@@ -129,6 +133,13 @@ public:
     // `popup` closes (hidden or destroyed, no longer registered): the window
     // whose activation it held back is activated now.
     void PopupClosed(Window popup);
+    // Modal windows (IBackendWindow::SetModal), the last one set on top.
+    void SetModal(Window window, bool modal);
+    // The shown modal window that keeps the focus from `window`: the last
+    // one set that is shown, unless `window` is that one, is owned by it
+    // (directly or through other windows) or never takes the focus; nullptr
+    // when none keeps it.
+    X11Window* ModalHolding(const X11Window* window) const;
     // The program's top-level window at a point of the screen, or nullptr
     // (also where another program's window lies above it).
     X11Window* WindowAt(int rootX, int rootY) const;
@@ -163,6 +174,9 @@ private:
     // Gives a pointer event that an ended capture sent to the wrong window
     // to the program's window that it happened in (x11_events.cpp).
     void RouteAfterEndedCapture(XEvent& event);
+    // Gives a key that reached a window a modal one holds (typed before the
+    // focus came back to the modal window) to the modal window.
+    void RouteKeysToModal(XEvent& event);
     void HandleSelectionRequest(const XSelectionRequestEvent& request);
     bool UpdateDpi();  // true when the DPI changed
     void DisplayChanged();
@@ -190,6 +204,7 @@ private:
     bool hook_grab_ = false;      // the keyboard hook holds the keyboard
     Window focused_ = 0;          // our window that has the keyboard focus
     Window focus_requested_ = 0;  // the window the program last gave the focus to
+    std::vector<Window> modal_;   // modal windows, the last one set last
     Window deferred_focus_ = 0;   // activated while deferred_for_ kept the focus
     Window deferred_for_ = 0;
     // Where the press of a click that came in under an ended capture went:
@@ -220,6 +235,7 @@ public:
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
     void SetTopMost(bool topMost) override;
     void Activate() override;
+    void SetModal(bool modal) override { backend_->SetModal(xid_, modal); }
     // The activation that a click in the window gives where no window
     // manager does it: the focus moves even from an open popup.
     void ActivateByUser();

@@ -180,6 +180,7 @@ void X11Backend::Dispatch(XEvent& event) {
 
     if (event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify)
         RouteAfterEndedCapture(event);
+    if (event.type == KeyPress || event.type == KeyRelease) RouteKeysToModal(event);
     const Window target = event.xany.window;
     {
         // Tray icons: their own window or the manager they sit in.
@@ -206,12 +207,17 @@ void X11Backend::Dispatch(XEvent& event) {
         // window to the front instead, as a click on a blocked owner does
         // (another program's dialog for one of our windows first).
         if (event.type == ButtonPress && !BringForeignDialogsForward(event.xbutton.time)) {
+            X11Window* forward = nullptr;
             for (X11Window* owned : OwnedBy(window)) {
                 if (owned->enabled() && owned->GetShowState() != DuiLib::BackendShowState::Hidden) {
-                    owned->ActivateByUser();
+                    forward = owned;
                     break;
                 }
             }
+            // A window that the modal window holds without owning it (a
+            // floating editor beside the owner) brings that one forward.
+            if (forward == nullptr) forward = ModalHolding(window);
+            if (forward != nullptr) forward->ActivateByUser();
         }
         return;
     }
@@ -255,6 +261,17 @@ void X11Backend::Dispatch(XEvent& event) {
             // Someone else (the window manager, another program) took the
             // focus from the popup that held an activation back.
             if (event.type == FocusOut && target == deferred_for_) deferred_focus_ = deferred_for_ = 0;
+            if (event.type == FocusIn) {
+                // The focus reached a window that a modal one holds (a window
+                // manager serving an earlier request late, or a click): it
+                // goes back to the modal window, and the held one is not
+                // told it was activated.
+                if (X11Window* modal = ModalHolding(window)) {
+                    modal->Activate();
+                    TellNoActivateWindows(window);
+                    return;
+                }
+            }
             e.type = event.type == FocusIn ? BackendEventType::Activated : BackendEventType::Deactivated;
             window->Deliver(e);
             // Focus that arrives in one of our windows or leaves it (to another
@@ -375,6 +392,41 @@ void X11Backend::Dispatch(XEvent& event) {
         default:
             return;
     }
+}
+
+void X11Backend::RouteKeysToModal(XEvent& event) {
+    const X11Window* window = Find(event.xany.window);
+    if (window == nullptr) return;
+    X11Window* modal = ModalHolding(window);
+    if (modal == nullptr || !modal->enabled()) return;
+    event.xany.window = modal->xid();
+}
+
+void X11Backend::SetModal(Window window, bool modal) {
+    std::erase(modal_, window);
+    if (modal) modal_.push_back(window);
+}
+
+X11Window* X11Backend::ModalHolding(const X11Window* window) const {
+    if (window == nullptr || window->no_activate()) return nullptr;
+    for (auto it = modal_.rbegin(); it != modal_.rend(); ++it) {
+        X11Window* modal = Find(*it);
+        if (modal == nullptr || !modal->shown()) continue;
+        if (modal == window) return nullptr;
+        int depth = 0;
+        for (const X11Window* o = window->owner(); o && depth < 16; o = o->owner(), ++depth)
+            if (o == modal) return nullptr;
+        return modal;
+    }
+    return nullptr;
+}
+
+DuiLib::IBackendWindow* X11Backend::FocusedWindow() {
+    WakeOnExit wake(this);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return Find(focus);
 }
 
 void X11Backend::TellNoActivateWindows(const X11Window* except) {

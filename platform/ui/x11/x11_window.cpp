@@ -162,6 +162,12 @@ void X11Window::FocusUnlessPopupHasIt() {
 }
 
 void X11Window::Focus() {
+    // While a modal window is up, no request of the program gives the focus
+    // to a window the modal one holds, however late it comes.
+    if (X11Window* modal = backend_->ModalHolding(this)) {
+        modal->ActivateFor(false);
+        return;
+    }
     backend_->FocusRequested(xid_);
     if (backend_->WindowManagerRunning()) {
         XEvent e{};
@@ -358,6 +364,11 @@ void X11Window::ActivateFor(bool byUser) {
     if (state_ == BackendShowState::Hidden) return;
     // Windows it owns (a modal dialog, an open menu or drop list) stay above it.
     RaiseWithOwned();
+    // A modal window that holds it comes above it and takes the focus.
+    if (X11Window* modal = backend_->ModalHolding(this)) {
+        modal->ActivateFor(byUser);
+        return;
+    }
     if (no_activate_) {
         XFlush(d_);
         return;
