@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "keyboard/cell_line.h"
 #include "keyboard/screen_canvas_ui.h"
 #include "platform/os/messages.h"
 #include "platform/ui/ico_cursor.h"
@@ -211,7 +212,10 @@ void ScreenWnd::OnButtonDown(int x, int y) {
     Tell(kUndoReadyMessage);
     m_drawing = true;
     const int size = GetCellSize();
-    if (size > 0) PaintAt(x / size - (x < 0), y / size - (y < 0), true);
+    if (size <= 0) return;
+    m_lastColumn = x / size - (x < 0);
+    m_lastRow = y / size - (y < 0);
+    PaintAt(m_lastColumn, m_lastRow, true);
 }
 
 void ScreenWnd::OnMove(int x, int y) {
@@ -221,9 +225,15 @@ void ScreenWnd::OnMove(int x, int y) {
     if (size <= 0) return;
     const int column = x / size - (x < 0), row = y / size - (y < 0);
     if (column == m_lastColumn && row == m_lastRow) return;
+    // Pointer moves come as far apart as the pointer went: the pen paints
+    // every cell on the way from the last painted one, so a quick stroke is
+    // as whole as a slow one.
+    const int fromColumn = m_lastColumn, fromRow = m_lastRow;
+    ForEachCellOnLine(fromColumn, fromRow, column, row, [&](int c, int r) {
+        if (c != fromColumn || r != fromRow) PaintAt(c, r, false);
+    });
     m_lastColumn = column;
     m_lastRow = row;
-    PaintAt(column, row, false);
 }
 
 void ScreenWnd::OnButtonUp() {

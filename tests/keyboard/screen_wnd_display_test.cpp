@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -323,11 +324,11 @@ TEST_F(ScreenEditorDisplay, ADragIsOneStrokeAndLeavingTheWindowEndsIt) {
     driver_->MoveTo(x + 41, y + 41);  // cell (20, 20)
     driver_->Press(1);
     ASSERT_TRUE(PumpUntil([&] { return editor.Canvas().Cell(20, 20).flag == 1; }));
-    // To cell (30, 20), one cell at a time (the editor paints where the
-    // pointer is; it does not fill the cells between two far positions).
-    for (int step = 1; step <= 10; ++step) {
-        driver_->MoveTo(x + 41 + step * 2, y + 41);
-        EXPECT_TRUE(PumpUntil([&] { return editor.Canvas().Cell(20 + step, 20).flag == 1; })) << step;
+    // To cell (30, 20) in two moves of 10 pixels (5 cells each): the cells
+    // between the pointer's positions are painted too.
+    for (int step = 1; step <= 2; ++step) {
+        driver_->MoveTo(x + 41 + step * 10, y + 41);
+        EXPECT_TRUE(PumpUntil([&] { return editor.Canvas().Cell(20 + step * 5, 20).flag == 1; })) << step;
     }
     driver_->Release(1);
     ASSERT_TRUE(PumpUntil([&] { return owner_->heard.size() == 2; }));
@@ -348,6 +349,115 @@ TEST_F(ScreenEditorDisplay, ADragIsOneStrokeAndLeavingTheWindowEndsIt) {
     EXPECT_EQ(owner_->heard.back(), ScreenWnd::kCanvasChangedMessage);
     EXPECT_EQ(editor.Undo(), ScreenWnd::kUndoRestored);
     EXPECT_EQ(FlaggedCells(editor.Canvas().cells), 0);
+}
+
+// A drag whose pointer moves skip cells paints a whole line from cell to
+// cell, with the pen's size, for the pen and the eraser alike; it is still
+// one stroke. At 240 x 135 a cell is 2 x 2 pixels: the moves of 10 pixels
+// below skip 4 cells each.
+TEST_F(ScreenEditorDisplay, ADragInStepsLargerThanACellPaintsAWholeLine) {
+    using CellSet = std::set<std::pair<int, int>>;
+    // The cells of a pen of `size` put on each cell of `line`.
+    auto covered = [](const std::vector<std::pair<int, int>>& line, int size) {
+        CellSet cells;
+        for (const auto& [c, r] : line)
+            for (int dr = 0; dr < size; ++dr)
+                for (int dc = 0; dc < size; ++dc) cells.insert({c + dc, r + dr});
+        return cells;
+    };
+    auto run = [](int from, int to, auto cell) {
+        std::vector<std::pair<int, int>> line;
+        for (int i = from; i <= to; ++i) line.push_back(cell(i));
+        return line;
+    };
+    struct Case {
+        const char* name;
+        int mode, size;
+        POINT start;  // the press, in pixels
+        POINT step;   // each move, in pixels
+        int moves;
+        std::vector<std::pair<int, int>> line;  // the cells the pen is put on
+    };
+    const auto across = run(20, 40, [](int i) { return std::pair{i, 20}; });
+    const auto back = run(20, 40, [](int i) { return std::pair{60 - i, 20}; });
+    const auto diagonal = run(10, 30, [](int i) { return std::pair{i, i}; });
+    const auto down = run(10, 50, [](int i) { return std::pair{15, i}; });
+    const Case cases[] = {
+        {"pen 1 across", ScreenWnd::kPenModePen, 1, {41, 41}, {10, 0}, 4, across},
+        {"pen 3 across", ScreenWnd::kPenModePen, 3, {41, 41}, {10, 0}, 4, across},
+        {"pen 1 leftwards", ScreenWnd::kPenModePen, 1, {81, 41}, {-10, 0}, 4, back},
+        {"pen 1 diagonal", ScreenWnd::kPenModePen, 1, {21, 21}, {10, 10}, 4, diagonal},
+        {"pen 3 diagonal", ScreenWnd::kPenModePen, 3, {21, 21}, {10, 10}, 4, diagonal},
+        {"pen 1 down", ScreenWnd::kPenModePen, 1, {31, 21}, {0, 20}, 4, down},
+        {"eraser 1 across", ScreenWnd::kPenModeEraser, 1, {41, 41}, {10, 0}, 4, across},
+        {"eraser 3 diagonal", ScreenWnd::kPenModeEraser, 3, {21, 21}, {10, 10}, 4, diagonal},
+    };
+    ScreenWnd& editor = OpenEditor(240, 135);
+    ScreenCanvas& canvas = editor.Canvas();
+    const HWND hwnd = editor.GetHWND();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool eraser = c.mode == ScreenWnd::kPenModeEraser;
+        // The eraser works on a canvas drawn all over.
+        const ScreenCell before = eraser ? Cell(1, 2, 3, 1) : Cell(0, 0, 0, 0);
+        canvas.cells.fill(before);
+        canvas.pen = {250, 250, 0};
+        canvas.background = {0, 0, 200};
+        editor.ResetHistory();
+        ScreenUndoPosition = 0;
+        owner_->heard.clear();
+        editor.SetPenMode(c.mode);
+        editor.SetPenSize(c.size);
+        POINT at = c.start;
+        win::SendMessageW(hwnd, win::WM_LBUTTONDOWN, 1, win::MAKELPARAM(WORD(at.x), WORD(at.y)));
+        for (int i = 0; i < c.moves; ++i) {
+            at = {at.x + c.step.x, at.y + c.step.y};
+            win::SendMessageW(hwnd, win::WM_MOUSEMOVE, 1, win::MAKELPARAM(WORD(at.x), WORD(at.y)));
+        }
+        win::SendMessageW(hwnd, win::WM_LBUTTONUP, 0, win::MAKELPARAM(WORD(at.x), WORD(at.y)));
+
+        const CellSet want = covered(c.line, c.size);
+        const ScreenCell painted = eraser ? Cell(0, 0, 200, 0) : Cell(250, 250, 0, 1);
+        int wrong = 0;
+        for (int r = 0; r < 135; ++r)
+            for (int col = 0; col < 240; ++col) {
+                const ScreenCell expected = want.count({col, r}) ? painted : before;
+                if (!(canvas.Cell(col, r) == expected) && ++wrong <= 5)
+                    ADD_FAILURE() << "cell " << col << "," << r << (want.count({col, r}) ? " not painted" : " painted");
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(owner_->heard, (std::vector<UINT>{ScreenWnd::kUndoReadyMessage, ScreenWnd::kCanvasChangedMessage}));
+        EXPECT_EQ(ScreenUndoPosition.load(), 2) << "one stroke";
+        EXPECT_EQ(editor.Undo(), ScreenWnd::kUndoRestored);
+        EXPECT_EQ(canvas.Cell(c.line.back().first, c.line.back().second), before) << "one undo takes the whole line";
+    }
+}
+
+// A steep line: every row between the ends is painted, each row's cell
+// touching the one above it.
+TEST_F(ScreenEditorDisplay, ASteepDragPaintsEveryRowOnTheWay) {
+    ScreenWnd& editor = OpenEditor(240, 135);
+    ScreenCanvas& canvas = editor.Canvas();
+    canvas.pen = {250, 250, 0};
+    editor.ResetHistory();
+    const HWND hwnd = editor.GetHWND();
+    // From cell (10, 10) to cell (16, 50): 3 columns and 20 rows a move.
+    win::SendMessageW(hwnd, win::WM_LBUTTONDOWN, 1, win::MAKELPARAM(21, 21));
+    win::SendMessageW(hwnd, win::WM_MOUSEMOVE, 1, win::MAKELPARAM(27, 61));
+    win::SendMessageW(hwnd, win::WM_MOUSEMOVE, 1, win::MAKELPARAM(33, 101));
+    win::SendMessageW(hwnd, win::WM_LBUTTONUP, 0, win::MAKELPARAM(33, 101));
+    EXPECT_EQ(FlaggedCells(canvas.cells), 41) << "one cell a row";
+    int previous = 10;
+    for (int r = 10; r <= 50; ++r) {
+        int column = -1;
+        for (int c = 0; c < 240; ++c)
+            if (canvas.Cell(c, r).flag == 1) column = c;
+        ASSERT_GE(column, 0) << "row " << r << " has no cell";
+        EXPECT_LE(std::abs(column - previous), 1) << "row " << r;
+        previous = column;
+    }
+    EXPECT_EQ(canvas.Cell(10, 10).flag, 1);
+    EXPECT_EQ(canvas.Cell(16, 50).flag, 1);
 }
 
 // The editor takes the free part of the Screen tab right of its controls, at

@@ -24,11 +24,13 @@ protected:
             target / "LightControl.xml", std::filesystem::copy_options::overwrite_existing);
     }
 
-    // The page from its template, of the given device kind.
-    CLightControlUI* OpenTemplate(int kind = 1) {
-        window_ = Open(R"(<Window size="800,420"><VerticalLayout>
+    // The page from its template, of the given device kind, in a window of
+    // that width (the template's colour square lies right of 800 pixels).
+    CLightControlUI* OpenTemplate(int kind = 1, int width = 800) {
+        const std::string size = std::to_string(width) + ",420";
+        window_ = Open(R"(<Window size=")" + size + R"("><VerticalLayout>
             <Include source="XML\CustomControlXML\LightControl.xml"/></VerticalLayout></Window>)",
-                       800, 420);
+                       width, 420);
         auto* page = window_->Find<CLightControlUI>(L"LightControlItem");
         if (page) page->SetDeviceKind(kind);
         return page;

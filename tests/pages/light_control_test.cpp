@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/pages/light_control_fixture.h"
+#include "tests/ui/palette_check.h"
 
 namespace {
 
@@ -217,6 +218,53 @@ TEST_F(LightControlTest, ShowsALightSetting) {
     EXPECT_EQ(page->GetZZCCMode(), 2);
     EXPECT_TRUE(Child<COptionUI>(L"deng_FXL_check")->IsSelected());
     EXPECT_EQ(window_->Count(L"itemselect"), 0);
+}
+
+// Every way the page is given a colour selects it in its palette: the
+// square in the colour's hue with the marker at its saturation and value,
+// the hue bar marked, and no "colorchanged" (which would write the device).
+TEST_F(LightControlTest, ThePaletteShowsTheColourThePageIsGiven) {
+    auto light = [](CLightControlUI& page, DWORD color) {
+        LightSetting s{};
+        s.brightness = 5;
+        s.red = uint8_t(color >> 16), s.green = uint8_t(color >> 8), s.blue = uint8_t(color);
+        page.SetLightInfo(s);
+    };
+    auto music = [](CLightControlUI& page, DWORD color) {
+        AudioLightSetting s{};
+        s.mode = 1;
+        s.colorType = 1;
+        s.fgRed = uint8_t(color >> 16), s.fgGreen = uint8_t(color >> 8), s.fgBlue = uint8_t(color);
+        page.SetAudioLightInfo(s);
+    };
+    struct Way {
+        const char* name;
+        const wchar_t* palette;
+        std::function<void(CLightControlUI&, DWORD)> show;
+    } ways[] = {
+        {"SetPaletteColor", L"deng_Color_Pallet", [](CLightControlUI& p, DWORD c) { p.SetPaletteColor(c); }},
+        {"SetLightInfo", L"deng_Color_Pallet", light},
+        {"SetAudioLightInfo", L"deng_audioColor_Pallet", music},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        CLightControlUI* page = OpenTemplate(1, 1000);
+        ASSERT_NE(page, nullptr);
+        page->InitModeList(std::vector<CDuiString>(31, L"m"), std::vector<int32_t>(31, 1), 5, 5);
+        if (way.palette == std::wstring(L"deng_audioColor_Pallet"))
+            Child<CTabLayoutUI>(L"light_color_tablayout")->SelectItem(1);
+        auto* palette = Child<CColorPaletteUI>(way.palette);
+        ASSERT_NE(palette, nullptr);
+        for (const palettecheck::Case& c : palettecheck::Cases()) {
+            way.show(*page, c.before);
+            way.show(*page, c.color);
+            Repaint(window_);
+            ASSERT_TRUE(palette->IsVisible());
+            ASSERT_LE(palette->GetPos().right, 1000);
+            palettecheck::ExpectShows(*palette, 100 - 10, c, [&](int x, int y) { return PixelAt(window_, x, y); });
+        }
+        EXPECT_EQ(window_->Count(L"colorchanged"), 0);
+    }
 }
 
 TEST_F(LightControlTest, SameModeButtonNeedsSeveralDevices) {

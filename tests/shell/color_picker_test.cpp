@@ -19,6 +19,7 @@
 #include "platform/files/utf8.h"
 #include "shell/main/color_select_wnd.h"
 #include "tests/shell/main_wnd_fixture.h"
+#include "tests/ui/palette_check.h"
 
 namespace mainwndtest {
 namespace {
@@ -135,6 +136,47 @@ TEST_F(ColorPickerTest, EditsAreReadAsBytesAndShowTheValueUsed) {
         EXPECT_EQ(color, c.color);
         EXPECT_EQ(window_->GetColorPickerWnd(), nullptr);
     }
+}
+
+// The picker selects its colour in the palette: opened on white the marker
+// is in the top-left corner; every colour set shows its hue and marker; a
+// click in the square takes the colour under the pointer, shown in the
+// edits.
+TEST_F(ColorPickerTest, ThePaletteShowsThePickersColour) {
+    constexpr int kField = 210;  // the skin's palette height
+    DWORD color = 0xFFFFFFFF;
+    const bool chosen = Pick(color, [&](CColorSelectWnd& picker) {
+        auto* palette = static_cast<CColorPaletteUI*>(In(picker, L"Pallet"));
+        ASSERT_NE(palette, nullptr);
+        auto* surface = static_cast<HeadlessWindow*>(picker.GetBackendWindow());
+        auto pixel = [&](int x, int y) { return surface->PixelAt(x, y); };
+        // Opened on white, in the hue the palette starts in (red).
+        palettecheck::ExpectShows(*palette, kField, {"opened on white", 0, 0xFFFFFFFF, 0, 0, 1}, pixel);
+        for (const palettecheck::Case& c : palettecheck::Cases()) {
+            picker.SetColor(c.before);
+            picker.SetColor(c.color);
+            Paint(picker);
+            palettecheck::ExpectShows(*palette, kField, c, pixel);
+        }
+        // A click in the square: the colour under the pointer.
+        picker.SetColor(0xFF0080FF);
+        Paint(picker);
+        const RECT r = palette->GetPos();
+        const int w = r.right - r.left;
+        display_->Click(surface, r.left + 100, r.top + 50);
+        Pump();
+        const DWORD picked = HsvToArgbUI(palettecheck::Cases()[1].hue, 100.0 / (w - 1), 1 - 50.0 / (kField - 1));
+        EXPECT_EQ(picker.GetColor(), picked);
+        EXPECT_EQ(palette->GetMarkerPoint().x, r.left + 100);
+        EXPECT_EQ(palette->GetMarkerPoint().y, r.top + 50);
+        const wchar_t* edits[] = {L"color_edit_r", L"color_edit_g", L"color_edit_b"};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(In(picker, edits[i])->GetText(),
+                      CDuiString(std::to_wstring((picked >> (16 - 8 * i)) & 0xFF).c_str()))
+                << i;
+        Notify(picker, L"laterbtn", L"click");
+    });
+    EXPECT_FALSE(chosen);
 }
 
 TEST_F(ColorPickerTest, ResultsOfTheWaysOut) {

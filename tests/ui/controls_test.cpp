@@ -3,6 +3,7 @@
 #include "platform/files/utf8.h"
 #include "platform/ui/scroll_into_view.h"
 #include "platform/ui/ui_probe.h"
+#include "tests/ui/palette_check.h"
 #include "tests/ui/program_activations.h"
 
 #include <map>
@@ -458,6 +459,53 @@ TEST_F(ControlsTest, ColorPaletteReportsPickedColor) {
     EXPECT_EQ(pal->GetSelectColor(), 0xFF000000u);
     pal->SetSelectColor(0x00123456);
     EXPECT_EQ(pal->GetSelectColor(), 0xFF123456u);
+}
+
+// A colour set on the palette is shown in it (the field in its hue, the
+// markers at its saturation, value and hue) without a "colorchanged"; a
+// click in the field picks the colour under the pointer and the marker goes
+// there, and that colour set again keeps the marker where it is.
+TEST_F(ControlsTest, ColorPaletteShowsTheColourSetOnIt) {
+    TestWindow* w = Open(
+        LR"(<Window size='260,120'><VerticalLayout>
+        <ColorPalette name='pal' width='240' height='110' barheight='14'/></VerticalLayout></Window>)");
+    auto* pal = static_cast<CColorPaletteUI*>(w->pm().FindControl(L"pal"));
+    ASSERT_NE(pal, nullptr);
+    constexpr int kField = 110 - 14;
+    auto pixel = [&](int x, int y) { return Surface(w)->PixelAt(x, y); };
+    for (const palettecheck::Case& c : palettecheck::Cases()) {
+        pal->SetSelectColor(c.before);
+        pal->SetSelectColor(c.color);
+        Pump();
+        palettecheck::ExpectShows(*pal, kField, c, pixel);
+    }
+    EXPECT_EQ(w->Count(L"colorchanged", L"pal"), 0) << "a colour set is no change by the user";
+
+    // A click in the field: the colour under the pointer, in the hue shown.
+    pal->SetSelectColor(0xFF0080FF);
+    const RECT r = pal->GetPos();
+    const POINT at = {r.left + 60, r.top + 30};
+    display_->Click(Surface(w), at.x, at.y);
+    Pump();
+    const double hue = palettecheck::Cases()[1].hue;
+    const DWORD picked = HsvToArgbUI(hue, 60.0 / 239, 1 - 30.0 / (kField - 1));
+    EXPECT_EQ(pal->GetSelectColor(), picked);
+    EXPECT_EQ(w->Count(L"colorchanged", L"pal"), 1);
+    EXPECT_EQ(pal->GetMarkerPoint().x, at.x);
+    EXPECT_EQ(pal->GetMarkerPoint().y, at.y);
+    EXPECT_TRUE(palettecheck::Black(pixel(at.x - 4, at.y)) && palettecheck::White(pixel(at.x - 3, at.y)));
+    // The same colour set again: the marker stays within a pixel.
+    pal->SetSelectColor(picked);
+    EXPECT_LE(std::abs(pal->GetMarkerPoint().x - at.x), 1);
+    EXPECT_LE(std::abs(pal->GetMarkerPoint().y - at.y), 1);
+    EXPECT_NEAR(pal->GetHue(), hue, 1.0);
+    // A click on the bar changes the hue and keeps saturation and value.
+    display_->Click(Surface(w), r.left + 80, r.top + kField + 7);
+    Pump();
+    EXPECT_NEAR(pal->GetHue(), 80 * 360 / 240, 0.001);
+    EXPECT_TRUE(palettecheck::Near(pal->GetSelectColor(), HsvToArgbUI(120, 60.0 / 239, 1 - 30.0 / (kField - 1)), 3))
+        << std::hex << pal->GetSelectColor();
+    EXPECT_EQ(w->Count(L"colorchanged", L"pal"), 2);
 }
 
 TEST_F(ControlsTest, CursorFollowsTheControlUnderThePointer) {
