@@ -447,13 +447,19 @@ int CCorvaneUSBDevice::WriteCurrentKeyAssignments(int profile) {
     const std::vector<KeyListEntry> page = keys->Page();
     return WriteKeyAssignments(profile, page);
 }
-int CCorvaneUSBDevice::WriteSavedKeys() {
+KeyWriteResult CCorvaneUSBDevice::WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany) {
+    KeyWriteResult result = MacroTableWritten(WriteMacros(UsedMacrosOf(keys)));
+    const bool tableDone = result.macros == KeyWrite::kWritten ||
+                           (result.macros == KeyWrite::kMacrosTooMany && tooMany == WhenMacrosTooMany::kWriteKeyMap);
+    if (tableDone) result.keyMap = KeyMapWritten(WriteKeyAssignments(0, keys));
+    return result;
+}
+KeyWriteResult CCorvaneUSBDevice::WriteSavedKeys() {
     KeyListEdit* keys = KeyEdits();
-    if (keys == nullptr) return 0;
-    int result = WriteMacros(UsedMacrosOf(keys->Saved()));
-    // A key map written over a table the device lacks would play other macros.
-    if (result == 0) result = KeyMapWriteResult(WriteKeyAssignments(0, keys->Saved()));
-    keys->DeviceTookSaved(result == 0);
+    if (keys == nullptr) return {KeyWrite::kWritten, 0, KeyWrite::kWritten};
+    const std::vector<KeyListEntry> saved = keys->Saved();
+    const KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
+    keys->DeviceTookSaved(!result.LeavesDeviceBehind());
     return result;
 }
 void CCorvaneUSBDevice::WriteMissedKeys() {
@@ -492,11 +498,6 @@ void CCorvaneUSBDevice::SetAudioLevels(const int32_t*, int) {}
 void CCorvaneUSBDevice::OpenEventChannel(const std::wstring&, int) {}
 void CCorvaneUSBDevice::ReopenEventChannel(const std::wstring&, int) {}
 void CCorvaneUSBDevice::CloseEventChannel(int) {}
-
-int KeyMapWriteResult(int written) {
-    if (written == PROTOCOL_OK) return 0;
-    return written == PROTOCOL_NOT_LINKED ? PROTOCOL_NOT_LINKED : -1;
-}
 
 void RegisterCorvaneUSBDevice() {
     CControlFactory::GetInstance()->RegistControl(L"CCorvaneUSBDevice", &CCorvaneUSBDevice::CreateControl);

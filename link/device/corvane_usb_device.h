@@ -30,6 +30,7 @@
 #include "link/hid_device_slot.h"
 #include "link/json_file_util.h"
 #include "link/base/key_list_entry.h"
+#include "link/device/key_write.h"
 #include "link/led_color.h"
 #include "link/led_state.h"
 #include "link/light_setting.h"
@@ -219,12 +220,23 @@ public:
     virtual int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys);
     // The page's list, with its pending edits.
     int WriteCurrentKeyAssignments(int profile);
-    // The device takes the saved key list: the macros it plays, then the key
-    // map that names them by their place in that table. 0 when it took both;
-    // else the failure as WriteMacros counts it (events too many,
-    // PROTOCOL_NOT_LINKED, -1). The key edit keeps whether the device missed
-    // the list.
-    int WriteSavedKeys();
+    // What a key write does when the macros do not fit the device: the key
+    // map goes out all the same (the keys still take their functions), or the
+    // write stops there (nothing reaches the device).
+    enum class WhenMacrosTooMany { kWriteKeyMap, kStop };
+    // The device takes `keys`: the macros they play, then the key map that
+    // names them by their place in that table, each write checked; the key
+    // map is not written over a table the device did not take.
+    KeyWriteResult WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany);
+    // The one write of the saved key list (a profile taken, reset or
+    // restored, a macro deleted, a device that missed it): WriteKeys with the
+    // key map written whatever the macros' room, and the key edit marked
+    // with whether the device is left behind.
+    KeyWriteResult WriteSavedKeys();
+    // A device that missed the saved key list (a write refused, or the
+    // device gone before it) takes it now: at its connect, and when it comes
+    // back into its receiver's reach.
+    void WriteMissedKeys();
     // The key assignments a key page edits; null for a family without one.
     virtual KeyListEdit* KeyEdits();
     // The keys' labels (or the buttons' captions) follow the page's list.
@@ -285,9 +297,6 @@ protected:
     // Points a family's profile document at its entry: entry 0 of "Device",
     // and this device's row of the light list.
     void PointProfileDocument(CBasicProfiledata& document) const;
-    // The end of a family's connect: a device that missed the saved key list
-    // (a write refused, or the device gone before it) takes it now.
-    void WriteMissedKeys();
     // A family whose key-assignment page edits its key list calls this when
     // the list is replaced (a profile loaded or restored, its macros
     // repaired): the key being edited shows what the list now holds, as a
@@ -390,10 +399,6 @@ private:
     AudioLightSetting m_audioLightSetting{};
     std::optional<uint32_t> m_passTime;
 };
-
-// A key-map write's result counted as WriteMacros counts: 0 when the device
-// took it, PROTOCOL_NOT_LINKED, or -1 for any other failure.
-int KeyMapWriteResult(int written);
 
 // Registers CCorvaneUSBDevice with the UI's control factory under
 // "CCorvaneUSBDevice". Called once at start-up, before the first skin is built.

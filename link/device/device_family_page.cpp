@@ -1,11 +1,19 @@
 #include "link/device/device_family_page.h"
 
+#include "link/device/key_list_edit.h"
 #include "pages/key_set_control_ui.h"
 #include "pages/light_control_ui.h"
 #include "pages/macro_control_ui.h"
 #include "platform/ui/paint_manager.h"
 
 using namespace DuiLib;
+
+namespace {
+
+// Beside the profiles: whether the device lacks the saved keys.
+constexpr const wchar_t* kKeysBehindFile = L"KeysBehind.json";
+
+}  // namespace
 
 void CDeviceFamilyPage::InitPage() {
     if (CPaintManagerUI* manager = GetManager()) manager->AddNotifier(this);
@@ -20,6 +28,7 @@ void CDeviceFamilyPage::UpdateProfilePaths() {
     if (!m_sDeviceName.IsEmpty()) Document().SetDefaultProfilePath(GetDefaultProfilePath());
     Document().SetProfilePath(folder + m_sProfileId + L".Json");
     Document().SetLightListPath(folder + m_sLightListName + L".config");
+    if (KeyListEdit* keys = KeyEdits()) keys->KeepMarkIn(folder + kKeysBehindFile);
 }
 
 CDuiString CDeviceFamilyPage::GetProfilePath() { return Document().GetProfilePath(); }

@@ -4,6 +4,8 @@
 
 #include "link/base/key_tables.h"
 #include "link/basic_profiledata.h"
+#include "link/json_file_util.h"
+#include "platform/files/folders.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ bool ForgetDeletedMacro(std::vector<KeyListEntry>& keys, int macro) {
     return changed;
 }
 
+// The mark file: {"deviceBehind": true} while the device lacks the saved
+// list; no file once it holds it.
+constexpr const char* kBehindMember = "deviceBehind";
+
 bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro) {
     for (const KeyListEntry& entry : keys)
         if (IsMacroFunction(entry.current.function.code) && entry.current.function.param1 == macro) return true;
@@ -36,6 +42,24 @@ bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro) {
 
 KeyListEdit::KeyListEdit(CBasicProfiledata& document, std::function<void()> pageReplaced)
     : document_(document), pageReplaced_(std::move(pageReplaced)) {}
+
+void KeyListEdit::DeviceTookSaved(bool took) {
+    deviceBehind_ = !took;
+    if (markPath_.IsEmpty()) return;
+    if (took) {
+        win::DeleteFileW(markPath_.GetData());
+        return;
+    }
+    Json::Value mark(Json::objectValue);
+    mark[kBehindMember] = true;
+    CJsonFileUtil::SaveJson(markPath_, mark);
+}
+
+void KeyListEdit::KeepMarkIn(const DuiLib::CDuiString& path) {
+    markPath_ = path;
+    const Json::Value mark = CJsonFileUtil::LoadJson(path);
+    deviceBehind_ = mark.isObject() && mark[kBehindMember].isBool() && mark[kBehindMember].asBool();
+}
 
 void KeyListEdit::TakeDocument() {
     saved_ = document_.GetKeyList();

@@ -6,7 +6,9 @@
 // Those edits are pending until a save keeps them or a cancel drops them;
 // a profile loaded under the page drops them as well. A device that missed
 // the saved list (its write failed) keeps it pending too, until a save to
-// the device or the device's next connect writes it.
+// the device, a whole write of another profile, the device's next connect or
+// its return into the receiver's reach writes it. That mark is kept in a
+// file beside the device's profiles, so that it outlives the program.
 
 #include <cstddef>
 #include <functional>
@@ -34,8 +36,13 @@ public:
     // Whether the device missed the saved list: the profile file holds it,
     // the device not yet.
     bool DeviceBehind() const { return deviceBehind_; }
-    // Whether the device took the saved list when it was last written.
-    void DeviceTookSaved(bool took) { deviceBehind_ = !took; }
+    // Whether the device took the saved list when it was last written; a
+    // mark file, when named, follows.
+    void DeviceTookSaved(bool took);
+    // The mark is kept in the file at `path` (the device's folder), and read
+    // from it now: a file missing, unreadable or of another shape reads as a
+    // device that holds the saved list.
+    void KeepMarkIn(const DuiLib::CDuiString& path);
 
     // The document's list, as a profile load leaves it, is saved and shown:
     // nothing is pending.
@@ -77,4 +84,5 @@ private:
     Keys page_;
     Keys saved_;
     bool deviceBehind_ = false;
+    DuiLib::CDuiString markPath_;
 };

@@ -58,6 +58,7 @@ class CDeviceOptionUI;
 class CKeySetControlUI;
 class CMacroControlUI;
 class CMpDevicePowerUI;
+struct KeyWriteResult;
 
 // WM_COPYDATA codes the main window takes, with the only block size each may
 // have; the audio capture's COPYDATA_SPECTRUM comes with its settings.
@@ -299,13 +300,11 @@ public:
     virtual void ToggleProfileMenu();
     // A confirm-and-cancel question by language key; 1 when confirmed.
     int ConfirmKey(const wchar_t* key);
-    // Writes the macros the page's key list plays to its device and tells the
-    // user when they did not fit (the number of events too many) or did not
-    // reach it; the write's result (0 written).
-    int ReportMacroWrite(CCorvaneUSBDevice* page);
-    // Tells the user why the device did not take a write whose result counts
-    // as WriteMacros counts (nothing for 0); returns the result.
-    int ReportDeviceWrite(int result);
+    // Tells the user, once, why the device did not take a key write: the
+    // macros did not fit (with the number of events too many), the receiver
+    // lost its device, or the device could not be written; nothing when it
+    // took the keys.
+    void ReportDeviceWrite(const KeyWriteResult& written);
 
     // --- Lighting commands (main_wnd_lighting_commands.cpp) ---------------------
     virtual void OnLightModeSelected();
@@ -349,6 +348,9 @@ public:
     // connection loads the profile, with the keys the device has), and
     // nothing is left to apply, cancel or save.
     void DropPendingKeyEdits(CCorvaneUSBDevice* page);
+    // The page's save buttons (and, on the current page, the device UI)
+    // follow whether its keys have anything to apply, cancel or save.
+    void ShowPendingKeyEdits(CCorvaneUSBDevice* page);
     virtual void OnModifierCheck(int check);
     virtual void OnHookKey(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     virtual void OnKeyShakeChanged();

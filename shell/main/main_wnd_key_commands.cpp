@@ -9,6 +9,7 @@
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
 #include "link/device/key_list_edit.h"
+#include "link/device/key_write.h"
 #include "link/device_packet.h"
 #include "pages/device_profile_ui.h"
 #include "pages/key_search.h"
@@ -102,41 +103,44 @@ void CMainWnd::DropPendingKeyEdits(CCorvaneUSBDevice* page) {
     if (keys == nullptr) return;
     keys->Revert();
     page->ShowKeyAssignments();
+    ShowPendingKeyEdits(page);
+}
+
+void CMainWnd::ShowPendingKeyEdits(CCorvaneUSBDevice* page) {
     if (page == GetCurrentDevice())
         SetDeviceUiEnabled(false, true);
     else if (CKeySetControlUI* editor = KeySetPageOf(page))
-        editor->EnableSaveButtons(false);
+        editor->EnableSaveButtons(HasPendingKeyEdits(page));
 }
 
 void CMainWnd::SaveKeyAssignments() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
-    if (page == nullptr) {
+    KeyListEdit* keys = page != nullptr ? page->KeyEdits() : nullptr;
+    if (keys == nullptr) {
+        if (page != nullptr) page->SaveProfile();
         SetDeviceUiEnabled(false, true);
         return;
     }
-    const int result = ReportMacroWrite(page);
-    // The receiver lost its keyboard: nothing was written, the edit stays
-    // pending for a save once the keyboard is back.
-    if (result == PROTOCOL_NOT_LINKED) return;
-    if (result > 0) {
-        // The macros do not fit: the key falls back to its default and the
-        // edit stays pending; neither the key map nor the profile is written.
-        ShowDefaultKeyAssignment();
-        ApplyKeyAssignment();
+    const KeyWriteResult written = page->WriteKeys(keys->Page(), CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
+    if (!written.keyMap && written.macros != KeyWrite::kFailed) {
+        ReportDeviceWrite(written);
+        // Nothing reached the device: the receiver lost it (the edit stays
+        // pending for a save once it is back), or the macros do not fit (the
+        // key falls back to its default and the edit stays pending); neither
+        // the key map nor the profile is written.
+        if (written.macros == KeyWrite::kMacrosTooMany) {
+            ShowDefaultKeyAssignment();
+            ApplyKeyAssignment();
+        }
         return;
     }
-    // Macros that did not reach the device (said above) still leave the keys
-    // saved; the device keeps them pending until it has taken the macros too.
-    const int written = page->WriteCurrentKeyAssignments(0);
-    if (KeyListEdit* keys = page->KeyEdits()) {
-        // What the device was given goes into the profile, and is what a
-        // later cancel goes back to; a key map it did not take, or took over
-        // a macro table it missed, stays pending.
-        keys->KeepPageAsSaved();
-        keys->DeviceTookSaved(result == 0 && written == PROTOCOL_OK);
-        if (result == 0) ReportDeviceWrite(KeyMapWriteResult(written));
-    }
+    // What the device was given goes into the profile, and is what a later
+    // cancel goes back to, also when the device did not take it (said
+    // below): it then stays pending for the device's next connect.
+    keys->KeepPageAsSaved();
+    keys->DeviceTookSaved(!written.LeavesDeviceBehind());
     page->SaveProfile();
+    ReportDeviceWrite(written);
     SetDeviceUiEnabled(false, true);
 }
 

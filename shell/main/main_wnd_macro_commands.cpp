@@ -203,7 +203,7 @@ void CMainWnd::OnDeleteMacro() {
     if (savedChanged) {
         // The device names the macro until its macros and key map are
         // written from the saved list without it.
-        const int written = page->WriteSavedKeys();
+        const KeyWriteResult written = page->WriteSavedKeys();
         page->SaveProfile();
         ReportDeviceWrite(written);
     }

@@ -3,6 +3,7 @@
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
 #include "link/device/key_list_edit.h"
+#include "link/device/key_write.h"
 #include "link/device_packet.h"
 #include "link/json_file_util.h"
 #include "pages/device_profile_ui.h"
@@ -28,21 +29,21 @@ CDeviceProfileUI* ProfileBarOf(CCorvaneUSBDevice* page) { return page ? page->Ge
 
 int CMainWnd::ConfirmKey(const wchar_t* key) { return ShowMainMessage(key, 1, 1); }
 
-int CMainWnd::ReportMacroWrite(CCorvaneUSBDevice* page) {
-    const KeyListEdit* keys = page->KeyEdits();
-    return ReportDeviceWrite(keys != nullptr ? page->WriteMacros(page->UsedMacrosOf(keys->Page())) : 0);
-}
-
-int CMainWnd::ReportDeviceWrite(int result) {
-    if (result == 0) return result;
-    if (result == PROTOCOL_NOT_LINKED)
-        ShowMainMessage(L"device_unlink_text", 1, 0);
-    else if (result > 0)
-        // The translation is a text, never a format: only its first "%d" is filled.
-        ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), result), 0, 0);
-    else
-        ShowMainMessage(L"message_text_7", 1, 0);
-    return result;
+void CMainWnd::ReportDeviceWrite(const KeyWriteResult& written) {
+    switch (written.Outcome()) {
+        case KeyWrite::kWritten:
+            return;
+        case KeyWrite::kNotLinked:
+            ShowMainMessage(L"device_unlink_text", 1, 0);
+            return;
+        case KeyWrite::kMacrosTooMany:
+            // The translation is a text, never a format: only its first "%d" is filled.
+            ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), written.overflow), 0, 0);
+            return;
+        case KeyWrite::kFailed:
+            ShowMainMessage(L"message_text_7", 1, 0);
+            return;
+    }
 }
 
 void CMainWnd::OnAddProfile() {
@@ -126,9 +127,10 @@ void CMainWnd::ApplySelectedProfile() {
     page->CheckMacroAssignments();
     page->RefreshPage(1);
     page->WriteCurrentProfileBlock();
-    ReportMacroWrite(page);
     if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page)) keyboard->LoadCustomColors();
-    page->WriteCurrentKeyAssignments(0);
+    // The profile's keys, whole: a device that does not take them is said to
+    // and takes them when it answers again.
+    ReportDeviceWrite(page->WriteSavedKeys());
     // A key edit of the profile left behind went with it: the key page shows
     // this profile's assignment, and nothing is left to apply or save.
     SetDeviceUiEnabled(false, true);
@@ -146,13 +148,11 @@ void CMainWnd::OnResetProfile() {
         RestoreAudioDefaults();
         if (dynamic_cast<CCorvaneKeyboardDevice*>(page)) {
             ResetKeySetPage(page, true);
-            ReportMacroWrite(page);
-            page->WriteCurrentKeyAssignments(0);
+            ReportDeviceWrite(page->WriteSavedKeys());
             RunPageOperation(page, PageOperation::ClearAllFrames, 0);
             if (ScreenTabActive.load()) ShowScreenEditor();
         } else if (page->GetDeviceType() == CCorvaneUSBDevice::kTypeMouse) {
-            ReportMacroWrite(page);
-            page->WriteCurrentKeyAssignments(0);
+            ReportDeviceWrite(page->WriteSavedKeys());
             ResetKeySetPage(page, false);
         }
     }
@@ -164,8 +164,9 @@ void CMainWnd::ConfirmRestoreDefaults() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
     if (!page) return;
     page->RestoreDefaultProfile();
-    page->WriteCurrentKeyAssignments(0);
+    const KeyWriteResult keys = page->WriteSavedKeys();
     page->WriteCurrentProfileBlock();
+    ReportDeviceWrite(keys);
     // The defaults replaced any key edit not saved yet.
     SetDeviceUiEnabled(false, true);
 }

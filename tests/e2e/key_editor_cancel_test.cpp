@@ -10,7 +10,7 @@
 // shows the key as the device holds it. A macro deleted meanwhile takes the
 // keys that play it on the device to their defaults at once, and leaves the
 // edit pending; a device that refuses that write is said to, and takes the
-// keys at its next connect.
+// keys at its next connect, also when the program is started again first.
 
 #include <algorithm>
 #include <cstddef>
@@ -315,6 +315,35 @@ TEST_P(KeyEditorCancelTest, ARefusedMacroDeleteIsSaidAndWrittenOnConnect) {
     EXPECT_TRUE(keyMap_.WaitForWrites(
         writesRefused + 1, [](const std::string& map) { return Count(map, ":70") + Count(map, ":71") == 0; }))
         << "the device still plays the deleted macro: " << keyMap_.Last() << Log("tavrik.log");
+}
+
+// The same refused delete, and the program closed before the device is
+// plugged in again: started again, the program gives the device the key map
+// without the macro, and the page shows the key at its default.
+TEST_P(KeyEditorCancelTest, ARefusedMacroDeleteIsWrittenWhenTheProgramStartsAgain) {
+    StartOnTheKeysTab();
+    if (HasFatalFailure()) return;
+
+    std::string onMacro;
+    ASSERT_NO_FATAL_FAILURE(SaveTheOtherKeyOnANewMacro(&onMacro));
+    ASSERT_NE(Count(onMacro, ":70") + Count(onMacro, ":71"), 0u) << onMacro;
+    ASSERT_EQ(EmulatorCommand(std::string("fault ") + GetParam().product + " status 1 0x09 0xFF"),
+              std::vector<std::string>{"ok"});
+    ASSERT_NO_FATAL_FAILURE(DeleteTheMacro());
+    ASSERT_TRUE(WaitForControl(
+        "MessageText", [](const ProbeControl& p) { return p.text.find("could not be written") != std::string::npos; }))
+        << "the failed write was not said" << Log("tavrik.log");
+    ASSERT_TRUE(Confirm()) << Log("tavrik.log");
+
+    const size_t writesRefused = keyMap_.Writes();
+    tavrik_->Stop();
+    StartTavrikOnTheKeysTab("tavrik-again.log");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(keyMap_.WaitForWrites(
+        writesRefused + 1, [](const std::string& map) { return Count(map, ":70") + Count(map, ":71") == 0; }))
+        << "the device was not given the keys it missed: " << keyMap_.Last() << Log("tavrik-again.log");
+    ASSERT_TRUE(Click(savedKey_));
+    EXPECT_TRUE(FunctionShown("Default")) << "the key still names the deleted macro";
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyEditorCancelTest, ::testing::ValuesIn(kCases),

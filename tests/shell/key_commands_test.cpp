@@ -230,15 +230,17 @@ TEST_F(KeyCommandsTest, MacrosThatDidNotReachTheKeyboardStillSaveTheKeys) {
     wnd_->SaveKeyAssignments();
     ASSERT_EQ(wnd_->messages.size(), 1u);
     EXPECT_EQ(wnd_->messages[0], L"message_text_7");
-    EXPECT_FALSE(device_->Requests(CMD_WRITE_KEYMAP).empty());
+    // A key map naming a macro the keyboard lacks would play another one: it
+    // is not written, the save stays pending, and the next connect writes
+    // the macro table and the key map.
+    EXPECT_TRUE(device_->Requests(CMD_WRITE_KEYMAP).empty());
     EXPECT_NE(ProfileText().find(std::to_string(0x700000)), std::string::npos);
-    // The key map names a macro the keyboard lacks: the save stays pending,
-    // and the next connect writes the macro table.
     EXPECT_TRUE(SaveButtonsEnabled());
     device_->ClearRecord();
     keyboard_->OnConnected();
     keyboard_->StopLightThreads();
     EXPECT_FALSE(device_->Requests(CMD_WRITE_MACROS).empty());
+    EXPECT_FALSE(device_->Requests(CMD_WRITE_KEYMAP).empty());
     EXPECT_FALSE(keyboard_->KeyEdits()->DeviceBehind());
 }
 
