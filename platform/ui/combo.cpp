@@ -2,6 +2,7 @@
 
 #include "platform/os/messages.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/popup_place.h"
 #include "platform/ui/render_engine.h"
 #include "platform/ui/scroll_into_view.h"
 #include "platform/ui/virtual_keys.h"
@@ -45,12 +46,18 @@ public:
         const int maxHeight = ownerPm ? ownerPm->GetDPIObj()->Scale(box.cy > 0 ? box.cy : kDefaultDropHeight)
                                       : (box.cy > 0 ? box.cy : kDefaultDropHeight);
         int height = std::max(1, std::min(rows + 2, maxHeight));
-        int x = win.left + anchor.left, y = win.top + anchor.bottom;
+        // Below the box, else above it, else shortened to the larger side
+        // (the list scrolls), always inside the work area of its monitor.
+        const RECT box_on_screen{win.left + anchor.left, win.top + anchor.top, win.left + anchor.right,
+                                 win.top + anchor.bottom};
+        const RECT place = PlacePopupOnScreen(box_on_screen, {width, height}).rect;
+        width = place.right - place.left;
+        height = place.bottom - place.top;
         // The rows keep the owner's scale in the drop window (set before the
         // window exists, so that nothing is resized by it).
         if (ownerPm) m_pm.SetDPI(ownerPm->GetDPIObj()->GetDPI());
-        Create(ownerWnd ? ownerWnd->GetHWND() : nullptr, L"", UI_WS_POPUP, UI_WS_EX_TOOLWINDOW | UI_WS_EX_TOPMOST, x, y,
-               width, height);
+        Create(ownerWnd ? ownerWnd->GetHWND() : nullptr, L"", UI_WS_POPUP, UI_WS_EX_TOOLWINDOW | UI_WS_EX_TOPMOST,
+               place.left, place.top, width, height);
         m_pm.Init(m_hWnd);
         m_pm.SetWindow(this);
         m_pLayout = new CVerticalLayoutUI;

@@ -2,6 +2,7 @@
 
 #include "platform/os/messages.h"
 #include "platform/ui/dialog_builder.h"
+#include "platform/ui/popup_place.h"
 #include "platform/ui/render_engine.h"
 #include "platform/ui/ui_log.h"
 #include "platform/ui/virtual_keys.h"
@@ -166,12 +167,13 @@ void CMenuWnd::Init(CMenuElementUI*, LPCTSTR xml, POINT point, CPaintManagerUI* 
     SIZE s = root->EstimateSize({9999, 9999});
     if (root->GetFixedWidth() > 0) s.cx = root->GetFixedWidth();
     if (root->GetFixedHeight() > 0) s.cy = root->GetFixedHeight();
-    int x = (align & eMenuAlignment_Right) ? point.x - s.cx : point.x;
-    int y = (align & eMenuAlignment_Bottom) ? point.y - s.cy : point.y;
-    BackendRect screen = GetDisplayBackend().GetWorkArea();
-    x = std::max<int>(screen.left, std::min<int>(x, screen.right - s.cx));
-    y = std::max<int>(screen.top, std::min<int>(y, screen.bottom - s.cy));
-    SetWindowRect({x, y, x + s.cx, y + s.cy});
+    // On the sides of the point the alignment names where it fits, else
+    // below or above as there is room (a menu taller than that scrolls),
+    // inside the work area of the point's monitor.
+    const PopupPlace place = PlacePopupOnScreen({point.x, point.y, point.x, point.y}, s,
+                                                (align & eMenuAlignment_Bottom) ? PopupSide::kAbove : PopupSide::kBelow,
+                                                (align & eMenuAlignment_Right) ? PopupAlign::kEnd : PopupAlign::kStart);
+    SetWindowRect(place.rect);
     ShowWindow(true, true);
     m_pm.Invalidate();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/container.h"
 #include "platform/ui/paint_hidden.h"
+#include "platform/ui/popup_place.h"
 #include "platform/ui/render_engine.h"
 
 namespace DuiLib {
@@ -42,15 +43,10 @@ SIZE CToolTipWnd::MeasureTip(CPaintManagerUI& pm, const CDuiString& title, const
 }
 
 RECT CToolTipWnd::PlaceTip(POINT pointer, SIZE size, const RECT& area) {
-    const win::LONG width = std::min<win::LONG>(size.cx, area.right - area.left);
-    const win::LONG height = std::min<win::LONG>(size.cy, area.bottom - area.top);
-    win::LONG left = pointer.x + kBelowX, top = pointer.y + kBelowY;
-    if (left + width > area.right) left = area.right - width;
-    if (left < area.left) left = area.left;
-    if (top + height > area.bottom) top = pointer.y - kAboveGap - height;
-    if (top < area.top) top = area.top;
-    if (top + height > area.bottom) top = area.bottom - height;
-    return {left, top, left + width, top + height};
+    // The pointer's arrow is what the tip keeps clear of: it opens below the
+    // arrow, or above the pointer with a small gap, like any other pop-up.
+    const RECT arrow{pointer.x + kBelowX, pointer.y - kAboveGap, pointer.x + kBelowX, pointer.y + kBelowY};
+    return PlacePopup(arrow, size, area).rect;
 }
 
 void CToolTipWnd::ShowAt(HWND owner, const CDuiString& title, const CDuiString& text, POINT pointer,
@@ -85,8 +81,7 @@ void CToolTipWnd::ShowAt(HWND owner, const CDuiString& title, const CDuiString& 
         label->SetVisible(!line->IsEmpty());
     }
     const SIZE size = MeasureTip(m_pm, title, text);
-    const BackendRect work = GetDisplayBackend().GetWorkAreaAt(pointer.x, pointer.y);
-    SetWindowRect(PlaceTip(pointer, size, {work.left, work.top, work.right, work.bottom}));
+    SetWindowRect(PlaceTip(pointer, size, PopupWorkArea({pointer.x, pointer.y, pointer.x, pointer.y})));
     // Drawn before it shows: a hidden tip keeps the picture (and the probe
     // listing) of the last tip it showed, which would appear for a moment
     // at the new place.

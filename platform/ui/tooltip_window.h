@@ -19,8 +19,7 @@ public:
     // Where a tip of `size` goes for the pointer at `pointer` within `area`
     // (screen coordinates): below and to the right of the pointer; moved left
     // as far as the area's right edge asks, and above the pointer when there
-    // is no room below. A tip wider or taller than the area takes the area's
-    // width or height, from its left or top edge.
+    // is no room below (PlacePopup's rule).
     static RECT PlaceTip(POINT pointer, SIZE size, const RECT& area);
     void Hide();
     // The window's size for these lines: each measured in the font the tip

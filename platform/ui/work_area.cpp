@@ -16,7 +16,7 @@ long DistanceTo(const BackendRect& r, int x, int y) {
 
 }  // namespace
 
-BackendRect WorkAreaAt(std::span<const BackendRect> monitors, const std::optional<BackendRect>& desktop, int x, int y) {
+const BackendRect* MonitorAt(std::span<const BackendRect> monitors, int x, int y) {
     const BackendRect* best = nullptr;
     long bestDistance = LONG_MAX;
     for (const BackendRect& m : monitors) {
@@ -27,6 +27,11 @@ BackendRect WorkAreaAt(std::span<const BackendRect> monitors, const std::optiona
             best = &m;
         }
     }
+    return best;
+}
+
+BackendRect WorkAreaAt(std::span<const BackendRect> monitors, const std::optional<BackendRect>& desktop, int x, int y) {
+    const BackendRect* best = MonitorAt(monitors, x, y);
     if (!best) return desktop.value_or(BackendRect{});
     if (!desktop) return *best;
     const BackendRect cut{std::max(best->left, desktop->left), std::max(best->top, desktop->top),

@@ -11,6 +11,10 @@
 
 namespace DuiLib {
 
+// The monitor that holds the screen point (x, y), else the one nearest to
+// it; null when none has a size.
+const BackendRect* MonitorAt(std::span<const BackendRect> monitors, int x, int y);
+
 // The work area at the screen point (x, y): the monitor that holds the
 // point, or the nearest one when none does, cut to the desktop's work area
 // (`desktop`, the panels left out) where the two overlap; the whole monitor

@@ -38,7 +38,7 @@ TEST(TipPlace, BesideThePointerAndInsideTheArea) {
         {"at the bottom edge: above the pointer", {100, 1030}, {300, 30}, {112, 996, 412, 1026}},
         {"in the corner: left and above", {1900, 1035}, {300, 30}, {1620, 1001, 1920, 1031}},
         {"wider than the area: the area's width", {500, 100}, {2500, 30}, {0, 118, 1920, 148}},
-        {"taller than the area: the area's height", {500, 100}, {300, 1200}, {512, 0, 812, 1040}},
+        {"taller than the area: cut to the larger side", {500, 100}, {300, 1200}, {512, 118, 812, 1040}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
