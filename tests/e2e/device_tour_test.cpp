@@ -53,10 +53,12 @@ bool Listed(const std::vector<ProbeControl>& controls, const std::string& name) 
 // The program's second language (DefaultData/Language.config).
 constexpr win::DWORD kChinese = 2052;
 
-// A pixel "of the fill": the accent blue every slider of the skins fills with.
+// A pixel "of the fill": the accent blue every slider of the skins fills
+// with, also as faint as a slider that the lighting mode turns off draws it
+// over the dark page (where the track is a grey).
 bool Accent(unsigned long pixel) {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return b > 160 && b > r + 80 && b > g + 20;
+    return b > 100 && b > r + 60 && b > g + 20;
 }
 
 class DeviceTourTest : public TavrikSession {

@@ -78,13 +78,17 @@ bool DeviceCommandsTest::PumpFor(const std::function<bool()>& done, int timeoutM
     return true;
 }
 
-CountingKeyboard* DeviceCommandsTest::ConnectKeyboard() {
+void DeviceCommandsTest::OpenWindow() {
     commands_ = new CommandsWnd;
     commands_->Create(nullptr, kProductString, win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 800, 572);
     mainwndtest::Pump();
     commands_->GetPaintManager()->Invalidate();
     commands_->GetPaintManager()->Paint();
     mainwndtest::Pump();
+}
+
+CountingKeyboard* DeviceCommandsTest::ConnectKeyboard() {
+    OpenWindow();
     device_ = &sim_.Plug(ProductKind::KeyboardCable);
     DeviceScanPass(*commands_);
     // The entry's connect timer runs the keyboard's connect sequence, which

@@ -55,6 +55,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Opens the main window, painted once (its "windowinit" ran).
+    void OpenWindow();
     // Opens the main window and plugs a keyboard on its cable; the real scan
     // binds it and its connect sequence runs. Null when it did not connect.
     CountingKeyboard* ConnectKeyboard();

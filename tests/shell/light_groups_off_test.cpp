@@ -14,7 +14,6 @@
 #include "platform/ui/virtual_keys.h"
 #include "shell/main/device_scan_thread.h"
 #include "tests/shell/device_commands_fixture.h"
-#include "tests/shell/main_wnd_fixture.h"
 
 namespace commandstest {
 namespace {
@@ -57,12 +56,7 @@ protected:
     // Opens the main window and plugs the device; the real scan binds it and
     // its connect sequence (one message of the window) runs.
     CCorvaneUSBDevice* Connect(ProductKind kind) {
-        commands_ = new CommandsWnd;
-        commands_->Create(nullptr, kProductString, win::WS_POPUP | win::WS_VISIBLE, 0, 0, 0, 800, 572);
-        mainwndtest::Pump();
-        commands_->GetPaintManager()->Invalidate();
-        commands_->GetPaintManager()->Paint();
-        mainwndtest::Pump();
+        OpenWindow();
         device_ = &sim_.Plug(kind);
         DeviceScanPass(*commands_);
         CCorvaneUSBDevice* page = nullptr;
