@@ -143,6 +143,9 @@ protected:
 
     void TearDown() override {
         GetSkinObserver()->RemoveReceiver(&receiver_);
+        // The dialog stand-in uses the fixture's X driver: it goes before the
+        // fixture does, not after the test with the other stand-ins.
+        dialogs::SetFileDialogProvider(nullptr);
         if (frame_ != nullptr && win::IsWindow(frameHwnd_)) win::DestroyWindow(frameHwnd_);
         if (owner_ && owner_->GetHWND()) win::DestroyWindow(owner_->GetHWND());
         Pump();
