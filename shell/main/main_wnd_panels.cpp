@@ -391,5 +391,6 @@ void CMainWnd::OnDeviceOnline(int index, int online) {
     const bool anyShown = CountShownDevices(nullptr, nullptr);
     if (!entry->IsShown()) ShowDevice(index, 1, anyShown ? 0 : 1);
     // Keys the device missed while away were written as it came back.
-    if (CCorvaneUSBDevice* page = entry->GetDevice()) ShowPendingKeyEdits(page);
+    CCorvaneUSBDevice* page = entry->GetDevice();
+    if (page != nullptr && page->KeyEdits() != nullptr) ShowPendingKeyEdits(page);
 }
