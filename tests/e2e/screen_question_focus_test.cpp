@@ -166,7 +166,10 @@ TEST_P(ScreenQuestionFocusTest, QuestionTakesTheKeys) {
         Settle();
         if (HasFatalFailure()) return;
         // The click on the tab gave the focus to the main window, which had
-        // it as the question opened.
+        // it as the question opened. Not checked under openbox once openbox
+        // itself gave the editor the focus: its own choice when the question
+        // goes is the editor, and it may make it after the program's.
+        if (wm_ && turn.late) continue;
         EXPECT_TRUE(Poll([&] { return Focused() == main; }, 30s))
             << "the focus did not come back to the main window, which had it as the question opened";
     }
