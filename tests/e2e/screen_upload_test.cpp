@@ -5,7 +5,7 @@
 // and the frame's document and bitmap are in the keyboard's data folder, the
 // document's cells agreeing with what the keyboard received.
 
-#include "tests/e2e/tavrik_session.h"
+#include "tests/e2e/screen_editor_session.h"
 #include "tests/e2e/user_files.h"
 
 #include <json/json.h>
@@ -68,50 +68,8 @@ int32_t HeaderValue(const std::string& bytes, size_t offset) {
     return static_cast<int32_t>(v);
 }
 
-bool Overlap(const ProbeControl& a, int left, int top, int right, int bottom) {
-    return a.left < right && left < a.right && a.top < bottom && top < a.bottom;
-}
-
-class ScreenUploadTest : public TavrikSession {
+class ScreenUploadTest : public ScreenEditorSession {
 protected:
-    // The editor's window: the top-level window titled as the editor.
-    Window EditorWindow() {
-        const std::vector<Window> editors = driver_->ViewableTopLevel("ScreenWnd");
-        return editors.empty() ? 0 : editors.back();
-    }
-
-    // Clicks a control of the main window; an editor lying over it is moved
-    // aside first (the editor floats beside the main window, over part of it).
-    bool ClickInMainWindow(const std::string& name) {
-        std::optional<ProbeControl> target;
-        const bool listed = Poll(
-            [&] {
-                if (const Window main = FindMainWindow())
-                    for (const ProbeControl& c : ReadUiProbe(*driver_, main))
-                        if (c.name == name && c.right > c.left && c.bottom > c.top) target = c;
-                return target.has_value();
-            },
-            30s);
-        if (!listed) return false;
-        if (const Window editor = EditorWindow()) {
-            int x = 0, y = 0, width = 0, height = 0;
-            if (driver_->Geometry(editor, x, y, width, height) && Overlap(*target, x, y, x + width, y + height)) {
-                const int screenHeight = DisplayHeight(driver_->display(), DefaultScreen(driver_->display()));
-                const int below = std::max(target->bottom + 10, screenHeight - height);
-                XMoveWindow(driver_->display(), editor, x, below);
-                XSync(driver_->display(), False);
-                Poll(
-                    [&] {
-                        int nx = 0, ny = 0, nw = 0, nh = 0;
-                        return driver_->Geometry(editor, nx, ny, nw, nh) && !Overlap(*target, nx, ny, nx + nw, ny + nh);
-                    },
-                    5s);
-            }
-        }
-        driver_->Click(target->CenterX(), target->CenterY());
-        return true;
-    }
-
     // Waits for the keyboard's frame 0 to have arrived whole with its pad.
     std::optional<EmulatedFrame> UploadedFrame() {
         EmulatedFrame frame;
