@@ -278,7 +278,10 @@ bool CComboUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent) {
     }
     CControlUI* c = GetItemAt(iIndex);
     IListItemUI* it = AsItem(c);
-    if (!it || !c->IsVisible() || !c->IsEnabled()) {
+    // The choice is the combo's own state: it stands while a container
+    // above the combo is turned off (the user cannot change it then, the
+    // program can); only a row turned off itself cannot be chosen.
+    if (!it || !c->IsVisible() || !c->IsEnabledFlag()) {
         m_iCurSel = -1;
         Invalidate();
         return false;
@@ -298,7 +301,7 @@ int CComboUI::ChoosableFrom(int from, int step) const {
     const int first = from < 0 ? (step > 0 ? 0 : count - 1) : from + step;
     for (int i = first; i >= 0 && i < count; i += step) {
         CControlUI* c = GetItemAt(i);
-        if (c->IsVisible() && c->IsEnabled() && AsItem(c)) return i;
+        if (c->IsVisible() && c->IsEnabledFlag() && AsItem(c)) return i;
     }
     return -1;
 }

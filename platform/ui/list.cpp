@@ -132,7 +132,7 @@ void CListElementUI::SetOwner(CControlUI* pOwner) {
 }
 
 bool CListElementUI::Select(bool bSelect, bool bTriggerEvent) {
-    if (!IsEnabled()) return false;
+    if (!IsEnabledFlag()) return false;
     if (bSelect == m_bSelected) return true;
     m_bSelected = bSelect;
     if (bSelect && m_pOwner) m_pOwner->SelectItem(m_iIndex, true, bTriggerEvent);
@@ -141,7 +141,7 @@ bool CListElementUI::Select(bool bSelect, bool bTriggerEvent) {
 }
 
 bool CListElementUI::SelectMulti(bool bSelect) {
-    if (!IsEnabled()) return false;
+    if (!IsEnabledFlag()) return false;
     m_bSelected = bSelect;
     Invalidate();
     return true;
@@ -306,7 +306,7 @@ void CListContainerElementUI::SetOwner(CControlUI* pOwner) {
 }
 
 bool CListContainerElementUI::Select(bool bSelect, bool bTriggerEvent) {
-    if (!IsEnabled()) return false;
+    if (!IsEnabledFlag()) return false;
     if (bSelect == m_bSelected) return true;
     m_bSelected = bSelect;
     if (bSelect && m_pOwner) m_pOwner->SelectItem(m_iIndex, true, bTriggerEvent);
@@ -315,7 +315,7 @@ bool CListContainerElementUI::Select(bool bSelect, bool bTriggerEvent) {
 }
 
 bool CListContainerElementUI::SelectMulti(bool bSelect) {
-    if (!IsEnabled()) return false;
+    if (!IsEnabledFlag()) return false;
     m_bSelected = bSelect;
     Invalidate();
     return true;
@@ -446,7 +446,10 @@ bool CListUI::SelectItem(int iIndex, bool bTakeFocus, bool bTriggerEvent) {
     if (iIndex < 0) return false;
     CControlUI* c = GetItemAt(iIndex);
     IListItemUI* it = AsItem(c);
-    if (!it || !c->IsVisible() || !c->IsEnabled()) return false;
+    // The selection is the list's own state: it stands while a container
+    // above the list is turned off; only a row turned off itself cannot be
+    // chosen.
+    if (!it || !c->IsVisible() || !c->IsEnabledFlag()) return false;
     it->SelectMulti(true);
     m_iCurSel = iIndex;
     m_aSelItems.push_back(iIndex);
@@ -460,7 +463,7 @@ bool CListUI::SelectMultiItem(int iIndex, bool bTakeFocus) {
     if (!m_bMultiSel) return SelectItem(iIndex, bTakeFocus);
     CControlUI* c = GetItemAt(iIndex);
     IListItemUI* it = AsItem(c);
-    if (!it || !c->IsVisible() || !c->IsEnabled()) return false;
+    if (!it || !c->IsVisible() || !c->IsEnabledFlag()) return false;
     if (std::find(m_aSelItems.begin(), m_aSelItems.end(), iIndex) != m_aSelItems.end()) return false;
     it->SelectMulti(true);
     m_aSelItems.push_back(iIndex);
@@ -495,7 +498,7 @@ void CListUI::SelectAllItems() {
     if (!m_bMultiSel) return;
     m_aSelItems.clear();
     for (int i = 0; i < GetCount(); ++i)
-        if (IListItemUI* it = AsItem(GetItemAt(i)); it && GetItemAt(i)->IsVisible() && GetItemAt(i)->IsEnabled()) {
+        if (IListItemUI* it = AsItem(GetItemAt(i)); it && GetItemAt(i)->IsVisible() && GetItemAt(i)->IsEnabledFlag()) {
             it->SelectMulti(true);
             m_aSelItems.push_back(i);
         }

@@ -171,7 +171,8 @@ TEST_P(ScreenQuestionFocusTest, QuestionTakesTheKeys) {
         // goes is the editor, and it may make it after the program's.
         if (wm_ && turn.late) continue;
         EXPECT_TRUE(Poll([&] { return Focused() == main; }, 30s))
-            << "the focus did not come back to the main window, which had it as the question opened";
+            << "the focus did not come back to the main window, which had it as the question opened: it is on "
+            << Focused() << " (main " << main << ", editor " << EditorWindow() << ")";
     }
 }
 

@@ -19,14 +19,25 @@ class WindowSizeTest : public TavrikSession {
 protected:
     // Pixels of the window's right and bottom bands (beyond the 1000 x 640
     // of the small layout) that are plain white: what the window shows where
-    // no control painted.
-    int WhiteInOuterBands(Window main) {
+    // no control painted. The colour squares are left out: one is white in
+    // its top-left corner whatever colour it shows.
+    int WhiteInOuterBands(Window main, int windowX, int windowY) {
+        std::vector<ProbeControl> squares;
+        for (const ProbeControl& c : Probe())
+            if (c.name.find("_Pallet") != std::string::npos) squares.push_back(c);
+        const auto inSquare = [&](int x, int y) {
+            for (const ProbeControl& c : squares)
+                if (x + windowX >= c.left && x + windowX < c.right && y + windowY >= c.top && y + windowY < c.bottom)
+                    return true;
+            return false;
+        };
         XImage* image = XGetImage(driver_->display(), main, 0, 0, kFittedWidth, kFittedHeight, AllPlanes, ZPixmap);
         if (!image) return -1;
         int white = 0;
         for (int y = 0; y < kFittedHeight; y += 4)
             for (int x = 0; x < kFittedWidth; x += 4)
-                if ((x >= 1000 || y >= 640) && (XGetPixel(image, x, y) & 0xFFFFFF) == 0xFFFFFF) ++white;
+                if ((x >= 1000 || y >= 640) && (XGetPixel(image, x, y) & 0xFFFFFF) == 0xFFFFFF && !inSquare(x, y))
+                    ++white;
         XDestroyImage(image);
         return white;
     }
@@ -77,7 +88,7 @@ TEST_F(WindowSizeTest, TheContentIsLaidOutAtTheFittedSize) {
     const std::optional<ProbeControl> page = WaitForControl("device_switch");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->right - x, kFittedWidth) << "the device pages end short of the window's right edge";
-    const int white = WhiteInOuterBands(main);
+    const int white = WhiteInOuterBands(main, x, y);
     EXPECT_LT(white, 100) << white << " white sample points right of x 1000 or below y 640";
     if (HasFailure()) Screenshot("window_size_band");
 }

@@ -226,6 +226,7 @@ TEST_F(LightControlTest, ShowsALightSetting) {
 TEST_F(LightControlTest, ThePaletteShowsTheColourThePageIsGiven) {
     auto light = [](CLightControlUI& page, DWORD color) {
         LightSetting s{};
+        s.mode = 1;  // Static: a mode that uses the colour, so the square is not drawn faint
         s.brightness = 5;
         s.red = uint8_t(color >> 16), s.green = uint8_t(color >> 8), s.blue = uint8_t(color);
         page.SetLightInfo(s);

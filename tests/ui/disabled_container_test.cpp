@@ -167,5 +167,29 @@ TEST_F(DisabledContainerTest, DisablingItDropsTheFocusADragAndTheHotLookThatItsC
     EXPECT_EQ(PixelOf(button_), kHot);
 }
 
+// What the user cannot change while the container is off, the program still
+// can: a combo or list shows the row it is given, and a row turned off itself
+// still cannot be chosen.
+TEST_F(UiTest, AListOrComboInADisabledContainerStillTakesTheProgramsChoice) {
+    auto* w = Open(
+        LR"(<Window size='300,200'><VerticalLayout name='group' enabled='false'>
+        <Combo name='cb' height='24'><ListLabelElement text='zero'/><ListLabelElement text='one'/>
+          <ListLabelElement text='off' enabled='false'/></Combo>
+        <List name='list' height='100'><ListLabelElement text='a'/><ListLabelElement text='b'/></List>
+        </VerticalLayout></Window>)");
+    auto* combo = static_cast<CComboUI*>(w->pm().FindControl(L"cb"));
+    auto* list = static_cast<CListUI*>(w->pm().FindControl(L"list"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(combo->IsEnabled());
+
+    EXPECT_TRUE(combo->SelectItem(1));
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_FALSE(combo->SelectItem(2));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+    EXPECT_TRUE(list->SelectItem(1));
+    EXPECT_EQ(list->GetCurSel(), 1);
+}
+
 }  // namespace
 }  // namespace uitest
