@@ -121,6 +121,34 @@ protected:
     std::vector<std::unique_ptr<DuiLib::IBackendWindow>> windows_;
 };
 
+// A window manager names a check window on the root that names itself;
+// one that ended leaves the root's property naming a window that is gone,
+// and the program must not go on taking it for a running manager (it would
+// leave the focus to nobody on a click).
+TEST_F(X11BackendTest, AWindowManagerRunsOnlyWhileTheWindowItNamesNamesItself) {
+    Display* d = driver_->display();
+    const Window root = DefaultRootWindow(d);
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto name = [&](Window on, Window named) {
+        XChangeProperty(d, on, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&named), 1);
+        XSync(d, False);
+    };
+    ASSERT_FALSE(backend_->WindowManagerRunning()) << "the display runs a window manager already";
+
+    const Window manager = XCreateSimpleWindow(d, root, -10, -10, 1, 1, 0, 0, 0);
+    name(root, manager);
+    EXPECT_FALSE(backend_->WindowManagerRunning()) << "the named window does not name itself";
+    name(manager, manager);
+    EXPECT_TRUE(backend_->WindowManagerRunning());
+    XDestroyWindow(d, manager);
+    XSync(d, False);
+    EXPECT_FALSE(backend_->WindowManagerRunning()) << "the manager's window is gone";
+
+    XDeleteProperty(d, root, check);
+    XSync(d, False);
+    EXPECT_FALSE(backend_->WindowManagerRunning());
+}
+
 TEST_F(X11BackendTest, WindowAppearsAtItsRectAndShowsWhatIsPresented) {
     RecordingSink sink;
     X11Window* w = Open({200, 150, 200 + 420, 150 + 310}, sink);

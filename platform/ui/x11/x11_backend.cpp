@@ -176,19 +176,27 @@ void X11Backend::LogOnce(const std::string& key, const std::string& message) {
 }
 
 bool X11Backend::WindowManagerRunning() const {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool running = false;
-    XErrorTrap trap(display_);
-    if (XGetWindowProperty(display_, root_, atoms_.net_supporting_wm_check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) == Success &&
-        data && count == 1) {
-        running = true;
-    }
-    if (data) XFree(data);
-    return running;
+    // The window that a window's check property names, or None.
+    const auto checkWindowOf = [this](Window on) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window named = None;
+        XErrorTrap trap(display_);
+        if (XGetWindowProperty(display_, on, atoms_.net_supporting_wm_check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && count == 1 && format == 32) {
+            named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+        }
+        if (data) XFree(data);
+        return named;
+    };
+    // A window manager that ended leaves its property on the root, naming a
+    // window that is gone: one runs only while the named window exists and
+    // names itself, as a running manager keeps it.
+    const Window check = checkWindowOf(root_);
+    return check != None && checkWindowOf(check) == check;
 }
 
 Cursor X11Backend::CursorFor(DuiLib::BackendCursor kind) {
