@@ -274,7 +274,11 @@ void ScreenWnd::UpdateCursor() {
 LRESULT ScreenWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
     bHandled = FALSE;
     switch (uMsg) {
+        // The window takes double clicks (WindowImplBase's class style): the
+        // second of two quick presses at one spot comes as one, and begins a
+        // stroke as any press does.
         case win::WM_LBUTTONDOWN:
+        case win::WM_LBUTTONDBLCLK:
             OnButtonDown(SignedLow(lParam), SignedHigh(lParam));
             break;
         case win::WM_MOUSEMOVE:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -208,6 +209,24 @@ TEST_F(ScreenEditorDisplay, PenOfSizeThreeAtTheLastColumnPaintsOnlyThatColumn) {
     EXPECT_EQ(ScreenUndoPosition.load(), 2);
     EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(479, 105) == 0x0AC81Eu; }));
     EXPECT_FALSE(editor.IsDrawing());
+}
+
+// Two quick presses at one spot are two strokes: the second, which the window
+// hears as a double click (the server stamps both presses within the double
+// click's time, however late the program reads them), is recorded as well.
+TEST_F(ScreenEditorDisplay, TwoQuickPressesAtOneSpotAreTwoStrokes) {
+    ScreenWnd& editor = OpenEditor(240, 135);
+    editor.Canvas().pen = {255, 255, 255};
+    editor.ResetHistory();
+    ClickEditor(21, 21);  // cell (10, 10)
+    driver_->Click(editor.GetWindowRect().left + 21, editor.GetWindowRect().top + 21);
+    // Each release ends in a change of the canvas, a stroke or not.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return std::count(owner_->heard.begin(), owner_->heard.end(), ScreenWnd::kCanvasChangedMessage) == 2; }));
+    EXPECT_EQ(owner_->heard, (std::vector<UINT>{ScreenWnd::kUndoReadyMessage, ScreenWnd::kCanvasChangedMessage,
+                                                ScreenWnd::kUndoReadyMessage, ScreenWnd::kCanvasChangedMessage}));
+    EXPECT_EQ(ScreenUndoPosition.load(), 3) << "two strokes are two entries of the history";
+    EXPECT_EQ(editor.Canvas().Cell(10, 10), Cell(255, 255, 255, 1));
 }
 
 TEST_F(ScreenEditorDisplay, EraserClearsOnlyDrawnCellsToTheBackground) {
