@@ -324,9 +324,6 @@ public:
     // the display's other windows above it there; nullptr elsewhere (the
     // desktop, another program's window). Asked of the display as it is now.
     virtual IBackendWindow* OwnWindowAt(int x, int y) = 0;
-    // The program's own window that has the keyboard focus now, or nullptr
-    // (another program has it, or nobody).
-    virtual IBackendWindow* FocusedWindow() { return nullptr; }
 
     virtual void SetClipboardText(const std::wstring& text) = 0;
     virtual std::wstring GetClipboardText() = 0;

@@ -94,8 +94,6 @@ HeadlessWindow* HeadlessBackend::WindowAt(int x, int y) const {
 
 IBackendWindow* HeadlessBackend::OwnWindowAt(int x, int y) { return WindowAt(x, y); }
 
-IBackendWindow* HeadlessBackend::FocusedWindow() { return ActiveWindow(); }
-
 void HeadlessBackend::SetModal(HeadlessWindow* window, bool modal) { modal_.Set(window, modal); }
 
 // Only the backend's own windows are set modal.

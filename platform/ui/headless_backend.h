@@ -34,7 +34,6 @@ public:
         y = cursorY_;
     }
     IBackendWindow* OwnWindowAt(int x, int y) override;
-    IBackendWindow* FocusedWindow() override;
     void SetClipboardText(const std::wstring& text) override { clipboard_ = text; }
     std::wstring GetClipboardText() override { return clipboard_; }
 

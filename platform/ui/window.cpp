@@ -32,6 +32,9 @@ void EnsureBackendSource() {
 
 LPARAM MakePoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
+// The window the user works in on this thread (CWindowWnd::FocusedThreadWindow).
+thread_local HWND t_userWindow = nullptr;
+
 // The class cursors by window class name (UI thread only, as classes are).
 std::map<std::wstring, std::shared_ptr<const BackendCursorImage>>& ClassCursors() {
     static std::map<std::wstring, std::shared_ptr<const BackendCursorImage>> cursors;
@@ -144,6 +147,7 @@ void CWindowWnd::CreateBackend(LPCTSTR name, DWORD style, DWORD exStyle) {
     p.popup = p.toolWindow && (style & UI_WS_POPUP) && (style & UI_WS_CAPTION) != UI_WS_CAPTION;
     p.topMost = (exStyle & UI_WS_EX_TOPMOST) != 0;
     p.noActivate = (exStyle & UI_WS_EX_NOACTIVATE) != 0;
+    m_bNoActivate = p.noActivate;
     m_rcWindow = m_rcCreate;
     m_dpi = GetDisplayBackend().GetDpi();
     m_backend = GetDisplayBackend().CreateWindow(p, this);
@@ -163,6 +167,7 @@ LRESULT CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam
     }
     if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
     if (uMsg == WM_NCDESTROY) {
+        if (t_userWindow == hWnd) t_userWindow = nullptr;
         LRESULT r = self->HandleMessage(uMsg, wParam, lParam);
         SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
         self->m_backend.reset();
@@ -258,13 +263,7 @@ void CWindowWnd::ShowCmd(int cmd) {
     }
 }
 
-HWND CWindowWnd::FocusedThreadWindow() {
-    IBackendWindow* focused = GetDisplayBackend().FocusedWindow();
-    if (focused == nullptr) return nullptr;
-    for (HWND h : ThreadWindows())
-        if (FromHandle(h)->GetBackendWindow() == focused) return h;
-    return nullptr;
-}
+HWND CWindowWnd::FocusedThreadWindow() { return FromLiveHandle(t_userWindow) != nullptr ? t_userWindow : nullptr; }
 
 bool CWindowWnd::IsOwnedBy(HWND owner) const {
     return OwnerChainHas(m_hOwner, owner, [](HWND h) -> HWND {
@@ -277,7 +276,10 @@ UINT CWindowWnd::ShowModal() {
     if (!m_hWnd) return 0;
     HWND owner = m_hOwner;
     // Where the focus goes back when the window ends: the program's window
-    // that had it as the window opened.
+    // the user worked in as the window opened. Not the display's focus of
+    // this moment: a window manager's answer to an earlier request of the
+    // program's (the activation of a window it showed) may have put it
+    // back on that window after the click in another that opens this one.
     const HWND focusedBefore = FocusedThreadWindow();
     // Modal for the whole program: every other window of the thread but
     // those this one owns takes no input while it is up, and none takes the
@@ -541,6 +543,13 @@ void CWindowWnd::OnBackendEvent(const BackendEvent& e) {
                  e.type == BackendEventType::KeyDown || e.type == BackendEventType::KeyUp ||
                  e.type == BackendEventType::Char;
     if (input && !IsEnabled()) return;
+    if (!m_bNoActivate) {
+        if (e.type == BackendEventType::Activated || e.type == BackendEventType::ButtonDown ||
+            e.type == BackendEventType::ButtonUp || e.type == BackendEventType::KeyDown)
+            t_userWindow = self;
+        else if (e.type == BackendEventType::Deactivated && t_userWindow == self)
+            t_userWindow = nullptr;
+    }
     DWORD now = e.time ? e.time : GetTickCount();
     switch (e.type) {
         case BackendEventType::MouseMove:

@@ -92,12 +92,17 @@ public:
     // those it owns (AddInputHold) and keeps the keyboard focus from them
     // (IBackendWindow::SetModal), runs a message loop (timers and messages
     // sent from other threads are served) until the window is destroyed,
-    // gives the focus back to the window of the thread that had it when the
-    // window opened (else to the owner), and returns the first close code
-    // taken from the queue (see Close).
+    // gives the focus back to the window the user worked in when the window
+    // opened (FocusedThreadWindow; else to the owner), and returns the first
+    // close code taken from the queue (see Close).
     UINT ShowModal();
-    // The window of this class on the calling thread that has the keyboard
-    // focus, or null.
+    // The window of this class on the calling thread that the user works in,
+    // as the events served so far tell: the last one activated, or the one
+    // the user last clicked or typed in where that came later; null once the
+    // focus went to another program. Not the display's focus: a click moves
+    // the focus to its window, but a window manager may give it late, or
+    // leave it on another where it served an earlier request of the
+    // program's just after the click.
     static HWND FocusedThreadWindow();
     // Whether `owner` owns this window, directly or through other windows.
     bool IsOwnedBy(HWND owner) const;
@@ -193,6 +198,7 @@ private:
     RECT m_rcWindow{};
     RECT m_rcCreate{};
     HWND m_hOwner = nullptr;
+    bool m_bNoActivate = false;  // never takes the focus (UI_WS_EX_NOACTIVATE)
     bool m_bEnabled = true;
     int m_nInputHolds = 0;
     SIZE m_szMin{};

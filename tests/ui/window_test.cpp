@@ -272,6 +272,83 @@ TEST_F(WindowTest, AModalWindowsEndLeavesTheOwnersOtherHold) {
     EXPECT_EQ(owner->Count(L"click", L"b"), 1);
 }
 
+// Where the focus goes when a modal window ends: back to the window the user
+// worked in as it opened (a floating window beside its owner, say), else to
+// the modal window's owner. A click or a key in a window counts though the
+// display did not activate it, as this one never does on a click: a window
+// manager may give a clicked window the focus late, or leave it on another
+// where it served an earlier request of the program's just after the click.
+TEST_F(WindowTest, AModalWindowGivesTheFocusBackToTheWindowTheUserWorkedIn) {
+    enum class Step {
+        kNothing,
+        kClickInTheOwner,
+        kKeyInTheOwner,
+        kOwnerActivated,
+        kClickInTheFloatingWindowAfterTheOwnerWasActivated,
+        kFocusToAnotherProgram,
+        kFloatingWindowGone,
+    };
+    struct Case {
+        const char* what;
+        Step step;  // after the floating window was activated, before the question
+        bool backToOwner;
+    };
+    const Case cases[] = {
+        {"nothing more", Step::kNothing, false},
+        {"a click in the owner, which the display did not activate", Step::kClickInTheOwner, true},
+        {"a key typed in the owner", Step::kKeyInTheOwner, true},
+        {"the owner activated", Step::kOwnerActivated, true},
+        {"a click in the floating window after the owner was activated",
+         Step::kClickInTheFloatingWindowAfterTheOwnerWasActivated, false},
+        {"the focus gone to another program", Step::kFocusToAnotherProgram, true},
+        {"the floating window gone", Step::kFloatingWindowGone, true},
+    };
+    const std::wstring skin =
+        L"<Window size='200,100'><VerticalLayout><Button name='b' height='40'/></VerticalLayout></Window>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow* owner = Open(skin);
+        auto* beside = new TestWindow(skin);
+        windows_.push_back(beside);
+        beside->Create(owner->GetHWND(), L"beside", win::WS_POPUP | win::WS_VISIBLE, 0, 300, 20, 0, 0);
+        Pump();
+        beside->Activate();
+        ASSERT_EQ(display_->ActiveWindow(), Surface(beside));
+        switch (c.step) {
+            case Step::kNothing:
+                break;
+            case Step::kClickInTheOwner:
+                ClickOn(owner, owner->pm().FindControl(L"b"));
+                break;
+            case Step::kKeyInTheOwner:
+                Key(owner, 'A');
+                break;
+            case Step::kOwnerActivated:
+                owner->Activate();
+                break;
+            case Step::kClickInTheFloatingWindowAfterTheOwnerWasActivated:
+                owner->Activate();
+                ClickOn(beside, beside->pm().FindControl(L"b"));
+                break;
+            case Step::kFocusToAnotherProgram: {
+                BackendEvent away;
+                away.type = BackendEventType::Deactivated;
+                display_->Inject(Surface(beside), away);
+                break;
+            }
+            case Step::kFloatingWindowGone:
+                win::DestroyWindow(beside->GetHWND());
+                break;
+        }
+        Dialog question(1);
+        question.Create(owner->GetHWND(), L"question", win::WS_POPUP, 0, 0, 0, 0, 0);
+        question.Close(1);  // served once the loop runs
+        EXPECT_EQ(question.ShowModal(), 1u);
+        EXPECT_EQ(display_->ActiveWindow(), c.backToOwner ? Surface(owner) : Surface(beside))
+            << "the focus is not back on the " << (c.backToOwner ? "owner" : "floating window");
+    }
+}
+
 TEST_F(WindowTest, CaptionDragAndDefaultCaptionButtons) {
     TestWindow* w = Open(
         LR"(<Window size='300,200' caption='0,0,0,30'><VerticalLayout>

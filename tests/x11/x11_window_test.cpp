@@ -348,7 +348,13 @@ TEST_F(X11WindowTest, AModalWindowKeepsTheFocusFromTheOtherWindowsAndGivesItBack
         return focus;
     };
     beside->Activate();
-    ASSERT_TRUE(PumpUntil([&] { return focusOf(driver_->display()) == beside->xid(); }));
+    // The focus is the floating window's once the server moved it there and
+    // the program heard of it.
+    ASSERT_TRUE(PumpUntil([&] {
+        const SkinWindow::Heard* activation = beside->LastHeard(win::WM_ACTIVATE);
+        return focusOf(driver_->display()) == beside->xid() && activation != nullptr &&
+               activation->wParam != win::WA_INACTIVE;
+    }));
 
     auto* question = new SkinWindow(L"question.xml");
     windows_.push_back(question);

@@ -74,7 +74,6 @@ public:
     int GetDpi() const override { return dpi_; }
     void GetCursorPos(int& x, int& y) const override;
     DuiLib::IBackendWindow* OwnWindowAt(int x, int y) override;
-    DuiLib::IBackendWindow* FocusedWindow() override;
     void SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
 

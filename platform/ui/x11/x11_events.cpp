@@ -407,14 +407,6 @@ X11Window* X11Backend::ModalHolding(const X11Window* window) const {
     return static_cast<X11Window*>(modal_.Holding(window));
 }
 
-DuiLib::IBackendWindow* X11Backend::FocusedWindow() {
-    WakeOnExit wake(this);
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    return Find(focus);
-}
-
 void X11Backend::TellNoActivateWindows(const X11Window* except) {
     std::vector<Window> told;
     for (auto& [xid, w] : windows_)
