@@ -406,7 +406,7 @@ TEST_P(MouseExchange, MacrosAreNumberedByFirstUseAndAnUnknownMacroFallsBackToThe
     page.KeyEdits()->SetPage(keys);
 
     EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{2, 0}));
-    ASSERT_EQ(page.WriteCurrentKeyAssignments(0), 1);
+    ASSERT_EQ(page.WriteKeyAssignments(0, page.KeyEdits()->Page()), 1);
     {
         auto lock = device.Lock();
         const auto keymap = ViewKeyMap(device.Memory());
@@ -480,7 +480,7 @@ TEST_P(MouseExchange, ButtonsMissingOnTheMouseAreLeftOutOfTheMapAndTheUsedMacros
     keys[6] = MacroKey(6, 0);
     page.KeyEdits()->SetPage(keys);
     EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{0}));
-    ASSERT_EQ(page.WriteCurrentKeyAssignments(0), 1);
+    ASSERT_EQ(page.WriteKeyAssignments(0, page.KeyEdits()->Page()), 1);
     auto lock = device.Lock();
     const auto keymap = ViewKeyMap(device.Memory());
     EXPECT_EQ(keymap[MouseFactoryKeyOf(3)], (KeyFunction{0x11, 0, 1}));
