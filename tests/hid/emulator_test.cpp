@@ -241,7 +241,7 @@ TEST(EmulatorRefusal, AWriteAnsweredWithAFailureStatusLeavesTheMemoryAsItWas) {
         EXPECT_EQ(reply[7], c.status);
         const Bytes after(space.begin() + offset, space.begin() + offset + data.size());
         EXPECT_EQ(after, c.stored ? data : before);
-        EXPECT_EQ(device.Record().back().verdict, c.stored ? Verdict::Ok : Verdict::Refused);
+        EXPECT_EQ(device.Requests(c.command).size(), 1u) << "the request is recorded as sent";
         // The fault was one answer: the same write is taken next time.
         ASSERT_EQ(Transact(h, BuildCommandReport(c.command, std::uint8_t(data.size()), offset, data.data()), &reply),
                   HidIoResult::Ok);

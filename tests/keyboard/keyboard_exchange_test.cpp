@@ -56,6 +56,11 @@ TEST_P(KeyboardExchange, ConnectSequenceIsByteExactAndLeavesTheMergedBlockAndThe
     Packets(expected, CMD_WRITE_PARAMS, 49, c);
     expected.push_back(CMD_END);
     expected.insert(expected.end(), {CMD_BEGIN, CMD_WRITE_CLOCK, CMD_END});
+    // The saved keys, whatever any mark says: no macros, so the key map alone.
+    Packets(expected, CMD_READ_INFO, 37, c);
+    expected.push_back(CMD_BEGIN);
+    Packets(expected, CMD_WRITE_KEYMAP, 510, c);
+    expected.push_back(CMD_END);
     EXPECT_EQ(Commands(device), expected);
 
     auto lock = device.Lock();

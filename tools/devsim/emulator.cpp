@@ -295,8 +295,9 @@ Verdict Emulator::Handle(const std::uint8_t* r, std::uint8_t* reply, bool refuse
     if (n > kMaxData) return fail(Verdict::TooLong);
     if (product_.receiver && rejectLong_ && n > kReceiverChunk) return fail(Verdict::RejectedLong);
     // A device that answers a command with a failure leaves its memory as it
-    // was: what it refused is not stored.
-    if (refuse) return fail(Verdict::Refused);
+    // was: what it refused is not stored. The request itself was sound, and
+    // is recorded so (the fault sets the reply's status).
+    if (refuse) return Verdict::Ok;
     if (hook_ && hook_(*this, r, reply)) return Verdict::Ok;
     if (IsKeyboard(product_.kind) && KeyboardCommand(m, r, reply)) return reply[7] ? Verdict::Refused : Verdict::Ok;
     if (IsMouse(product_.kind) && MouseCommand(m, r, reply)) return reply[7] ? Verdict::Refused : Verdict::Ok;

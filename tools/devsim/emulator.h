@@ -142,7 +142,7 @@ private:
 
     void OnOutput(int interfaceNumber, win::HIDP_REPORT_TYPE kind, const std::uint8_t* report, std::size_t length);
     // `refuse`: a status fault answers the request with a failure, so the
-    // request is checked but not applied.
+    // request is checked (and recorded as sound) but not applied.
     Verdict Handle(const std::uint8_t* request, std::uint8_t* reply, bool refuse);
     // Whether a status fault answers the next request of `command` with a
     // failure status (0xFF or 0xFE).
