@@ -202,6 +202,9 @@ public:
     virtual BackendRect GetRect() const = 0;
     virtual void SetTitle(const std::wstring& title) = 0;
     virtual void SetOwner(IBackendWindow* owner) = 0;
+    // The owner given at creation or by SetOwner while it exists; nullptr
+    // when there is none or it is gone.
+    virtual IBackendWindow* GetOwner() const = 0;
     // A disabled window takes no input (modal loops disable the owner).
     virtual void SetEnabled(bool enabled) = 0;
     virtual void SetTopMost(bool topMost) = 0;
@@ -213,7 +216,8 @@ public:
     // modal window instead, focus that reaches another window by other means
     // (a window manager's late answer to an earlier request) goes back to
     // it, and keys that reach another window meanwhile are its keys. Modal
-    // windows nest: the last one set that is shown holds.
+    // windows nest: the last one set that is shown holds (ModalWindows in
+    // modal_windows.h, which every backend keeps).
     virtual void SetModal(bool modal) { (void)modal; }
     // Shows the parts `dirty` (client coordinates) of `picture`, an ARGB32
     // image surface the size of the client area, all at once: a backend

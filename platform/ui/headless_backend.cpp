@@ -96,20 +96,11 @@ IBackendWindow* HeadlessBackend::OwnWindowAt(int x, int y) { return WindowAt(x, 
 
 IBackendWindow* HeadlessBackend::FocusedWindow() { return ActiveWindow(); }
 
-void HeadlessBackend::SetModal(HeadlessWindow* window, bool modal) {
-    modal_.erase(std::remove(modal_.begin(), modal_.end(), window), modal_.end());
-    if (modal) modal_.push_back(window);
-}
+void HeadlessBackend::SetModal(HeadlessWindow* window, bool modal) { modal_.Set(window, modal); }
 
+// Only the backend's own windows are set modal.
 HeadlessWindow* HeadlessBackend::ModalHolding(const HeadlessWindow* window) const {
-    if (window == nullptr) return nullptr;
-    for (auto it = modal_.rbegin(); it != modal_.rend(); ++it) {
-        HeadlessWindow* modal = *it;
-        if (!modal->IsVisible()) continue;
-        if (modal == window || window->IsOwnedBy(modal)) return nullptr;
-        return modal;
-    }
-    return nullptr;
+    return static_cast<HeadlessWindow*>(modal_.Holding(window));
 }
 
 void HeadlessBackend::Inject(HeadlessWindow* window, const BackendEvent& event) {
@@ -161,7 +152,8 @@ void HeadlessBackend::Raise(HeadlessWindow* window) {
 
 void HeadlessBackend::Forget(HeadlessWindow* window) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
-    modal_.erase(std::remove(modal_.begin(), modal_.end(), window), modal_.end());
+    modal_.Forget(window);
+    for (HeadlessWindow* owned : windows_) owned->ForgetOwner(window);
     if (window == deferredTarget_) deferredTarget_ = deferredFor_ = nullptr;
     PopupGone(window);
 }
@@ -285,19 +277,6 @@ void HeadlessWindow::SetRect(const BackendRect& rect) {
     }
 }
 
-bool HeadlessWindow::IsOwnedBy(const IBackendWindow* window) const {
-    const std::vector<HeadlessWindow*> all = backend_->Windows();
-    const IBackendWindow* owner = owner_;
-    // Owners form no cycle; the bound only guards it.
-    for (int depth = 0; owner != nullptr && depth < 16; ++depth) {
-        if (owner == window) return true;
-        auto it = std::find(all.begin(), all.end(), owner);
-        if (it == all.end()) return false;
-        owner = (*it)->owner_;
-    }
-    return false;
-}
-
 bool HeadlessWindow::PointerOver(int& x, int& y) const {
     int cx = 0, cy = 0;
     backend_->GetCursorPos(cx, cy);
@@ -320,7 +299,7 @@ void HeadlessWindow::Activate() {
     // the window's open drop list or menu, which would close it; as on a
     // real display, the popup stays in front and the window is activated
     // once the popup goes.
-    if (previous && previous->popup_ && previous->IsVisible() && previous->IsOwnedBy(this)) {
+    if (previous && previous->popup_ && previous->IsVisible() && IsOwnedBy(previous, this)) {
         backend_->Raise(previous);
         backend_->DeferActivation(this, previous);
         return;

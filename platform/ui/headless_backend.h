@@ -5,6 +5,7 @@
 // injecting events and read back what a window shows.
 
 #include "platform/ui/display_backend.h"
+#include "platform/ui/modal_windows.h"
 
 #include <optional>
 #include <string>
@@ -74,9 +75,8 @@ public:
         deferredFor_ = popup;
     }
     void PopupGone(HeadlessWindow* popup);
-    // Modal windows (IBackendWindow::SetModal), the last one set on top,
-    // and the shown one that keeps the focus from `window` (see the X11
-    // backend's ModalHolding), or nullptr.
+    // Modal windows (IBackendWindow::SetModal), and the one that holds
+    // `window` (ModalWindows::Holding), or nullptr.
     void SetModal(HeadlessWindow* window, bool modal);
     HeadlessWindow* ModalHolding(const HeadlessWindow* window) const;
     void ForgetTray(HeadlessTrayIcon* tray);
@@ -96,7 +96,7 @@ private:
     std::wstring clipboard_;
     HeadlessWindow* deferredTarget_ = nullptr;
     HeadlessWindow* deferredFor_ = nullptr;
-    std::vector<HeadlessWindow*> modal_;
+    ModalWindows modal_;
 };
 
 class HeadlessWindow : public IBackendWindow {
@@ -110,6 +110,7 @@ public:
     BackendRect GetRect() const override { return rect_; }
     void SetTitle(const std::wstring& title) override { title_ = title; }
     void SetOwner(IBackendWindow* owner) override { owner_ = owner; }
+    IBackendWindow* GetOwner() const override { return owner_; }
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
     void SetTopMost(bool topMost) override { topMost_ = topMost; }
     void Activate() override;
@@ -152,7 +153,6 @@ public:
     BackendCursor Cursor() const { return cursor_; }
     // The picture cursor shown (width 0 while a standard cursor is shown).
     const BackendCursorImage& CursorImage() const { return cursorImage_; }
-    IBackendWindow* Owner() const { return owner_; }
     IBackendWindowSink* Sink() const { return sink_; }
     // Internal: the backend feeds the resize drag (screen coordinates).
     void ResizeMotion(int screenX, int screenY);
@@ -165,9 +165,10 @@ public:
     // ARGB of one pixel of the picture; 0 outside it.
     uint32_t PixelAt(int x, int y) const;
     bool WritePng(const std::string& path) const;
-
-    // Whether `window` owns this one, directly or through its owners.
-    bool IsOwnedBy(const IBackendWindow* window) const;
+    // Internal: the owner goes.
+    void ForgetOwner(const IBackendWindow* owner) {
+        if (owner_ == owner) owner_ = nullptr;
+    }
 
 private:
     void SetState(BackendShowState state);

@@ -4,6 +4,7 @@
 #include "platform/os/messages.h"
 #include "platform/ui/icon_picture.h"
 #include "platform/ui/input_state.h"
+#include "platform/ui/owner_chain.h"
 #include "platform/ui/resource_manager.h"
 #include "platform/ui/paint_manager.h"
 
@@ -266,14 +267,10 @@ HWND CWindowWnd::FocusedThreadWindow() {
 }
 
 bool CWindowWnd::IsOwnedBy(HWND owner) const {
-    HWND h = m_hOwner;
-    // Owners form no cycle; the bound only guards it.
-    for (int depth = 0; h != nullptr && depth < 16; ++depth) {
-        if (h == owner) return true;
+    return OwnerChainHas(m_hOwner, owner, [](HWND h) -> HWND {
         const CWindowWnd* w = FromLiveHandle(h);
-        h = w != nullptr ? w->m_hOwner : nullptr;
-    }
-    return false;
+        return w != nullptr ? w->m_hOwner : nullptr;
+    });
 }
 
 UINT CWindowWnd::ShowModal() {

@@ -77,7 +77,7 @@ TEST_F(ScreenEditorPage, OpensAt480By270BesideTheMainWindowOnTheFramesCells) {
     EXPECT_EQ(editor->GetCellSize(), 2);
     HeadlessWindow* surface = EditorSurface(editor);
     ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(surface->Owner(), main_->GetBackendWindow()) << "transient for the main window";
+    EXPECT_EQ(surface->GetOwner(), main_->GetBackendWindow()) << "transient for the main window";
     // The 800 x 600 main window at (0, 0) on the headless 1920 x 1080 screen
     // has no room right of the Screen tab's controls: the editor stands
     // beside it, level with the tab's first row.

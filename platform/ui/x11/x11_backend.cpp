@@ -145,6 +145,11 @@ std::unique_ptr<DuiLib::IBackendTrayIcon> X11Backend::CreateTrayIcon(DuiLib::IBa
     return tray;
 }
 
+void X11Backend::Unregister(Window xid) {
+    if (X11Window* window = Find(xid)) modal_.Forget(window);
+    windows_.erase(xid);
+}
+
 X11Window* X11Backend::Find(Window xid) const {
     auto it = windows_.find(xid);
     return it == windows_.end() ? nullptr : it->second;

@@ -3,6 +3,7 @@
 // Internals of the X11 backend, for its own sources and its tests.
 
 #include "platform/ui/display_backend.h"
+#include "platform/ui/modal_windows.h"
 #include "platform/ui/x11/x11_event_time.h"
 
 namespace tavrik::x11 {
@@ -91,10 +92,7 @@ public:
     Window TrayManager() const;
 
     void Register(Window xid, X11Window* window) { windows_[xid] = window; }
-    void Unregister(Window xid) {
-        windows_.erase(xid);
-        std::erase(modal_, xid);
-    }
+    void Unregister(Window xid);
     void RegisterTray(Window xid, X11TrayIcon* tray) { trays_[xid] = tray; }
     void UnregisterTray(Window xid) { trays_.erase(xid); }
     X11Window* Find(Window xid) const;
@@ -133,12 +131,9 @@ public:
     // `popup` closes (hidden or destroyed, no longer registered): the window
     // whose activation it held back is activated now.
     void PopupClosed(Window popup);
-    // Modal windows (IBackendWindow::SetModal), the last one set on top.
-    void SetModal(Window window, bool modal);
-    // The shown modal window that keeps the focus from `window`: the last
-    // one set that is shown, unless `window` is that one, is owned by it
-    // (directly or through other windows) or never takes the focus; nullptr
-    // when none keeps it.
+    // Modal windows (IBackendWindow::SetModal), and the one that holds
+    // `window` (ModalWindows::Holding), or nullptr.
+    DuiLib::ModalWindows& modal_windows() { return modal_; }
     X11Window* ModalHolding(const X11Window* window) const;
     // The program's top-level window at a point of the screen, or nullptr
     // (also where another program's window lies above it).
@@ -204,7 +199,7 @@ private:
     bool hook_grab_ = false;      // the keyboard hook holds the keyboard
     Window focused_ = 0;          // our window that has the keyboard focus
     Window focus_requested_ = 0;  // the window the program last gave the focus to
-    std::vector<Window> modal_;   // modal windows, the last one set last
+    DuiLib::ModalWindows modal_;  // the windows that run a modal loop
     Window deferred_focus_ = 0;   // activated while deferred_for_ kept the focus
     Window deferred_for_ = 0;
     // Where the press of a click that came in under an ended capture went:
@@ -232,10 +227,11 @@ public:
     DuiLib::BackendRect GetRect() const override { return rect_; }
     void SetTitle(const std::wstring& title) override;
     void SetOwner(DuiLib::IBackendWindow* owner) override;
+    DuiLib::IBackendWindow* GetOwner() const override { return owner_; }
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
     void SetTopMost(bool topMost) override;
     void Activate() override;
-    void SetModal(bool modal) override { backend_->SetModal(xid_, modal); }
+    void SetModal(bool modal) override { backend_->modal_windows().Set(this, modal); }
     // The activation that a click in the window gives where no window
     // manager does it: the focus moves even from an open popup.
     void ActivateByUser();

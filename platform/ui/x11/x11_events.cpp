@@ -402,23 +402,9 @@ void X11Backend::RouteKeysToModal(XEvent& event) {
     event.xany.window = modal->xid();
 }
 
-void X11Backend::SetModal(Window window, bool modal) {
-    std::erase(modal_, window);
-    if (modal) modal_.push_back(window);
-}
-
+// Only the backend's own windows are set modal.
 X11Window* X11Backend::ModalHolding(const X11Window* window) const {
-    if (window == nullptr || window->no_activate()) return nullptr;
-    for (auto it = modal_.rbegin(); it != modal_.rend(); ++it) {
-        X11Window* modal = Find(*it);
-        if (modal == nullptr || !modal->shown()) continue;
-        if (modal == window) return nullptr;
-        int depth = 0;
-        for (const X11Window* o = window->owner(); o && depth < 16; o = o->owner(), ++depth)
-            if (o == modal) return nullptr;
-        return modal;
-    }
-    return nullptr;
+    return static_cast<X11Window*>(modal_.Holding(window));
 }
 
 DuiLib::IBackendWindow* X11Backend::FocusedWindow() {
@@ -442,9 +428,7 @@ X11Window* X11Backend::PopupWithFocusOwnedBy(const X11Window* window) const {
     for (const Window holding : {focus_requested_, focused_}) {
         X11Window* popup = Find(holding);
         if (!popup || popup == window || !popup->popup() || popup->no_activate() || !popup->shown()) continue;
-        int depth = 0;
-        for (const X11Window* o = popup->owner(); o && depth < 16; o = o->owner(), ++depth)
-            if (o == window) return popup;
+        if (DuiLib::IsOwnedBy(popup, window)) return popup;
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/files/utf8.h"
+#include "platform/ui/owner_chain.h"
 #include "platform/x11/x_error_trap.h"
 
 namespace tavrik::x11 {
@@ -352,7 +353,7 @@ void X11Window::ActivateByUser() { ActivateFor(true); }
 
 void X11Window::RaiseWithOwned(int depth) {
     XRaiseWindow(d_, xid_);
-    if (depth >= 16) return;  // owners form no cycle; the bound only guards it
+    if (depth >= DuiLib::kOwnerChainBound) return;
     for (X11Window* owned : backend_->OwnedBy(this))
         if (owned->shown()) owned->RaiseWithOwned(depth + 1);
     // Another program's dialog for it stays above it too.
