@@ -174,7 +174,7 @@ void CCorvaneMouseDevice::OnConnected() {
     LoadProfile(1);
     RefreshPage(1);
     StartLightThread();
-    WriteMissedKeys();
+    WriteKeysOnArrival();
 }
 
 void CCorvaneMouseDevice::ReadActiveProfile() {

@@ -142,7 +142,7 @@ void CCorvaneKeyboardDevice::OnConnected() {
     WriteCurrentProfileBlock();
     win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
     WriteClock(0);
-    WriteMissedKeys();
+    WriteKeysOnArrival();
 }
 
 void CCorvaneKeyboardDevice::ReadActiveProfile() {

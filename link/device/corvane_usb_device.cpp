@@ -2,6 +2,7 @@
 #include "link/device/device_option_ui.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "link/basic_profiledata.h"
 #include "link/data_folders.h"
@@ -441,31 +442,29 @@ void CCorvaneUSBDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
     if (KeyListEdit* keys = KeyEdits()) keys->SetPageEntry(m_nSelectedKey, entry);
 }
 int CCorvaneUSBDevice::WriteKeyAssignments(int, const std::vector<KeyListEntry>&) { return 0; }
-int CCorvaneUSBDevice::WriteCurrentKeyAssignments(int profile) {
-    const KeyListEdit* keys = KeyEdits();
-    if (keys == nullptr) return 0;
-    const std::vector<KeyListEntry> page = keys->Page();
-    return WriteKeyAssignments(profile, page);
-}
 KeyWriteResult CCorvaneUSBDevice::WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany) {
     KeyWriteResult result = MacroTableWritten(WriteMacros(UsedMacrosOf(keys)));
-    const bool tableDone = result.macros == KeyWrite::kWritten ||
-                           (result.macros == KeyWrite::kMacrosTooMany && tooMany == WhenMacrosTooMany::kWriteKeyMap);
-    if (tableDone) result.keyMap = KeyMapWritten(WriteKeyAssignments(0, keys));
+    const bool stopped = result.macros == KeyWrite::kMacrosTooMany && tooMany == WhenMacrosTooMany::kStop;
+    if (result.TableTaken() && !stopped) result.keyMap = KeyMapWritten(WriteKeyAssignments(0, keys));
     return result;
 }
-KeyWriteResult CCorvaneUSBDevice::WriteSavedKeys() {
+KeyWriteResult CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
     KeyListEdit* keys = KeyEdits();
     if (keys == nullptr) return {KeyWrite::kWritten, 0, KeyWrite::kWritten};
+    const bool markKept = keys->BeginDeviceWrite();
     const std::vector<KeyListEntry> saved = keys->Saved();
-    const KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
-    keys->DeviceTookSaved(!result.LeavesDeviceBehind());
+    KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
+    result.markKept = markKept;
+    if (after == AfterKeyWrite::kSaveProfile) SaveProfile();
+    keys->EndDeviceWrite(!result.LeavesDeviceBehind());
     return result;
 }
-void CCorvaneUSBDevice::WriteMissedKeys() {
-    const KeyListEdit* keys = KeyEdits();
-    if (keys != nullptr && keys->DeviceBehind()) WriteSavedKeys();
+void CCorvaneUSBDevice::WriteKeysOnArrival() {
+    if (KeyEdits() == nullptr) return;
+    m_keyRepair = WriteSavedKeys();
+    if (m_pDeviceOption) m_pDeviceOption->PostKeysWritten();
 }
+std::optional<KeyWriteResult> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }
 int CCorvaneUSBDevice::WriteMacros(const std::vector<int>&) { return 0; }
 int CCorvaneUSBDevice::WriteProfileBlock(int, int, int, int, int) { return 0; }
 void CCorvaneUSBDevice::LoadNameLists() {}

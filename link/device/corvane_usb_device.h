@@ -218,8 +218,6 @@ public:
     // The macros `keys` play, in the order the device takes them.
     virtual std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys);
     virtual int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys);
-    // The page's list, with its pending edits.
-    int WriteCurrentKeyAssignments(int profile);
     // What a key write does when the macros do not fit the device: the key
     // map goes out all the same (the keys still take their functions), or the
     // write stops there (nothing reaches the device).
@@ -228,15 +226,27 @@ public:
     // names them by their place in that table, each write checked; the key
     // map is not written over a table the device did not take.
     KeyWriteResult WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany);
+    // What follows a write of the saved key list before the device is
+    // known to match the profile file: nothing (the file holds the list
+    // already), or the profile saved.
+    enum class AfterKeyWrite { kNothing, kSaveProfile };
     // The one write of the saved key list (a profile taken, reset or
     // restored, a macro deleted, a device that missed it): WriteKeys with the
-    // key map written whatever the macros' room, and the key edit marked
-    // with whether the device is left behind.
-    KeyWriteResult WriteSavedKeys();
-    // A device that missed the saved key list (a write refused, or the
-    // device gone before it) takes it now: at its connect, and when it comes
-    // back into its receiver's reach.
-    void WriteMissedKeys();
+    // key map written whatever the macros' room. The key edit's mark is set
+    // before the write and cleared only once the device took the list whole
+    // and the profile file holds it.
+    KeyWriteResult WriteSavedKeys(AfterKeyWrite after = AfterKeyWrite::kNothing);
+    // A device that connects, or comes back into its receiver's reach, takes
+    // the saved key list, whatever the mark says: nothing on the bus tells
+    // two devices of one product apart (a path changes with every plug-in,
+    // a receiver shows its own ids, one device shows others on its cable),
+    // so another device of its kind may have been given the keys and
+    // cleared the mark since this one missed them. The entry then tells the
+    // main window, once this step is over.
+    void WriteKeysOnArrival();
+    // The result of the last write on arrival, once: the main window says a
+    // refused one and shows the keys pending.
+    std::optional<KeyWriteResult> TakeKeyRepair();
     // The key assignments a key page edits; null for a family without one.
     virtual KeyListEdit* KeyEdits();
     // The keys' labels (or the buttons' captions) follow the page's list.
@@ -338,6 +348,9 @@ protected:
     std::map<int, int> m_keyPositionMap;
     std::map<int, int> m_ledPositionMap;
     std::map<int, int> m_extraKeyMap;
+    // What the last write at a connect or return into reach came to, until
+    // the main window takes it.
+    std::optional<KeyWriteResult> m_keyRepair;
     // The LED vector with the effect state bytes, reactive states and ring.
     LedState m_leds;
     // A light pass gives the steps it runs its own time: the flashes count

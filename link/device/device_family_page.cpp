@@ -8,13 +8,6 @@
 
 using namespace DuiLib;
 
-namespace {
-
-// Beside the profiles: whether the device lacks the saved keys.
-constexpr const wchar_t* kKeysBehindFile = L"KeysBehind.json";
-
-}  // namespace
-
 void CDeviceFamilyPage::InitPage() {
     if (CPaintManagerUI* manager = GetManager()) manager->AddNotifier(this);
     BuildDevicePage();
@@ -28,7 +21,7 @@ void CDeviceFamilyPage::UpdateProfilePaths() {
     if (!m_sDeviceName.IsEmpty()) Document().SetDefaultProfilePath(GetDefaultProfilePath());
     Document().SetProfilePath(folder + m_sProfileId + L".Json");
     Document().SetLightListPath(folder + m_sLightListName + L".config");
-    if (KeyListEdit* keys = KeyEdits()) keys->KeepMarkIn(folder + kKeysBehindFile);
+    if (KeyListEdit* keys = KeyEdits()) keys->KeepMarkIn(folder);
 }
 
 CDuiString CDeviceFamilyPage::GetProfilePath() { return Document().GetProfilePath(); }

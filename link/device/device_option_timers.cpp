@@ -126,9 +126,9 @@ void CDeviceOptionUI::OnOnlineTimer() {
             SendOnline(0);
         } else if (linked != 0 && !IsShown()) {
             DeviceTrace(L"device %ls: back in the receiver's reach", m_pDevice->GetDeviceName().GetData());
-            // Keys written while the device was away did not reach it; the
-            // main window then shows whether anything is still pending.
-            m_pDevice->WriteMissedKeys();
+            // Keys written while the device was away did not reach it, and
+            // the device may not be the one that left.
+            m_pDevice->WriteKeysOnArrival();
             SendOnline(1);
             if (m_pDevice->GetShowPower()) m_pDevice->PollStatus();
         }

@@ -241,10 +241,22 @@ void CDeviceOptionUI::StartLinkQueries(int attempts, std::function<void(bool)> d
 // The entry names itself by its place in the list: the entries stand in the
 // order their devices arrived, which the page's model row does not follow.
 void CDeviceOptionUI::SendOnline(int online) {
-    if (!m_pDevice || !m_pDevice->GetMainWindow()) return;
+    const int index = IndexInList();
+    if (index < 0 || !m_pDevice->GetMainWindow()) return;
+    win::SendMessageW(m_pDevice->GetMainWindow(), kDeviceOnlineMessage, static_cast<win::WPARAM>(index), online);
+}
+
+// Posted: a refused write is said in a message the user answers, which must
+// not run inside the connect or the online check that wrote.
+void CDeviceOptionUI::PostKeysWritten() {
+    const int index = IndexInList();
+    if (index < 0 || !m_pDevice->GetMainWindow()) return;
+    win::PostMessageW(m_pDevice->GetMainWindow(), kDeviceKeysWrittenMessage, static_cast<win::WPARAM>(index), 0);
+}
+
+int CDeviceOptionUI::IndexInList() {
+    if (!m_pDevice) return -1;
     CControlUI* parent = GetParent();
     auto* list = parent ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
-    const int index = list ? list->GetItemIndex(this) : -1;
-    if (index < 0) return;
-    win::SendMessageW(m_pDevice->GetMainWindow(), kDeviceOnlineMessage, static_cast<win::WPARAM>(index), online);
+    return list ? list->GetItemIndex(this) : -1;
 }

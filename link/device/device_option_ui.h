@@ -38,6 +38,10 @@ enum DeviceOptionTimer : DuiLib::UINT {
 // The main window's message an entry sends when its device comes online (lParam
 // 1) or goes offline (0); wParam the entry's index in the device list.
 inline constexpr DuiLib::UINT kDeviceOnlineMessage = 0xD03;
+// The main window's message an entry sends once its device was given the saved
+// keys at a connect or a return into reach (the page holds the result until
+// the window takes it); wParam the entry's index in the device list.
+inline constexpr DuiLib::UINT kDeviceKeysWrittenMessage = 0xD09;
 
 class CDeviceOptionUI : public DuiLib::CHorizontalLayoutUI {
 public:
@@ -94,6 +98,9 @@ public:
 
     // Stores the page and makes this entry its owner.
     void SetDevice(CCorvaneUSBDevice* page);
+    // Tells the main window, once the step under way is over, that the
+    // device was given its saved keys (its page holds the result).
+    void PostKeysWritten();
     CCorvaneUSBDevice* GetDevice() const { return m_pDevice; }
     void SetPreviewControl(DuiLib::CControlUI* control) { m_pPreview = control; }
     DuiLib::CControlUI* GetPreviewControl() const { return m_pPreview; }
@@ -132,6 +139,8 @@ private:
     DuiLib::CControlUI* NameLabel();
     void ApplySelectImages(bool sync);
     void SendOnline(int online);
+    // The entry's index in the device list, or -1.
+    int IndexInList();
     void OnFrameTimer();
     void OnConnectTimer();
     void OnOnlineTimer();

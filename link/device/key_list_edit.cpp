@@ -4,8 +4,6 @@
 
 #include "link/base/key_tables.h"
 #include "link/basic_profiledata.h"
-#include "link/json_file_util.h"
-#include "platform/files/folders.h"
 
 namespace {
 
@@ -28,10 +26,6 @@ bool ForgetDeletedMacro(std::vector<KeyListEntry>& keys, int macro) {
     return changed;
 }
 
-// The mark file: {"deviceBehind": true} while the device lacks the saved
-// list; no file once it holds it.
-constexpr const char* kBehindMember = "deviceBehind";
-
 bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro) {
     for (const KeyListEntry& entry : keys)
         if (IsMacroFunction(entry.current.function.code) && entry.current.function.param1 == macro) return true;
@@ -43,22 +37,17 @@ bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro) {
 KeyListEdit::KeyListEdit(CBasicProfiledata& document, std::function<void()> pageReplaced)
     : document_(document), pageReplaced_(std::move(pageReplaced)) {}
 
-void KeyListEdit::DeviceTookSaved(bool took) {
-    deviceBehind_ = !took;
-    if (markPath_.IsEmpty()) return;
-    if (took) {
-        win::DeleteFileW(markPath_.GetData());
-        return;
-    }
-    Json::Value mark(Json::objectValue);
-    mark[kBehindMember] = true;
-    CJsonFileUtil::SaveJson(markPath_, mark);
+bool KeyListEdit::BeginDeviceWrite() {
+    behindBeforeWrite_ = mark_.IsSet();
+    return mark_.Set();
 }
 
-void KeyListEdit::KeepMarkIn(const DuiLib::CDuiString& path) {
-    markPath_ = path;
-    const Json::Value mark = CJsonFileUtil::LoadJson(path);
-    deviceBehind_ = mark.isObject() && mark[kBehindMember].isBool() && mark[kBehindMember].asBool();
+void KeyListEdit::EndDeviceWrite(bool whole) {
+    if (whole) mark_.Clear();
+}
+
+void KeyListEdit::CancelDeviceWrite() {
+    if (!behindBeforeWrite_) mark_.Clear();
 }
 
 void KeyListEdit::TakeDocument() {

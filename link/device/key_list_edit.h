@@ -4,17 +4,18 @@
 // document always holds it, so that any save of the profile writes the keys
 // the device is given), and the page's, which holds the edits applied since.
 // Those edits are pending until a save keeps them or a cancel drops them;
-// a profile loaded under the page drops them as well. A device that missed
-// the saved list (its write failed) keeps it pending too, until a save to
-// the device, a whole write of another profile, the device's next connect or
-// its return into the receiver's reach writes it. That mark is kept in a
-// file beside the device's profiles, so that it outlives the program.
+// a profile loaded under the page drops them as well. A device that may
+// lack the saved list (a write that failed, or one not known to have ended
+// with the profile saved) keeps it pending too, until a save to the device,
+// a whole write of another profile, the device's next connect or its return
+// into the receiver's reach writes it (KeysBehindMark).
 
 #include <cstddef>
 #include <functional>
 #include <vector>
 
 #include "link/base/key_list_entry.h"
+#include "link/device/keys_behind_mark.h"
 #include "platform/ui/dui_string.h"
 
 class CBasicProfiledata;
@@ -31,18 +32,22 @@ public:
     const Keys& Page() const { return page_; }
     const Keys& Saved() const { return saved_; }
     // Whether a save to the device has anything to write: the page's edits,
-    // or the saved list the device missed.
-    bool HasPending() const { return page_ != saved_ || deviceBehind_; }
-    // Whether the device missed the saved list: the profile file holds it,
+    // or the saved list the device may lack.
+    bool HasPending() const { return page_ != saved_ || mark_.IsSet(); }
+    // Whether the device may lack the saved list: the profile file holds it,
     // the device not yet.
-    bool DeviceBehind() const { return deviceBehind_; }
-    // Whether the device took the saved list when it was last written; a
-    // mark file, when named, follows.
-    void DeviceTookSaved(bool took);
-    // The mark is kept in the file at `path` (the device's folder), and read
-    // from it now: a file missing, unreadable or of another shape reads as a
-    // device that holds the saved list.
-    void KeepMarkIn(const DuiLib::CDuiString& path);
+    bool DeviceBehind() const { return mark_.IsSet(); }
+    // The mark is kept in the device's folder `folder` (see KeysBehindMark).
+    void KeepMarkIn(const DuiLib::CDuiString& folder) { mark_.KeepIn(folder); }
+    // A write of keys to the device begins: the device is marked as behind
+    // until the write ends whole. False when the mark could not be kept in
+    // its file.
+    bool BeginDeviceWrite();
+    // The write is over and the profile file holds what it wrote: a whole
+    // write clears the mark, any other keeps it.
+    void EndDeviceWrite(bool whole);
+    // Nothing of the write was sent: the mark is as it was before it began.
+    void CancelDeviceWrite();
 
     // The document's list, as a profile load leaves it, is saved and shown:
     // nothing is pending.
@@ -83,6 +88,6 @@ private:
     std::function<void()> pageReplaced_;
     Keys page_;
     Keys saved_;
-    bool deviceBehind_ = false;
-    DuiLib::CDuiString markPath_;
+    KeysBehindMark mark_;
+    bool behindBeforeWrite_ = false;
 };

@@ -23,15 +23,27 @@ struct KeyWriteResult {
     // over a table the device did not take would name other macros.
     std::optional<KeyWrite> keyMap;
 
+    // Whether the mark that the device may lack the keys was kept in its
+    // file while the write ran (see KeysBehindMark).
+    bool markKept = true;
+
     // What the user is told: the first write that went wrong.
     KeyWrite Outcome() const { return macros != KeyWrite::kWritten ? macros : keyMap.value_or(KeyWrite::kFailed); }
+    // Whether the macro table counts as taken: written, or holding macros
+    // that can never fit (their keys go to the device all the same, and
+    // there is nothing to write again).
+    bool TableTaken() const { return macros == KeyWrite::kWritten || macros == KeyWrite::kMacrosTooMany; }
     // Whether the device still lacks the keys and takes them once it answers
-    // again. Macros that can never fit leave nothing to write again: their
-    // keys go to the device all the same.
-    bool LeavesDeviceBehind() const {
-        const bool tableDone = macros == KeyWrite::kWritten || macros == KeyWrite::kMacrosTooMany;
-        return !(tableDone && keyMap == KeyWrite::kWritten);
+    // again.
+    bool LeavesDeviceBehind() const { return !(TableTaken() && keyMap == KeyWrite::kWritten); }
+    // Whether nothing was sent that could change the device: the receiver
+    // had lost it, or the macros did not fit and the write stopped there.
+    bool StoppedBeforeTheDevice() const {
+        return !keyMap && (macros == KeyWrite::kNotLinked || macros == KeyWrite::kMacrosTooMany);
     }
+    // Whether the device is left without the keys and nothing outside this
+    // run says so: the mark's file could not be written.
+    bool MarkLost() const { return !markKept && LeavesDeviceBehind(); }
 };
 
 // A macro-table write's count (0 taken, events too many, PROTOCOL_NOT_LINKED,

@@ -109,6 +109,16 @@ public:
         Close();
     }
 
+    // The combo went off with its list open: the list takes no more input
+    // and closes. The close is posted, not done here: the combo may go off
+    // while the list itself handles a click (a choice whose page turns the
+    // combo's container off), and that handling must not return into a
+    // window that is gone.
+    void Withdraw() {
+        Enable(false);
+        CloseToOwner();
+    }
+
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
         if (uMsg == WM_ACTIVATE && wParam == WA_INACTIVE) {
             Close();
@@ -198,7 +208,11 @@ CDuiString CComboUI::GetText() const {
 }
 
 void CComboUI::EnableChanged() {
-    if (!IsEnabled()) m_uButtonState = 0;
+    if (IsEnabled()) return;
+    m_uButtonState = 0;
+    // The rows of an open list lie in the list's window, outside the
+    // combo's containers: left open, they would still take a click.
+    if (m_pWindow) m_pWindow->Withdraw();
 }
 
 void CComboUI::Reindex() {

@@ -7,7 +7,8 @@
 // nothing: Return or a click chooses (the marked or the clicked row), and
 // Escape or a close in any other way leaves the choice the list opened
 // with. With the list closed, Up and Down on the focused combo choose the
-// row above or below at once.
+// row above or below at once. A combo that goes off (itself or with a
+// container above it) closes its open list.
 
 #include "platform/ui/container.h"
 #include "platform/ui/list.h"

@@ -59,8 +59,13 @@ bool CContainerUI::AddAt(CControlUI* c, int iIndex) {
     return true;
 }
 
-void CContainerUI::DestroyChild(CControlUI* c) {
-    if (!m_bAutoDestroy) return;
+void CContainerUI::ReleaseChild(CControlUI* c, bool bDoNotDestroy) {
+    if (bDoNotDestroy || !m_bAutoDestroy) {
+        // Kept alive, it no longer has this container above it: not for the
+        // events it passes up, nor for whether it is enabled.
+        if (c->GetParent() == this) c->SetManager(c->GetManager(), nullptr, false);
+        return;
+    }
     if (m_bDelayedDestroy && m_pManager)
         m_pManager->AddDelayedCleanup(c);
     else
@@ -78,7 +83,7 @@ bool CContainerUI::RemoveAt(int iIndex, bool bDoNotDestroy) {
     if (!c) return false;
     m_items.erase(m_items.begin() + iIndex);
     if (m_pManager) m_pManager->InvalidateNameMap();
-    if (!bDoNotDestroy) DestroyChild(c);
+    ReleaseChild(c, bDoNotDestroy);
     NeedUpdate();
     return true;
 }
@@ -87,7 +92,7 @@ void CContainerUI::RemoveAll() {
     std::vector<CControlUI*> items;
     items.swap(m_items);
     if (m_pManager) m_pManager->InvalidateNameMap();
-    for (CControlUI* c : items) DestroyChild(c);
+    for (CControlUI* c : items) ReleaseChild(c, false);
     NeedUpdate();
 }
 

@@ -110,7 +110,10 @@ protected:
     virtual void SetFloatPos(int iIndex);
     // Shows or hides the scroll bars for content of the given size.
     virtual void ProcessScrollBar(RECT rc, int cxRequired, int cyRequired);
-    void DestroyChild(CControlUI* pControl);
+    // A child taken out: destroyed (at once, or once the events under way
+    // are done) unless it is kept (bDoNotDestroy, or no auto-destroy), in
+    // which case it is left without a parent.
+    void ReleaseChild(CControlUI* pControl, bool bDoNotDestroy);
 
     std::vector<CControlUI*> m_items;
     RECT m_rcInset{};

@@ -151,6 +151,7 @@ void CControlUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool
     m_pManager = pManager;
     if (m_pManager) m_pManager->InvalidateNameMap();
     m_pParent = pParent;
+    FollowParentEnabled();
     if (bInit && m_pParent) Init();
 }
 
@@ -355,10 +356,24 @@ void CControlUI::SetInternVisible(bool bVisible) {
     if (!bVisible && m_pManager && m_pManager->GetFocus() == this) m_pManager->SetFocus(nullptr);
 }
 
-bool CControlUI::IsEnabled() const {
-    for (const CControlUI* c = this; c; c = c->m_pParent)
-        if (!c->m_bEnabled) return false;
-    return true;
+void CControlUI::FollowParentEnabled() {
+    const bool above = !m_pParent || m_pParent->IsEnabled();
+    if (above == m_bAboveEnabled) return;
+    m_bAboveEnabled = above;
+    // Below a control that is off itself, nothing changes.
+    if (m_bEnabled) RefreshAboveEnabled();
+}
+
+void CControlUI::RefreshAboveEnabled() {
+    // Each control takes it from its own parent rather than from the one the
+    // search came through: the rows of an open combo list are searched under
+    // the combo but have the list as their parent.
+    FindControl(
+        [](CControlUI* c, LPVOID) -> CControlUI* {
+            c->m_bAboveEnabled = !c->m_pParent || c->m_pParent->IsEnabled();
+            return nullptr;
+        },
+        nullptr, UIFIND_ALL | UIFIND_ME_FIRST);
 }
 
 void CControlUI::SetEnabled(bool bEnable) {
@@ -366,6 +381,7 @@ void CControlUI::SetEnabled(bool bEnable) {
     const bool was = IsEnabled();
     m_bEnabled = bEnable;
     if (IsEnabled() == was) return;
+    RefreshAboveEnabled();
     // Everything below follows: each drops its pointer states and is drawn
     // anew (a control that keeps drawings of itself drops them).
     FindControl(

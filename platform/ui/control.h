@@ -145,7 +145,9 @@ public:
     // Enabled while the control and every container above it are: what the
     // control is drawn by and answers the pointer and the keys by. A
     // container that a mode or a state turns off takes all it holds along.
-    virtual bool IsEnabled() const;
+    // Asked by every control on every frame, so the containers' part is
+    // kept, not looked up (see m_bAboveEnabled).
+    virtual bool IsEnabled() const { return m_bEnabled && m_bAboveEnabled; }
     // The control's own flag, whatever a disabled container makes of it: a
     // container enabled again gives back each control as it was.
     bool IsEnabledFlag() const { return m_bEnabled; }
@@ -225,6 +227,21 @@ protected:
     // A length written for 96 DPI, at the window's DPI.
     int Scaled(int value) const;
     RECT Scaled(RECT value) const;
+
+private:
+    // Takes the containers' part of IsEnabled from the parent, and carries a
+    // change of it down to every control below.
+    void FollowParentEnabled();
+    // Takes the containers' part anew for this control and every control
+    // below it, each from its own parent, parents first.
+    void RefreshAboveEnabled();
+
+    // Whether every container above is enabled. It changes only where a
+    // flag changes (SetEnabled, which carries it down) and where a control
+    // gets another parent: in SetManager, the one place that sets m_pParent
+    // (a container that lets go of a child it keeps alive clears the parent
+    // there too).
+    bool m_bAboveEnabled = true;
 
 protected:
     CPaintManagerUI* m_pManager = nullptr;

@@ -36,6 +36,7 @@ enum MainWindowMessage : win::UINT {
     WM_FIRMWARE_CHECK = 0xD05,
     WM_START_CLOCK_SYNC = 0xD07,
     WM_AUDIO_DEMAND = 0xD08,
+    WM_DEVICE_KEYS_WRITTEN = 0xD09,
 };
 
 // The private messages whose parameters the window uses as pointers or as
@@ -44,15 +45,13 @@ enum MainWindowMessage : win::UINT {
 // - WM_MENU_COMMAND: wParam is the menu's command record, freed by the window;
 // - WM_DEVICE_BOUND, WM_DEVICE_LOST: wParam is a slot the scan thread claimed
 //   or freed, and the scan thread reads the answer of a binding;
-// - WM_DEVICE_ONLINE: wParam is a device entry, sent by the entries themselves.
+// - WM_DEVICE_ONLINE, WM_DEVICE_KEYS_WRITTEN: wParam is a device entry, sent
+//   by the entries themselves.
 // The three below WM_USER are refused by the bus anyway. The others carry
 // values the window checks (a language index, a flag, a mouse message, a
 // product id and version) or nothing.
 inline constexpr win::UINT kMainWindowInProcessMessages[] = {
-    WM_MENU_COMMAND,
-    WM_DEVICE_BOUND,
-    WM_DEVICE_LOST,
-    WM_DEVICE_ONLINE,
+    WM_MENU_COMMAND, WM_DEVICE_BOUND, WM_DEVICE_LOST, WM_DEVICE_ONLINE, WM_DEVICE_KEYS_WRITTEN,
 };
 
 // Marks the messages above and the hook messages (whose lParam points to the

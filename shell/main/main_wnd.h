@@ -256,6 +256,11 @@ public:
     virtual CCorvaneUSBDevice* GetCurrentDevice();
     // WM_DEVICE_ONLINE: an entry's device came online (1) or went offline (0).
     virtual void OnDeviceOnline(int entry, int online);
+    // WM_DEVICE_KEYS_WRITTEN: an entry's device was given its saved keys as it
+    // connected or came back into reach. A refused write is said; the key
+    // page shows whether the device is still behind, so that a save to the
+    // device can try again.
+    void OnDeviceKeysWritten(int entry);
 
     // --- Tray icon and menus (main_wnd_tray.cpp) -------------------------------
     virtual void OnTrayNotify(DuiLib::UINT mouseMessage);
@@ -303,8 +308,11 @@ public:
     // Tells the user, once, why the device did not take a key write: the
     // macros did not fit (with the number of events too many), the receiver
     // lost its device, or the device could not be written; nothing when it
-    // took the keys.
+    // took the keys. A device left behind without its mark kept is said too.
     void ReportDeviceWrite(const KeyWriteResult& written);
+    // Tells the user that the device lacks its keys and the settings folder
+    // could not keep a note of it.
+    void ReportLostKeysMark();
 
     // --- Lighting commands (main_wnd_lighting_commands.cpp) ---------------------
     virtual void OnLightModeSelected();

@@ -13,6 +13,7 @@
 #include "shell/main/main_wnd.h"
 
 static_assert(kDeviceOnlineMessage == WM_DEVICE_ONLINE, "the entries send the main window's message");
+static_assert(kDeviceKeysWrittenMessage == WM_DEVICE_KEYS_WRITTEN, "the entries send the main window's message");
 
 namespace {
 

@@ -121,13 +121,16 @@ void CMainWnd::SaveKeyAssignments() {
         SetDeviceUiEnabled(false, true);
         return;
     }
-    const KeyWriteResult written = page->WriteKeys(keys->Page(), CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
-    if (!written.keyMap && written.macros != KeyWrite::kFailed) {
-        ReportDeviceWrite(written);
+    const bool markKept = keys->BeginDeviceWrite();
+    KeyWriteResult written = page->WriteKeys(keys->Page(), CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
+    if (written.StoppedBeforeTheDevice()) {
         // Nothing reached the device: the receiver lost it (the edit stays
         // pending for a save once it is back), or the macros do not fit (the
         // key falls back to its default and the edit stays pending); neither
-        // the key map nor the profile is written.
+        // the key map nor the profile is written, and the device is as
+        // behind as it was.
+        keys->CancelDeviceWrite();
+        ReportDeviceWrite(written);
         if (written.macros == KeyWrite::kMacrosTooMany) {
             ShowDefaultKeyAssignment();
             ApplyKeyAssignment();
@@ -136,10 +139,12 @@ void CMainWnd::SaveKeyAssignments() {
     }
     // What the device was given goes into the profile, and is what a later
     // cancel goes back to, also when the device did not take it (said
-    // below): it then stays pending for the device's next connect.
+    // below): it then stays pending for the device's next connect. The mark
+    // goes only once the profile holds what the device took.
+    written.markKept = markKept;
     keys->KeepPageAsSaved();
-    keys->DeviceTookSaved(!written.LeavesDeviceBehind());
     page->SaveProfile();
+    keys->EndDeviceWrite(!written.LeavesDeviceBehind());
     ReportDeviceWrite(written);
     SetDeviceUiEnabled(false, true);
 }

@@ -215,6 +215,9 @@ void CMainWnd::HandlePrivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_DEVICE_ONLINE:
             OnDeviceOnline(static_cast<int>(wParam), static_cast<int>(lParam));
             break;
+        case WM_DEVICE_KEYS_WRITTEN:
+            OnDeviceKeysWritten(static_cast<int>(wParam));
+            break;
         case WM_OPEN_SCREEN_EDITOR:
             ShowScreenEditor();
             ShowScreenFramesPage();

@@ -390,7 +390,20 @@ void CMainWnd::OnDeviceOnline(int index, int online) {
     if (!entry) return;
     const bool anyShown = CountShownDevices(nullptr, nullptr);
     if (!entry->IsShown()) ShowDevice(index, 1, anyShown ? 0 : 1);
-    // Keys the device missed while away were written as it came back.
-    CCorvaneUSBDevice* page = entry->GetDevice();
-    if (page != nullptr && page->KeyEdits() != nullptr) ShowPendingKeyEdits(page);
+}
+
+void CMainWnd::OnDeviceKeysWritten(int index) {
+    CDeviceOptionUI* entry = DeviceEntry(index);
+    CCorvaneUSBDevice* page = entry != nullptr ? entry->GetDevice() : nullptr;
+    if (page == nullptr || page->KeyEdits() == nullptr) return;
+    ShowPendingKeyEdits(page);
+    // The user asked for nothing here: only a device that refused is worth a
+    // word (one whose receiver lost it again comes back, and macros that do
+    // not fit were said when they were saved).
+    const std::optional<KeyWriteResult> written = page->TakeKeyRepair();
+    if (!written) return;
+    if (written->Outcome() == KeyWrite::kFailed)
+        ReportDeviceWrite(*written);
+    else if (written->MarkLost())
+        ReportLostKeysMark();
 }

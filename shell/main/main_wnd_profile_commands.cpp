@@ -35,16 +35,19 @@ void CMainWnd::ReportDeviceWrite(const KeyWriteResult& written) {
             return;
         case KeyWrite::kNotLinked:
             ShowMainMessage(L"device_unlink_text", 1, 0);
-            return;
+            break;
         case KeyWrite::kMacrosTooMany:
             // The translation is a text, never a format: only its first "%d" is filled.
             ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), written.overflow), 0, 0);
-            return;
+            break;
         case KeyWrite::kFailed:
             ShowMainMessage(L"message_text_7", 1, 0);
-            return;
+            break;
     }
+    if (written.MarkLost()) ReportLostKeysMark();
 }
+
+void CMainWnd::ReportLostKeysMark() { ShowMainMessage(L"keys_mark_erro_text", 1, 0); }
 
 void CMainWnd::OnAddProfile() {
     if (ConfirmKey(L"message_text_27") != 1) return;

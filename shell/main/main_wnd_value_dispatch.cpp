@@ -27,9 +27,6 @@ constexpr int kPlentaDpiMax = 6500;
 // Keys the key picker ("keyboard_key_" plus 0 to 125) can select.
 constexpr int kPickerKeyCount = 126;
 
-// The function tab of the screen page.
-constexpr int kScreenTab = 9;
-
 // What a function tab does to the screen editor's flags besides switching.
 struct FunctionTab {
     int tab;
@@ -51,6 +48,13 @@ constexpr FunctionTab kFunctionTabs[] = {
     {8, false, -1, nullptr, -1, false},
     {9, false, 0, "kDeviceViewScreenOptionControlName>isFirst = false;", 1, true},
 };
+
+// The function tab of the screen page: the row that shows the editor.
+constexpr int kScreenTab = [] {
+    for (const FunctionTab& t : kFunctionTabs)
+        if (t.showsScreen) return t.tab;
+    return 0;
+}();
 
 CProgressUI* AsProgress(CControlUI* control) {
     return control != nullptr ? static_cast<CProgressUI*>(control->GetInterface(L"Progress")) : nullptr;

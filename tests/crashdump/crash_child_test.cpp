@@ -22,6 +22,15 @@ namespace layout = platform::dump::layout;
 
 namespace {
 
+// The seconds of the clock the dump writer names its files by. std::time()
+// may read a coarser clock that lags it by a tick, which would put a dump
+// written at once after a second's turn before the run began.
+std::time_t RealtimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 std::string LocalStamp(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
@@ -68,9 +77,9 @@ protected:
     }
 
     tavrik::test::ChildResult Run(const std::string& mode) {
-        before_ = std::time(nullptr);
+        before_ = RealtimeNow();
         auto result = tavrik::test::RunChild(program_ / "crash_child", {mode});
-        after_ = std::time(nullptr);
+        after_ = RealtimeNow();
         return result;
     }
 
@@ -274,7 +283,7 @@ TEST_F(CrashChildTest, WithNowhereToWriteTheProcessStillEndsBySignal) {
 TEST_F(CrashChildTest, DumpInATakenSecondGetsASuffixAndKeepsTheEarlierOne) {
     // The names the child could choose in the next seconds are taken.
     fs::create_directories(ErrorFolder());
-    std::time_t now = std::time(nullptr);
+    std::time_t now = RealtimeNow();
     for (std::time_t t = now - 1; t <= now + 10; ++t) {
         std::ofstream(ErrorFolder() / ("[crash_child][" + LocalStamp(t) + "][45].dmp")) << "earlier";
     }

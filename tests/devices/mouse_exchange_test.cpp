@@ -78,15 +78,22 @@ INSTANTIATE_TEST_SUITE_P(Mouse, MouseExchange, ::testing::Values(ProductKind::Mo
 TEST_P(MouseExchange, ConnectReadsInformationAndLayoutInOneSessionAndMapsEveryButton) {
     page.OnConnected();
     page.StopLightThread();
-    EXPECT_EQ(Commands(device), (std::vector<uint8_t>{CMD_BEGIN, CMD_READ_INFO, CMD_READ_LAYOUT, CMD_END}));
+    // The reads in one session, then the saved keys go out.
+    const std::vector<uint8_t> sent = Commands(device);
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + 4),
+              (std::vector<uint8_t>{CMD_BEGIN, CMD_READ_INFO, CMD_READ_LAYOUT, CMD_END}));
+    EXPECT_NE(std::find(sent.begin() + 4, sent.end(), CMD_WRITE_KEYMAP), sent.end());
     const auto map = page.GetPositionMap();
     for (size_t p = 0; p < map.size(); ++p) EXPECT_EQ(map[p], int(MouseFactoryKeyOf(p))) << "position " << p;
     EXPECT_EQ(page.DeviceInfo().KeyCount(), tavrik::devsim::kMouseFactoryKeys);
     EXPECT_EQ(page.DeviceInfo().SensorModel(), tavrik::devsim::kMouseSensor);
     // The layout read asked for exactly key count x 3 bytes.
-    const auto layout = device.Requests(CMD_READ_LAYOUT);
     size_t asked = 0;
-    for (const auto& r : layout) asked += r.Count();
+    for (const auto& r : device.Requests(CMD_READ_LAYOUT)) {
+        if (r.Offset() == 0 && asked > 0) break;  // the key write's own read
+        asked += r.Count();
+    }
     EXPECT_EQ(asked, size_t(tavrik::devsim::kMouseFactoryKeys) * 3);
 }
 
@@ -406,7 +413,7 @@ TEST_P(MouseExchange, MacrosAreNumberedByFirstUseAndAnUnknownMacroFallsBackToThe
     page.KeyEdits()->SetPage(keys);
 
     EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{2, 0}));
-    ASSERT_EQ(page.WriteCurrentKeyAssignments(0), 1);
+    ASSERT_EQ(page.WriteKeyAssignments(0, page.KeyEdits()->Page()), 1);
     {
         auto lock = device.Lock();
         const auto keymap = ViewKeyMap(device.Memory());
@@ -480,7 +487,7 @@ TEST_P(MouseExchange, ButtonsMissingOnTheMouseAreLeftOutOfTheMapAndTheUsedMacros
     keys[6] = MacroKey(6, 0);
     page.KeyEdits()->SetPage(keys);
     EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{0}));
-    ASSERT_EQ(page.WriteCurrentKeyAssignments(0), 1);
+    ASSERT_EQ(page.WriteKeyAssignments(0, page.KeyEdits()->Page()), 1);
     auto lock = device.Lock();
     const auto keymap = ViewKeyMap(device.Memory());
     EXPECT_EQ(keymap[MouseFactoryKeyOf(3)], (KeyFunction{0x11, 0, 1}));

@@ -206,6 +206,50 @@ TEST_F(Emulated, ReplyFaults) {
     EXPECT_EQ(reply[7], 0);
 }
 
+// A device that answers a write with a failure status has not stored it; a
+// status that is no failure leaves the write in place.
+TEST(EmulatorRefusal, AWriteAnsweredWithAFailureStatusLeavesTheMemoryAsItWas) {
+    struct Case {
+        const char* name;
+        ProductKind kind;
+        std::uint8_t command;
+        std::uint8_t status;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"keyboard key map, 0xFF", ProductKind::KeyboardCable, 0x09, 0xFF, false},
+        {"keyboard parameters, 0xFE", ProductKind::KeyboardCable, 0x06, 0xFE, false},
+        {"mouse key map, 0xFF", ProductKind::MouseCable, 0x09, 0xFF, false},
+        {"mouse key map, 0xFE", ProductKind::MouseCable, 0x09, 0xFE, false},
+        {"mouse parameters, status 0x01", ProductKind::MouseCable, 0x06, 0x01, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimFixture bus;
+        auto& device = bus.Plug(c.kind);
+        std::vector<std::uint8_t>& space = c.command == 0x09 ? device.Memory().keyMap : device.Memory().params;
+        const Bytes data{0x5A, 0xA5, 0x3C};
+        const std::uint32_t offset = 8;
+        const Bytes before(space.begin() + offset, space.begin() + offset + data.size());
+        ASSERT_NE(before, data);
+        device.Inject({FaultKind::Status, 1, c.command, 0, 0, c.status});
+        Handle h(Open(device.InterfacePath(kCommandCollection)));
+        ASSERT_TRUE(h.Valid());
+        Bytes reply;
+        ASSERT_EQ(Transact(h, BuildCommandReport(c.command, std::uint8_t(data.size()), offset, data.data()), &reply),
+                  HidIoResult::Ok);
+        EXPECT_EQ(reply[7], c.status);
+        const Bytes after(space.begin() + offset, space.begin() + offset + data.size());
+        EXPECT_EQ(after, c.stored ? data : before);
+        EXPECT_EQ(device.Requests(c.command).size(), 1u) << "the request is recorded as sent";
+        // The fault was one answer: the same write is taken next time.
+        ASSERT_EQ(Transact(h, BuildCommandReport(c.command, std::uint8_t(data.size()), offset, data.data()), &reply),
+                  HidIoResult::Ok);
+        EXPECT_EQ(reply[7], 0);
+        EXPECT_EQ(Bytes(space.begin() + offset, space.begin() + offset + data.size()), data);
+    }
+}
+
 TEST_F(Emulated, UnplugMidTransferAndReplug) {
     auto& kb = sim.Plug(ProductKind::KeyboardCable);
     const std::wstring oldPath = kb.InterfacePath();

@@ -56,6 +56,11 @@ TEST_P(KeyboardExchange, ConnectSequenceIsByteExactAndLeavesTheMergedBlockAndThe
     Packets(expected, CMD_WRITE_PARAMS, 49, c);
     expected.push_back(CMD_END);
     expected.insert(expected.end(), {CMD_BEGIN, CMD_WRITE_CLOCK, CMD_END});
+    // The saved keys, whatever any mark says: no macros, so the key map alone.
+    Packets(expected, CMD_READ_INFO, 37, c);
+    expected.push_back(CMD_BEGIN);
+    Packets(expected, CMD_WRITE_KEYMAP, 510, c);
+    expected.push_back(CMD_END);
     EXPECT_EQ(Commands(device), expected);
 
     auto lock = device.Lock();
@@ -136,7 +141,7 @@ TEST_P(KeyboardExchange, NoReplyToTheLayoutReadKeepsTheTablesAndClosesTheBracket
     lock.unlock();
     // Without a layout table the key map would clear every key: nothing is sent.
     device.ClearRecord();
-    EXPECT_EQ(page.WriteCurrentKeyAssignments(0), 0);
+    EXPECT_EQ(page.WriteKeyAssignments(0, page.KeyEdits()->Page()), 0);
     EXPECT_TRUE(device.Record().empty());
 }
 
@@ -153,7 +158,7 @@ TEST_P(KeyboardExchange, KeyMapReachesEachPositionsDeviceKey) {
     page.KeyEdits()->SetPage(keys);
     EXPECT_EQ(page.UsedMacrosOf(page.KeyEdits()->Page()), (std::vector<int>{4, 1}));
     device.ClearRecord();
-    EXPECT_EQ(page.WriteCurrentKeyAssignments(0), 1);
+    EXPECT_EQ(page.WriteKeyAssignments(0, page.KeyEdits()->Page()), 1);
     EXPECT_EQ(Commands(device).front(), CMD_READ_INFO);
 
     auto lock = device.Lock();
@@ -217,7 +222,7 @@ TEST_P(KeyboardExchange, FailuresAreReturnedAndTheBracketIsClosed) {
         {"block write", CMD_WRITE_PARAMS, -102, [&] { return page.WriteProfileBlock(0, 0, 1, 0, 0); }},
         {"clock", CMD_WRITE_CLOCK, -102, [&] { return page.WriteClock(0); }},
         {"macros", CMD_WRITE_MACROS, -1, [&] { return page.WriteMacros({0}); }},
-        {"key map", CMD_WRITE_KEYMAP, -102, [&] { return page.WriteCurrentKeyAssignments(0); }},
+        {"key map", CMD_WRITE_KEYMAP, -102, [&] { return page.WriteKeyAssignments(0, page.KeyEdits()->Page()); }},
     };
     WriteMacroList({{"a", {MacroEvent{true, 4, kMacroKey, 10}}}});
     for (const auto& c : cases) {
@@ -263,7 +268,7 @@ TEST_P(KeyboardExchange, ClosedChannelSendsNothingAndReportsIt) {
     EXPECT_EQ(profile, -1);
     EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), 0);
     EXPECT_EQ(page.WriteClock(0), 0);
-    EXPECT_EQ(page.WriteCurrentKeyAssignments(0), 0);
+    EXPECT_EQ(page.WriteKeyAssignments(0, page.KeyEdits()->Page()), 0);
     EXPECT_TRUE(device.Record().empty());
 }
 

@@ -321,7 +321,6 @@ TEST_F(DeviceBaseTest, NeutralFamilyOperations) {
     EXPECT_EQ(page->ApplyLightProfile(), 0);
     EXPECT_EQ(page->LoadProfile(1), 0);
     EXPECT_EQ(page->WriteKeyAssignments(0, std::vector<KeyListEntry>(3)), 0);
-    EXPECT_EQ(page->WriteCurrentKeyAssignments(0), 0);
     EXPECT_EQ(page->WriteMacros({1, 2}), 0);
     EXPECT_EQ(page->WriteProfileBlock(0, 0, 1, 1920, 1080), 0);
     EXPECT_TRUE(page->UsedMacrosOf(std::vector<KeyListEntry>(3)).empty());

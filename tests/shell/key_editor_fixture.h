@@ -132,6 +132,8 @@ protected:
             ASSERT_NE(page_, nullptr);
             page_->OnConnected();
         }
+        // What the connect tells the main window.
+        mainwndtest::Pump();
         StopLights();
         keys_ = wnd_->KeySetPageOf(page_);
         ASSERT_NE(keys_, nullptr);
@@ -192,8 +194,10 @@ protected:
         CDeviceOptionUI* entry = page_->GetDeviceOption();
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
-        // What the entry's connect timer does when it fires.
+        // What the entry's connect timer does when it fires, and what it
+        // tells the main window.
         entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
+        mainwndtest::Pump();
         StopLights();
     }
     bool AnyButton() {

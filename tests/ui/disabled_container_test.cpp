@@ -191,5 +191,79 @@ TEST_F(UiTest, AListOrComboInADisabledContainerStillTakesTheProgramsChoice) {
     EXPECT_EQ(list->GetCurSel(), 1);
 }
 
+class OpenComboListTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        w_ = Open(
+            LR"(<Window size='300,300'><VerticalLayout name='outer'><VerticalLayout name='group' height='30'>
+            <Combo name='cb' height='24'><ListLabelElement height='20' text='zero'/>
+              <ListLabelElement height='20' text='one'/><ListLabelElement height='20' text='two'/></Combo>
+            </VerticalLayout><Control/></VerticalLayout></Window>)");
+        cb_ = static_cast<CComboUI*>(w_->pm().FindControl(L"cb"));
+        ASSERT_NE(cb_, nullptr);
+        ASSERT_TRUE(cb_->SelectItem(0, false, false));
+    }
+    // Opens the list; where row `index` shows on the screen.
+    POINT OpenAtRow(int index) {
+        ClickOn(w_, cb_);
+        EXPECT_TRUE(cb_->IsDropped());
+        HeadlessWindow* drop = display_->TopVisibleWindow();
+        EXPECT_NE(drop, Surface(w_));
+        const RECT row = cb_->GetItemAt(index)->GetPos();
+        const BackendRect place = drop->GetRect();
+        return {place.left + (row.left + row.right) / 2, place.top + (row.top + row.bottom) / 2};
+    }
+    // A click at a point of the screen, on whatever window shows there.
+    void ClickAtScreen(POINT at) {
+        HeadlessWindow* under = display_->WindowAt(at.x, at.y);
+        ASSERT_NE(under, nullptr);
+        const BackendRect place = under->GetRect();
+        display_->Click(under, at.x - place.left, at.y - place.top);
+    }
+
+    TestWindow* w_ = nullptr;
+    CComboUI* cb_ = nullptr;
+};
+
+// The rows of an open list lie in the list's own window, outside the combo's
+// containers: a combo that goes off, itself or with a container above it,
+// closes the list, and a click where a row was chooses nothing, be it made
+// before or after the close is carried out.
+TEST_F(OpenComboListTest, ARowClickedAfterTheComboWentOffChoosesNothing) {
+    for (const wchar_t* turnedOff : {L"cb", L"group", L"outer"}) {
+        SCOPED_TRACE(testing::Message() << std::wstring(turnedOff));
+        CControlUI* off = w_->pm().FindControl(turnedOff);
+        ASSERT_NE(off, nullptr);
+        const POINT row = OpenAtRow(1);
+        off->SetEnabled(false);
+        ClickAtScreen(row);
+        Pump();
+        EXPECT_FALSE(cb_->IsDropped());
+        ClickAtScreen(row);
+        Pump();
+        EXPECT_EQ(cb_->GetCurSel(), 0);
+        EXPECT_EQ(w_->Count(L"itemselect", L"cb"), 0);
+        off->SetEnabled(true);
+        Pump();
+    }
+}
+
+// A choice in the open list whose handling turns the combo's container off
+// is taken, and the list closes from inside its own click.
+TEST_F(OpenComboListTest, AChoiceThatTurnsTheContainerOffIsTakenAndClosesTheList) {
+    CControlUI* group = w_->pm().FindControl(L"group");
+    w_->onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType == L"itemselect" && msg.pSender == cb_) group->SetEnabled(false);
+    };
+    const POINT row = OpenAtRow(2);
+    ClickAtScreen(row);
+    Pump();
+    EXPECT_FALSE(group->IsEnabled());
+    EXPECT_FALSE(cb_->IsDropped());
+    EXPECT_EQ(cb_->GetCurSel(), 2);
+    EXPECT_EQ(w_->Count(L"itemselect", L"cb"), 1);
+}
+
 }  // namespace
 }  // namespace uitest

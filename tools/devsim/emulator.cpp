@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kMaxData = 56;
 constexpr std::size_t kReceiverChunk = 24;
 constexpr std::size_t kMaxScreen = 1u << 24;
+// The reply statuses a device fails a command with.
+constexpr std::uint8_t kStatusFailed = 0xFF;
+constexpr std::uint8_t kStatusRefused = 0xFE;
 
 const char* VerdictName(Verdict v) {
     switch (v) {
@@ -253,7 +256,16 @@ void Emulator::SetLogger(std::function<void(const std::string&)> logger) {
     logger_ = std::move(logger);
 }
 
-Verdict Emulator::Handle(const std::uint8_t* r, std::uint8_t* reply) {
+bool Emulator::RefusesNext(std::uint8_t command) const {
+    for (const Fault& f : faults_) {
+        if (f.kind != FaultKind::Status || f.count <= 0 || f.skip > 0 || (f.command && f.command != command)) continue;
+        const std::uint8_t status = f.value ? f.value : kStatusFailed;
+        if (status == kStatusFailed || status == kStatusRefused) return true;
+    }
+    return false;
+}
+
+Verdict Emulator::Handle(const std::uint8_t* r, std::uint8_t* reply, bool refuse) {
     DeviceMemory& m = *memory_;
     const std::uint8_t cmd = r[3];
     const std::size_t n = r[4];
@@ -282,6 +294,10 @@ Verdict Emulator::Handle(const std::uint8_t* r, std::uint8_t* reply) {
     }
     if (n > kMaxData) return fail(Verdict::TooLong);
     if (product_.receiver && rejectLong_ && n > kReceiverChunk) return fail(Verdict::RejectedLong);
+    // A device that answers a command with a failure leaves its memory as it
+    // was: what it refused is not stored. The request itself was sound, and
+    // is recorded so (the fault sets the reply's status).
+    if (refuse) return Verdict::Ok;
     if (hook_ && hook_(*this, r, reply)) return Verdict::Ok;
     if (IsKeyboard(product_.kind) && KeyboardCommand(m, r, reply)) return reply[7] ? Verdict::Refused : Verdict::Ok;
     if (IsMouse(product_.kind) && MouseCommand(m, r, reply)) return reply[7] ? Verdict::Refused : Verdict::Ok;
@@ -377,8 +393,8 @@ void Emulator::OnOutput(int interfaceNumber, win::HIDP_REPORT_TYPE kind, const s
             entry.verdict = Verdict::BadReportId;
         } else {
             std::vector<std::uint8_t> reply(kCommandReportLength, 0);
-            entry.verdict = Handle(report, reply.data());
             const std::uint8_t cmd = report[3];
+            entry.verdict = Handle(report, reply.data(), RefusesNext(cmd));
             Outgoing o;
             bool send = true;
             bool corrupt = false;
@@ -403,7 +419,7 @@ void Emulator::OnOutput(int interfaceNumber, win::HIDP_REPORT_TYPE kind, const s
                         o.copies = 2;
                         break;
                     case FaultKind::Status:
-                        reply[7] = f.value ? f.value : 0xFF;
+                        reply[7] = f.value ? f.value : kStatusFailed;
                         break;
                     case FaultKind::BadChecksum:
                         corrupt = true;

@@ -56,7 +56,7 @@ enum class FaultKind {
     Delay,         // the reply comes delayMs later
     OtherCommand,  // the reply echoes `value` (default: command + 1) instead of the command
     Duplicate,     // the reply is sent twice
-    Status,        // the reply carries status `value` (0xFF or 0xFE)
+    Status,        // the reply carries status `value` (0xFF or 0xFE); a refused command is not applied
     BadChecksum,   // the reply's checksum is wrong
     Unplug,        // the device is unplugged when the request arrives (mid-transfer)
     Replug,        // unplugged when the request arrives and plugged in again at once (under a new path)
@@ -141,7 +141,12 @@ private:
     };
 
     void OnOutput(int interfaceNumber, win::HIDP_REPORT_TYPE kind, const std::uint8_t* report, std::size_t length);
-    Verdict Handle(const std::uint8_t* request, std::uint8_t* reply);
+    // `refuse`: a status fault answers the request with a failure, so the
+    // request is checked (and recorded as sound) but not applied.
+    Verdict Handle(const std::uint8_t* request, std::uint8_t* reply, bool refuse);
+    // Whether a status fault answers the next request of `command` with a
+    // failure status (0xFF or 0xFE).
+    bool RefusesNext(std::uint8_t command) const;
     void Send(const Outgoing& out, std::uint64_t generation);
     void SchedulerLoop();
 
