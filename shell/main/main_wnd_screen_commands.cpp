@@ -3,6 +3,7 @@
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "keyboard/screen_wnd.h"
+#include "platform/os/debug_trace.h"
 #include "platform/os/window.h"
 #include "platform/ui/win_window_api.h"
 #include "shell/main/main_wnd.h"
@@ -187,12 +188,16 @@ void CMainWnd::OnScreenPreviewPaint(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam
         keyboard->SetFrameCell(GetHWND(), static_cast<int>(wParam), static_cast<uint32_t>(lParam));
 }
 
+// A stroke's start and end are traced: a report of lost strokes can then
+// tell whether the editor heard them.
 void CMainWnd::OnScreenUndoReady() {
     if (CCorvaneKeyboardDevice* keyboard = KeyboardPageOf(GetCurrentDevice())) keyboard->EnableScreenUndoButton();
+    win::OutputDebugStringW(L"screen: a stroke began");
 }
 
 void CMainWnd::OnScreenCanvasChanged() {
     if (CCorvaneKeyboardDevice* keyboard = KeyboardPageOf(GetCurrentDevice())) keyboard->StoreCanvasToFrame();
+    win::OutputDebugStringW(L"screen: the canvas changed");
 }
 
 void CMainWnd::PlaceFloatingWindows() {

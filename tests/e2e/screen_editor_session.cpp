@@ -39,12 +39,14 @@ bool ScreenEditorSession::ClickInMainWindow(const std::string& name) {
             const int below = std::max(target->bottom + 10, screenHeight - height);
             XMoveWindow(driver_->display(), editor, x, below);
             XSync(driver_->display(), False);
-            Poll(
+            // A click given before the editor went would be the editor's.
+            const bool moved = Poll(
                 [&] {
                     int nx = 0, ny = 0, nw = 0, nh = 0;
                     return driver_->Geometry(editor, nx, ny, nw, nh) && !Overlap(*target, nx, ny, nx + nw, ny + nh);
                 },
-                5s);
+                30s);
+            if (!moved) return false;
         }
     }
     driver_->Click(target->CenterX(), target->CenterY());

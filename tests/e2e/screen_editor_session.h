@@ -15,7 +15,8 @@ protected:
     // The editor's window: the top-level window titled as the editor, or 0.
     Window EditorWindow();
     // Clicks a control of the main window; an editor lying over it is moved
-    // aside first. False when the main window did not list the control.
+    // aside first. False when the main window did not list the control, or
+    // the editor did not move aside.
     bool ClickInMainWindow(const std::string& name);
 };
 

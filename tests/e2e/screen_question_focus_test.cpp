@@ -7,7 +7,7 @@
 // came (set on it from outside without a window manager; asked for it from
 // openbox with _NET_ACTIVE_WINDOW, as a late answer to an earlier request
 // would): the question keeps the keys all the same. When the question is
-// gone, the focus is back on the window that had it as the question opened.
+// gone, the focus is back on the main window, where the user clicked.
 
 #include <chrono>
 #include <memory>
@@ -28,6 +28,10 @@ constexpr const char* kQuestionRoot = "msg_root";
 constexpr const char* kScreenTab = "screen_Op_tab";
 constexpr const char* kLightingTab = "deng_Op_tab";
 constexpr int kCanvasWidth = 480;
+// The program's trace lines of a stroke in the editor: its start, which
+// leaves the frames unsaved, and its end.
+constexpr const char* kStrokeBegan = "screen: a stroke began";
+constexpr const char* kCanvasChanged = "screen: the canvas changed";
 
 struct Turn {
     unsigned long key;
@@ -97,8 +101,9 @@ protected:
         XSync(d, False);
     }
 
-    // On the Screen tab, a stroke across the editor's canvas, which has the
-    // keyboard afterwards.
+    // On the Screen tab, a stroke across the editor's canvas, once the
+    // program has taken it: the question asks about the frames it leaves
+    // unsaved. The editor has the keyboard afterwards.
     void DrawOnTheScreenTab() {
         if (ChosenTab() != kScreenTab) {
             ASSERT_TRUE(ClickInMainWindow(kScreenTab)) << Log("tavrik.log");
@@ -108,11 +113,19 @@ protected:
         ASSERT_TRUE(canvas) << Log("tavrik.log");
         const Window editor = EditorWindow();
         ASSERT_NE(editor, 0u);
+        const size_t began = LogCount("tavrik.log", kStrokeBegan), ended = LogCount("tavrik.log", kCanvasChanged);
         const int y = canvas->top + 40;
         driver_->MoveTo(canvas->left + 20, y);
         driver_->Press(1);
         for (int x = canvas->left + 20; x <= canvas->left + 120; x += 4) driver_->MoveTo(x, y);
         driver_->Release(1);
+        ASSERT_TRUE(Poll(
+            [&] {
+                return LogCount("tavrik.log", kStrokeBegan) > began && LogCount("tavrik.log", kCanvasChanged) > ended;
+            },
+            30s))
+            << "the editor did not take the stroke\n"
+            << Log("tavrik.log");
         ASSERT_TRUE(Poll([&] { return Focused() == editor; }, 30s)) << "the editor did not take the keyboard";
     }
 
@@ -165,14 +178,13 @@ TEST_P(ScreenQuestionFocusTest, QuestionTakesTheKeys) {
         }
         Settle();
         if (HasFatalFailure()) return;
-        // The click on the tab gave the focus to the main window, which had
-        // it as the question opened. Not checked under openbox once openbox
-        // itself gave the editor the focus: its own choice when the question
-        // goes is the editor, and it may make it after the program's.
-        if (wm_ && turn.late) continue;
+        // The click on the tab was in the main window, where the user worked
+        // as the question opened (whether or not openbox gave it the focus
+        // then): the focus comes back there, also where openbox gave the
+        // editor the focus while the question was up.
         EXPECT_TRUE(Poll([&] { return Focused() == main; }, 30s))
             << "the focus did not come back to the main window, which had it as the question opened: it is on "
-            << Focused() << " (main " << main << ", editor " << EditorWindow() << ")";
+            << Focused() << " (main " << main << ", editor " << EditorWindow() << ")" << Log("tavrik.log");
     }
 }
 

@@ -331,6 +331,10 @@ bool TavrikSession::WaitForDeviceRead(const std::string& device, int times, std:
     return Poll([&] { return Occurrences(Log(tavrikLog_), line) >= size_t(times); }, timeout);
 }
 
+size_t TavrikSession::LogCount(const std::string& name, const std::string& text) const {
+    return Occurrences(Log(name), text);
+}
+
 bool TavrikSession::WaitForLogMatch(const std::string& name, const std::string& pattern,
                                     std::chrono::milliseconds timeout) {
     const std::regex wanted(pattern);

@@ -132,6 +132,8 @@ protected:
     bool WaitForDeviceRead(const std::string& device, int times = 1,
                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
     std::string Log(const std::string& name) const { return ReadTextFile((folder_ / name).string()); }
+    // How many times the log `name` holds `text`.
+    size_t LogCount(const std::string& name, const std::string& text) const;
     // A screenshot beside the others of the e2e tests, for a failing step.
     void Screenshot(const std::string& name);
 
