@@ -100,4 +100,10 @@ std::string ReadTextFile(const std::string& path) {
     return text.str();
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 }  // namespace tavrik::test

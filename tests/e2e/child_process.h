@@ -47,6 +47,8 @@ private:
 bool ProcessRuns(pid_t pid);
 // The whole content of a text file ("" when it cannot be read).
 std::string ReadTextFile(const std::string& path);
+// How many times `part` occurs in `text`, overlapping occurrences counted.
+size_t Occurrences(const std::string& text, const std::string& part);
 // The build's program folder, ending in '/'.
 std::string ProgramFolder();
 

@@ -86,11 +86,6 @@ protected:
     }
 
     std::string Trace() { return ReadTextFile((folder_ / "tavrik.log").string()); }
-    static size_t Occurrences(const std::string& log, const std::string& text) {
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
     size_t Count(const std::string& text) { return Occurrences(Trace(), text); }
     // How often the emulator recorded `line` (e.g. "mouse: command 0x07").
     size_t Received(const std::string& line) {

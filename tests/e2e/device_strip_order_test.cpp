@@ -38,12 +38,7 @@ const Kind& KindOf(const std::string& product) {
 
 class DeviceStripOrderTest : public TavrikSession, public ::testing::WithParamInterface<std::vector<std::string>> {
 protected:
-    size_t Count(const std::string& text) {
-        const std::string log = Log("tavrik.log");
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-        return n;
-    }
+    size_t Count(const std::string& text) const { return LogCount("tavrik.log", text); }
 
     // The entries the program built, by the trace's name, in strip order.
     std::vector<std::string> BuiltEntries() {

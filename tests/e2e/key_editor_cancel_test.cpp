@@ -64,12 +64,6 @@ int KeyPosition(uint8_t usage) {
     return at == KeyPositionTable.end() ? -1 : int(at - KeyPositionTable.begin());
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 class KeyEditorCancelTest : public TavrikSession, public ::testing::WithParamInterface<CancelCase> {
 protected:
     // The emulator with the case's device and a Tavrik on its Keys tab; the
@@ -181,8 +175,8 @@ TEST_P(KeyEditorCancelTest, CancelPutsTheKeyBackAndTheNextSaveWritesNoneOfTheCho
     ASSERT_TRUE(keyMap_.WaitForWrites(1)) << keyMap_.Last();
     const std::string map = keyMap_.Last();
     EXPECT_EQ(keyMap_.Writes(), 1u);
-    EXPECT_EQ(Count(map, ":200008"), c.savedEs) << map;
-    EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << map;
+    EXPECT_EQ(Occurrences(map, ":200008"), c.savedEs) << map;
+    EXPECT_EQ(Occurrences(map, c.cancelledInMap), c.cancelledShipped) << map;
 }
 
 TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingChange) {
@@ -237,7 +231,7 @@ TEST_P(KeyEditorCancelTest, AnEditStaysThePagesOverAMacroRecordingAndALightingCh
     EXPECT_TRUE(FunctionShown("Default")) << "the unsaved edit came back from the profile file";
     // Nor did the device get it (a key map never written holds no keys).
     const std::string map = keyMap_.Read();
-    EXPECT_LE(Count(map, c.cancelledInMap), c.cancelledShipped) << map;
+    EXPECT_LE(Occurrences(map, c.cancelledInMap), c.cancelledShipped) << map;
 }
 
 // The macro another key plays on the device is deleted while this key's edit
@@ -262,8 +256,8 @@ TEST_P(KeyEditorCancelTest, AMacroDeleteLeavesAnotherKeysEditPendingAndOffTheDev
     ASSERT_TRUE(keyMap_.WaitForWrites(writesOnMacro + 1)) << "the device kept the macro: " << keyMap_.Last();
     const std::string map = keyMap_.Last();
     EXPECT_NE(map, onMacro);
-    EXPECT_EQ(Count(map, ":70") + Count(map, ":71"), 0u) << map;
-    EXPECT_EQ(Count(map, c.cancelledInMap), c.cancelledShipped) << "the pending edit reached the device: " << map;
+    EXPECT_EQ(Occurrences(map, ":70") + Occurrences(map, ":71"), 0u) << map;
+    EXPECT_EQ(Occurrences(map, c.cancelledInMap), c.cancelledShipped) << "the pending edit reached the device: " << map;
 
     // Still pending on the Keys tab, the macro gone from its list.
     ASSERT_TRUE(Click("key_Op_tab"));
@@ -289,7 +283,7 @@ TEST_P(KeyEditorCancelTest, ARefusedMacroDeleteIsSaidAndWrittenOnConnect) {
 
     std::string onMacro;
     ASSERT_NO_FATAL_FAILURE(SaveTheOtherKeyOnANewMacro(&onMacro));
-    ASSERT_NE(Count(onMacro, ":70") + Count(onMacro, ":71"), 0u) << onMacro;
+    ASSERT_NE(Occurrences(onMacro, ":70") + Occurrences(onMacro, ":71"), 0u) << onMacro;
 
     // The next key-map report is answered with a failure status (whatever of
     // it the emulator took: the program cannot know).
@@ -313,7 +307,8 @@ TEST_P(KeyEditorCancelTest, ARefusedMacroDeleteIsSaidAndWrittenOnConnect) {
     ASSERT_EQ(EmulatorCommand(std::string("unplug ") + c.product), std::vector<std::string>{"ok"});
     ASSERT_EQ(EmulatorCommand(std::string("plug ") + c.product), std::vector<std::string>{"ok"});
     EXPECT_TRUE(keyMap_.WaitForWrites(
-        writesRefused + 1, [](const std::string& map) { return Count(map, ":70") + Count(map, ":71") == 0; }))
+        writesRefused + 1,
+        [](const std::string& map) { return Occurrences(map, ":70") + Occurrences(map, ":71") == 0; }))
         << "the device still plays the deleted macro: " << keyMap_.Last() << Log("tavrik.log");
 }
 
@@ -326,7 +321,7 @@ TEST_P(KeyEditorCancelTest, ARefusedMacroDeleteIsWrittenWhenTheProgramStartsAgai
 
     std::string onMacro;
     ASSERT_NO_FATAL_FAILURE(SaveTheOtherKeyOnANewMacro(&onMacro));
-    ASSERT_NE(Count(onMacro, ":70") + Count(onMacro, ":71"), 0u) << onMacro;
+    ASSERT_NE(Occurrences(onMacro, ":70") + Occurrences(onMacro, ":71"), 0u) << onMacro;
     ASSERT_EQ(EmulatorCommand(std::string("fault ") + GetParam().product + " status 1 0x09 0xFF"),
               std::vector<std::string>{"ok"});
     ASSERT_NO_FATAL_FAILURE(DeleteTheMacro());
@@ -340,7 +335,8 @@ TEST_P(KeyEditorCancelTest, ARefusedMacroDeleteIsWrittenWhenTheProgramStartsAgai
     StartTavrikOnTheKeysTab("tavrik-again.log");
     if (HasFatalFailure()) return;
     EXPECT_TRUE(keyMap_.WaitForWrites(
-        writesRefused + 1, [](const std::string& map) { return Count(map, ":70") + Count(map, ":71") == 0; }))
+        writesRefused + 1,
+        [](const std::string& map) { return Occurrences(map, ":70") + Occurrences(map, ":71") == 0; }))
         << "the device was not given the keys it missed: " << keyMap_.Last() << Log("tavrik-again.log");
     ASSERT_TRUE(Click(savedKey_));
     EXPECT_TRUE(FunctionShown("Default")) << "the key still names the deleted macro";

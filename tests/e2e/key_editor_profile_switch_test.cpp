@@ -35,12 +35,6 @@ int PositionOf(KeyFunction function) {
     return at == KeyPositionTable.end() ? -1 : int(at - KeyPositionTable.begin());
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 class KeyEditorProfileSwitchTest : public TavrikSession {
 protected:
     // The profile list's ids in order and the one selected.
@@ -106,8 +100,9 @@ TEST_F(KeyEditorProfileSwitchTest, TheKeyPageShowsTheNewProfilesKeyAndNoStaleEdi
     ASSERT_TRUE(Click("profile_fun_spread_btn"));
     ASSERT_TRUE(ChooseProfile(0)) << Log("tavrik.log");
     const std::string shippedMap = keyMap_.Last();
-    ASSERT_EQ(Count(shippedMap, kMapS), 1u) << shippedMap;
-    for (const char* key : {kMapC, kMapD, kMapE}) ASSERT_EQ(Count(shippedMap, key), 1u) << key << " " << shippedMap;
+    ASSERT_EQ(Occurrences(shippedMap, kMapS), 1u) << shippedMap;
+    for (const char* key : {kMapC, kMapD, kMapE})
+        ASSERT_EQ(Occurrences(shippedMap, key), 1u) << key << " " << shippedMap;
 
     // S becomes "Keyboard key / C" on the keys tab, applied and not saved.
     ASSERT_TRUE(Click("key_Op_tab"));
@@ -136,10 +131,10 @@ TEST_F(KeyEditorProfileSwitchTest, TheKeyPageShowsTheNewProfilesKeyAndNoStaleEdi
     ASSERT_TRUE(keyMap_.WaitForWrites(1)) << keyMap_.Last();
     const std::string map = keyMap_.Last();
     EXPECT_EQ(keyMap_.Writes(), 1u);
-    EXPECT_EQ(Count(map, kMapD), 0u) << map;
-    EXPECT_EQ(Count(map, kMapS), 1u) << map;
-    EXPECT_EQ(Count(map, kMapC), 1u) << map;
-    EXPECT_EQ(Count(map, kMapE), 2u) << map;
+    EXPECT_EQ(Occurrences(map, kMapD), 0u) << map;
+    EXPECT_EQ(Occurrences(map, kMapS), 1u) << map;
+    EXPECT_EQ(Occurrences(map, kMapC), 1u) << map;
+    EXPECT_EQ(Occurrences(map, kMapE), 2u) << map;
 
     // The files: the new profile keeps S as S beside the saved D; the
     // profile left behind never saved its edit.

@@ -26,12 +26,6 @@ namespace {
 // up to a minute on a loaded machine under the sanitizers (scaled).
 constexpr std::chrono::milliseconds kWindowBound = 60s;
 
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 void TavrikSession::SetUp() {
@@ -328,7 +322,7 @@ void TavrikSession::StartOnTheKeyboardPage() {
 
 bool TavrikSession::WaitForDeviceRead(const std::string& device, int times, std::chrono::milliseconds timeout) {
     const std::string line = "device " + device + ": read, page shows its data";
-    return Poll([&] { return Occurrences(Log(tavrikLog_), line) >= size_t(times); }, timeout);
+    return Poll([&] { return LogCount(tavrikLog_, line) >= size_t(times); }, timeout);
 }
 
 size_t TavrikSession::LogCount(const std::string& name, const std::string& text) const {
