@@ -335,7 +335,7 @@ int CCorvaneMouseDevice::WriteMacros(const std::vector<int>& macros) {
     // The capacity comes from a fresh information read; a mouse that does not
     // answer it cannot take the table either.
     if (const int info = m_commandChannel.ReadDeviceInfo(&m_deviceInfo); info != PROTOCOL_OK)
-        return info == PROTOCOL_NOT_LINKED ? PROTOCOL_NOT_LINKED : -1;
+        return MacroTableFailure(info);
 
     std::vector<std::vector<DeviceMacroEvent>> packed;
     std::vector<size_t> counts;
@@ -353,8 +353,7 @@ int CCorvaneMouseDevice::WriteMacros(const std::vector<int>& macros) {
     if (blob.empty()) return -1;
 
     const int r = SendBracketed([&] { return m_commandChannel.WriteMacros(blob.data(), uint32_t(blob.size())); });
-    if (r == PROTOCOL_OK) return 0;
-    return r == PROTOCOL_NOT_LINKED ? PROTOCOL_NOT_LINKED : -1;
+    return r == PROTOCOL_OK ? 0 : MacroTableFailure(r);
 }
 
 int CCorvaneMouseDevice::UploadShootData() {

@@ -185,7 +185,7 @@ int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macros) {
     // not answer it cannot take the table either.
     if (!m_commandChannel.IsOpen()) return -1;
     if (const int info = m_commandChannel.ReadDeviceInfo(&m_deviceInfo); info != PROTOCOL_OK)
-        return info == PROTOCOL_NOT_LINKED ? PROTOCOL_NOT_LINKED : -1;
+        return MacroTableFailure(info);
 
     std::vector<std::vector<DeviceMacroEvent>> packed;
     std::vector<size_t> counts;
@@ -208,8 +208,7 @@ int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macros) {
     if (blob.empty()) return -1;
 
     const int r = SendBracketed([&] { return m_commandChannel.WriteMacros(blob.data(), uint32_t(blob.size())); });
-    if (r == PROTOCOL_OK) return 0;
-    return r == PROTOCOL_NOT_LINKED ? PROTOCOL_NOT_LINKED : -1;
+    return r == PROTOCOL_OK ? 0 : MacroTableFailure(r);
 }
 
 int CCorvaneKeyboardDevice::WriteClock(int profile) {

@@ -448,23 +448,24 @@ KeyWriteResult CCorvaneUSBDevice::WriteKeys(const std::vector<KeyListEntry>& key
     if (result.TableTaken() && !stopped) result.keyMap = KeyMapWritten(WriteKeyAssignments(0, keys));
     return result;
 }
-KeyWriteResult CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
+KeysWritten CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
     KeyListEdit* keys = KeyEdits();
-    if (keys == nullptr) return {KeyWrite::kWritten, 0, KeyWrite::kWritten};
-    const bool markKept = keys->BeginDeviceWrite();
+    if (keys == nullptr) return {{KeyWrite::kWritten, 0, KeyWrite::kWritten}};
+    // The saved list is what the profile file holds: whatever reached the
+    // device, the mark ends as the write went, never put back.
+    ScopedKeyWrite write(keys->Mark());
     const std::vector<KeyListEntry> saved = keys->Saved();
-    KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
-    result.markKept = markKept;
+    const KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
     if (after == AfterKeyWrite::kSaveProfile) SaveProfile();
-    keys->EndDeviceWrite(!result.LeavesDeviceBehind());
-    return result;
+    return write.End(result);
 }
 void CCorvaneUSBDevice::WriteKeysOnArrival() {
-    if (KeyEdits() == nullptr) return;
+    KeyListEdit* keys = KeyEdits();
+    if (keys == nullptr || !keys->Mark().KeysGiven()) return;
     m_keyRepair = WriteSavedKeys();
     if (m_pDeviceOption) m_pDeviceOption->PostKeysWritten();
 }
-std::optional<KeyWriteResult> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }
+std::optional<KeysWritten> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }
 int CCorvaneUSBDevice::WriteMacros(const std::vector<int>&) { return 0; }
 int CCorvaneUSBDevice::WriteProfileBlock(int, int, int, int, int) { return 0; }
 void CCorvaneUSBDevice::LoadNameLists() {}

@@ -30,7 +30,7 @@
 #include "link/hid_device_slot.h"
 #include "link/json_file_util.h"
 #include "link/base/key_list_entry.h"
-#include "link/device/key_write.h"
+#include "link/device/scoped_key_write.h"
 #include "link/led_color.h"
 #include "link/led_state.h"
 #include "link/light_setting.h"
@@ -232,27 +232,35 @@ public:
     enum class AfterKeyWrite { kNothing, kSaveProfile };
     // The one write of the saved key list (a profile taken, reset or
     // restored, a macro deleted, a device that missed it): WriteKeys with the
-    // key map written whatever the macros' room. The key edit's mark is set
-    // before the write and cleared only once the device took the list whole
-    // and the profile file holds it.
-    KeyWriteResult WriteSavedKeys(AfterKeyWrite after = AfterKeyWrite::kNothing);
+    // key map written whatever the macros' room, in a ScopedKeyWrite of the
+    // key edit's mark.
+    KeysWritten WriteSavedKeys(AfterKeyWrite after = AfterKeyWrite::kNothing);
     // A device that connects, or comes back into its receiver's reach, takes
-    // the saved key list, whatever the mark says: nothing on the bus tells
-    // two devices of one product apart (a path changes with every plug-in,
-    // a receiver shows its own ids, one device shows others on its cable),
-    // so another device of its kind may have been given the keys and
-    // cleared the mark since this one missed them. The entry then tells the
-    // main window, once this step is over.
+    // the saved key list once the device folder has given keys to a device
+    // of the product, whatever the mark says: nothing on the bus tells two
+    // devices of one product apart (a path changes with every plug-in, a
+    // receiver shows its own ids, one device shows others on its cable), so
+    // another device of its kind may have been given the keys and cleared
+    // the mark since this one missed them. A folder that never gave keys
+    // leaves the device's own (set up elsewhere) as they are. The entry then
+    // tells the main window, once this step is over.
     void WriteKeysOnArrival();
     // The result of the last write on arrival, once: the main window says a
     // refused one and shows the keys pending.
-    std::optional<KeyWriteResult> TakeKeyRepair();
+    std::optional<KeysWritten> TakeKeyRepair();
+    // Whether a refusal of the keys on arrival was said since the device
+    // last took a write of keys whole: a device that refuses at every
+    // connect or return into reach is told of once.
+    bool ArrivalRefusalSaid() const { return m_arrivalRefusalSaid; }
+    void SetArrivalRefusalSaid(bool said) { m_arrivalRefusalSaid = said; }
     // The key assignments a key page edits; null for a family without one.
     virtual KeyListEdit* KeyEdits();
     // The keys' labels (or the buttons' captions) follow the page's list.
     virtual void ShowKeyAssignments();
     // The selected key's edit, applied to the page's list (pending until saved).
     void SetSelectedKeyRecord(const KeyListEntry& entry);
+    // The macro table of `macros`: 0 taken, the events beyond the device's
+    // room, or a failed protocol result (MacroTableFailure).
     virtual int WriteMacros(const std::vector<int>& macros);
     virtual int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight);
     virtual void LoadNameLists();
@@ -350,7 +358,8 @@ protected:
     std::map<int, int> m_extraKeyMap;
     // What the last write at a connect or return into reach came to, until
     // the main window takes it.
-    std::optional<KeyWriteResult> m_keyRepair;
+    std::optional<KeysWritten> m_keyRepair;
+    bool m_arrivalRefusalSaid = false;
     // The LED vector with the effect state bytes, reactive states and ring.
     LedState m_leds;
     // A light pass gives the steps it runs its own time: the flashes count

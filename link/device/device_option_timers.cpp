@@ -90,6 +90,13 @@ void CDeviceOptionUI::ResumeFrameTimer() {
 
 void CDeviceOptionUI::OnConnectTimer() {
     CDeviceProtocol& channel = m_pDevice->CommandChannel();
+    // The device went away between its attach and this connect (a wobbly
+    // plug, a hub that resets): there is nothing to connect; its next attach
+    // arms the connect again.
+    if (!channel.IsOpen()) {
+        DeviceTrace(L"device %ls: gone before its connect", m_pDevice->GetDeviceName().GetData());
+        return;
+    }
     if (channel.IsReceiverMode() && channel.IsOpen()) {
         if (m_pDevice->CheckDongleLink() == 0) {
             DeviceTrace(L"device %ls: receiver reports its device unlinked, retry in %u ms",

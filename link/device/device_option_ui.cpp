@@ -186,6 +186,11 @@ void CDeviceOptionUI::SetDeviceName(LPCTSTR text) {
     if (CControlUI* label = NameLabel()) label->SetText(text);
 }
 
+CDuiString CDeviceOptionUI::GetShownName() {
+    CControlUI* label = NameLabel();
+    return label != nullptr ? label->GetText() : CDuiString();
+}
+
 void CDeviceOptionUI::SetDevice(CCorvaneUSBDevice* page) {
     m_pDevice = page;
     if (page) page->SetDeviceOption(this);

@@ -95,6 +95,8 @@ public:
     int GetPowerIndex() const { return m_nPowerIndex; }
     void SetGroup(DuiLib::LPCTSTR name);
     void SetDeviceName(DuiLib::LPCTSTR text);
+    // The device's name as the entry shows it, in the current language.
+    DuiLib::CDuiString GetShownName();
 
     // Stores the page and makes this entry its owner.
     void SetDevice(CCorvaneUSBDevice* page);

@@ -37,19 +37,6 @@ bool PlaysMacro(const std::vector<KeyListEntry>& keys, int macro) {
 KeyListEdit::KeyListEdit(CBasicProfiledata& document, std::function<void()> pageReplaced)
     : document_(document), pageReplaced_(std::move(pageReplaced)) {}
 
-bool KeyListEdit::BeginDeviceWrite() {
-    behindBeforeWrite_ = mark_.IsSet();
-    return mark_.Set();
-}
-
-void KeyListEdit::EndDeviceWrite(bool whole) {
-    if (whole) mark_.Clear();
-}
-
-void KeyListEdit::CancelDeviceWrite() {
-    if (!behindBeforeWrite_) mark_.Clear();
-}
-
 void KeyListEdit::TakeDocument() {
     saved_ = document_.GetKeyList();
     SetPage(saved_);

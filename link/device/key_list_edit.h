@@ -8,7 +8,7 @@
 // lack the saved list (a write that failed, or one not known to have ended
 // with the profile saved) keeps it pending too, until a save to the device,
 // a whole write of another profile, the device's next connect or its return
-// into the receiver's reach writes it (KeysBehindMark).
+// into the receiver's reach writes it (KeysBehindMark, ScopedKeyWrite).
 
 #include <cstddef>
 #include <functional>
@@ -39,15 +39,8 @@ public:
     bool DeviceBehind() const { return mark_.IsSet(); }
     // The mark is kept in the device's folder `folder` (see KeysBehindMark).
     void KeepMarkIn(const DuiLib::CDuiString& folder) { mark_.KeepIn(folder); }
-    // A write of keys to the device begins: the device is marked as behind
-    // until the write ends whole. False when the mark could not be kept in
-    // its file.
-    bool BeginDeviceWrite();
-    // The write is over and the profile file holds what it wrote: a whole
-    // write clears the mark, any other keeps it.
-    void EndDeviceWrite(bool whole);
-    // Nothing of the write was sent: the mark is as it was before it began.
-    void CancelDeviceWrite();
+    // The mark, for a write of keys to the device (ScopedKeyWrite).
+    KeysBehindMark& Mark() { return mark_; }
 
     // The document's list, as a profile load leaves it, is saved and shown:
     // nothing is pending.
@@ -89,5 +82,4 @@ private:
     Keys page_;
     Keys saved_;
     KeysBehindMark mark_;
-    bool behindBeforeWrite_ = false;
 };

@@ -11,7 +11,8 @@ enum class KeyWrite {
     kWritten,        // the device took it
     kMacrosTooMany,  // the macros' events do not fit the device's table
     kNotLinked,      // the receiver has lost its device
-    kFailed,         // refused, gone, or never answered
+    kRefused,        // the device answered with a failure
+    kNoAnswer,       // the device did not answer: gone, or not there yet
 };
 
 struct KeyWriteResult {
@@ -23,12 +24,12 @@ struct KeyWriteResult {
     // over a table the device did not take would name other macros.
     std::optional<KeyWrite> keyMap;
 
-    // Whether the mark that the device may lack the keys was kept in its
-    // file while the write ran (see KeysBehindMark).
-    bool markKept = true;
-
-    // What the user is told: the first write that went wrong.
-    KeyWrite Outcome() const { return macros != KeyWrite::kWritten ? macros : keyMap.value_or(KeyWrite::kFailed); }
+    // The first write that went wrong.
+    KeyWrite Outcome() const { return macros != KeyWrite::kWritten ? macros : keyMap.value_or(KeyWrite::kNoAnswer); }
+    // Whether the device answered a part of the write with a failure, which
+    // the macros' lack of room does not hide: it refuses the key map all the
+    // same.
+    bool Refused() const { return macros == KeyWrite::kRefused || keyMap == KeyWrite::kRefused; }
     // Whether the macro table counts as taken: written, or holding macros
     // that can never fit (their keys go to the device all the same, and
     // there is nothing to write again).
@@ -41,13 +42,15 @@ struct KeyWriteResult {
     bool StoppedBeforeTheDevice() const {
         return !keyMap && (macros == KeyWrite::kNotLinked || macros == KeyWrite::kMacrosTooMany);
     }
-    // Whether the device is left without the keys and nothing outside this
-    // run says so: the mark's file could not be written.
-    bool MarkLost() const { return !markKept && LeavesDeviceBehind(); }
 };
 
-// A macro-table write's count (0 taken, events too many, PROTOCOL_NOT_LINKED,
-// any other negative failed) in these words, with the overflow kept.
+// A macro-table write's count (0 taken, events too many, or a failed
+// protocol result: PROTOCOL_NOT_LINKED, a failure status, any other negative
+// for no answer) in these words, with the overflow kept.
 KeyWriteResult MacroTableWritten(int count);
 // A key-map write's protocol result in these words.
 KeyWrite KeyMapWritten(int protocolResult);
+// A failed protocol result of a macro-table write as its count reports it:
+// negative whatever the protocol said (PROTOCOL_NOT_SENT is 0, the count of
+// a table taken), so that a refusal stays one.
+int MacroTableFailure(int protocolResult);

@@ -7,30 +7,70 @@
 
 namespace {
 
-// The file: {"deviceBehind": true} while the device may lack the saved
-// list; no file once it holds it.
+// The files: {"deviceBehind": true} while the device may lack the saved
+// list, no file once it holds it; {"keysGiven": true} once the folder gave
+// keys to a device.
 constexpr const char* kBehindMember = "deviceBehind";
+constexpr const char* kGivenMember = "keysGiven";
+
+bool ReadFlag(const DuiLib::CDuiString& path, const char* member) {
+    const Json::Value file = CJsonFileUtil::LoadJson(path);
+    return file.isObject() && file[member].isBool() && file[member].asBool();
+}
+
+bool WriteFlag(const DuiLib::CDuiString& path, const char* member) {
+    Json::Value file(Json::objectValue);
+    file[member] = true;
+    return CJsonFileUtil::SaveJson(path, file);
+}
+
+bool RemoveFile(const DuiLib::CDuiString& path) {
+    return win::DeleteFileW(path.GetData()) || !win::PathFileExistsW(path.GetData());
+}
 
 }  // namespace
 
 void KeysBehindMark::KeepIn(const DuiLib::CDuiString& folder) {
     if (folder == folder_) return;
     folder_ = folder;
-    const Json::Value mark = CJsonFileUtil::LoadJson(folder_ + kFileName);
-    set_ = mark.isObject() && mark[kBehindMember].isBool() && mark[kBehindMember].asBool();
+    givenInFile_ = ReadFlag(folder_ + kGivenFileName, kGivenMember);
+    state_.set = ReadFlag(folder_ + kFileName, kBehindMember);
+    state_.given = state_.set || givenInFile_;
+}
+
+bool KeysBehindMark::KeysGiven() {
+    if (!state_.given && !folder_.IsEmpty()) {
+        givenInFile_ = ReadFlag(folder_ + kGivenFileName, kGivenMember);
+        state_.given = givenInFile_;
+    }
+    return state_.given;
 }
 
 bool KeysBehindMark::Set() {
-    set_ = true;
+    state_.set = true;
+    state_.given = true;
     if (folder_.IsEmpty()) return true;
-    Json::Value mark(Json::objectValue);
-    mark[kBehindMember] = true;
-    return CJsonFileUtil::SaveJson(folder_ + kFileName, mark);
+    const bool given = KeepGivenInFile();
+    return WriteFlag(folder_ + kFileName, kBehindMember) && given;
 }
 
 bool KeysBehindMark::Clear() {
-    set_ = false;
+    state_.set = false;
     if (folder_.IsEmpty()) return true;
-    const DuiLib::CDuiString path = folder_ + kFileName;
-    return win::DeleteFileW(path.GetData()) || !win::PathFileExistsW(path.GetData());
+    // Without the mark, only the other file says that keys were given.
+    if (state_.given) KeepGivenInFile();
+    return RemoveFile(folder_ + kFileName);
+}
+
+void KeysBehindMark::PutBack(State before) {
+    if (!before.given) {
+        state_.given = false;
+        if (!folder_.IsEmpty()) givenInFile_ = !RemoveFile(folder_ + kGivenFileName);
+    }
+    if (!before.set) Clear();
+}
+
+bool KeysBehindMark::KeepGivenInFile() {
+    if (!givenInFile_) givenInFile_ = WriteFlag(folder_ + kGivenFileName, kGivenMember);
+    return givenInFile_;
 }

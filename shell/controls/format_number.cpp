@@ -2,9 +2,21 @@
 
 #include <string>
 
-DuiLib::CDuiString FormatWithNumber(const DuiLib::CDuiString& text, int number) {
+namespace {
+
+DuiLib::CDuiString ReplaceFirst(const DuiLib::CDuiString& text, const wchar_t* field, const std::wstring& with) {
     std::wstring result(text.GetData());
-    const std::size_t at = result.find(L"%d");
-    if (at != std::wstring::npos) result.replace(at, 2, std::to_wstring(number));
+    const std::size_t at = result.find(field);
+    if (at != std::wstring::npos) result.replace(at, 2, with);
     return DuiLib::CDuiString(result);
+}
+
+}  // namespace
+
+DuiLib::CDuiString FormatWithNumber(const DuiLib::CDuiString& text, int number) {
+    return ReplaceFirst(text, L"%d", std::to_wstring(number));
+}
+
+DuiLib::CDuiString FormatWithText(const DuiLib::CDuiString& text, const DuiLib::CDuiString& name) {
+    return ReplaceFirst(text, L"%s", name.GetData());
 }

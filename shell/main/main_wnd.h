@@ -58,7 +58,7 @@ class CDeviceOptionUI;
 class CKeySetControlUI;
 class CMacroControlUI;
 class CMpDevicePowerUI;
-struct KeyWriteResult;
+struct KeysWritten;
 
 // WM_COPYDATA codes the main window takes, with the only block size each may
 // have; the audio capture's COPYDATA_SPECTRUM comes with its settings.
@@ -257,9 +257,9 @@ public:
     // WM_DEVICE_ONLINE: an entry's device came online (1) or went offline (0).
     virtual void OnDeviceOnline(int entry, int online);
     // WM_DEVICE_KEYS_WRITTEN: an entry's device was given its saved keys as it
-    // connected or came back into reach. A refused write is said; the key
-    // page shows whether the device is still behind, so that a save to the
-    // device can try again.
+    // connected or came back into reach. What is said follows
+    // ReportDeviceWrite; the key page shows whether the device is still
+    // behind, so that a save to the device can try again.
     void OnDeviceKeysWritten(int entry);
 
     // --- Tray icon and menus (main_wnd_tray.cpp) -------------------------------
@@ -305,14 +305,21 @@ public:
     virtual void ToggleProfileMenu();
     // A confirm-and-cancel question by language key; 1 when confirmed.
     int ConfirmKey(const wchar_t* key);
-    // Tells the user, once, why the device did not take a key write: the
-    // macros did not fit (with the number of events too many), the receiver
-    // lost its device, or the device could not be written; nothing when it
-    // took the keys. A device left behind without its mark kept is said too.
-    void ReportDeviceWrite(const KeyWriteResult& written);
-    // Tells the user that the device lacks its keys and the settings folder
-    // could not keep a note of it.
-    void ReportLostKeysMark();
+    // Who asked for a write of keys: the user, by a command on the device's
+    // page, or the program, as the device connected or came back into reach.
+    enum class KeyWriteCause { kUser, kArrival };
+    // What the user is told after a write of keys to `page`'s device, the
+    // one rule for every path that writes them. A whole write says nothing.
+    // Asked by the user: why the device did not take it, once: the macros
+    // did not fit (with the number of events too many), the receiver lost
+    // its device, or the device could not be written (and, when the macros
+    // did not fit, also refused the key map). On arrival the user asked for
+    // nothing: only a refusal is said, naming the device, and once until the
+    // device takes a write whole; a device gone meanwhile, a receiver
+    // without its device or macros that never fit are not. A device left
+    // behind without its mark kept is said with what is said of the write.
+    void ReportDeviceWrite(CCorvaneUSBDevice* page, const KeysWritten& written,
+                           KeyWriteCause cause = KeyWriteCause::kUser);
 
     // --- Lighting commands (main_wnd_lighting_commands.cpp) ---------------------
     virtual void OnLightModeSelected();

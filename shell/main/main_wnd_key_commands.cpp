@@ -10,6 +10,7 @@
 #include "link/device/corvane_usb_device.h"
 #include "link/device/key_list_edit.h"
 #include "link/device/key_write.h"
+#include "link/device/scoped_key_write.h"
 #include "link/device_packet.h"
 #include "pages/device_profile_ui.h"
 #include "pages/key_search.h"
@@ -121,16 +122,15 @@ void CMainWnd::SaveKeyAssignments() {
         SetDeviceUiEnabled(false, true);
         return;
     }
-    const bool markKept = keys->BeginDeviceWrite();
-    KeyWriteResult written = page->WriteKeys(keys->Page(), CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
+    ScopedKeyWrite write(keys->Mark());
+    const KeyWriteResult written = page->WriteKeys(keys->Page(), CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
     if (written.StoppedBeforeTheDevice()) {
         // Nothing reached the device: the receiver lost it (the edit stays
         // pending for a save once it is back), or the macros do not fit (the
         // key falls back to its default and the edit stays pending); neither
         // the key map nor the profile is written, and the device is as
         // behind as it was.
-        keys->CancelDeviceWrite();
-        ReportDeviceWrite(written);
+        ReportDeviceWrite(page, write.Cancel(written));
         if (written.macros == KeyWrite::kMacrosTooMany) {
             ShowDefaultKeyAssignment();
             ApplyKeyAssignment();
@@ -141,11 +141,9 @@ void CMainWnd::SaveKeyAssignments() {
     // cancel goes back to, also when the device did not take it (said
     // below): it then stays pending for the device's next connect. The mark
     // goes only once the profile holds what the device took.
-    written.markKept = markKept;
     keys->KeepPageAsSaved();
     page->SaveProfile();
-    keys->EndDeviceWrite(!written.LeavesDeviceBehind());
-    ReportDeviceWrite(written);
+    ReportDeviceWrite(page, write.End(written));
     SetDeviceUiEnabled(false, true);
 }
 

@@ -397,13 +397,6 @@ void CMainWnd::OnDeviceKeysWritten(int index) {
     CCorvaneUSBDevice* page = entry != nullptr ? entry->GetDevice() : nullptr;
     if (page == nullptr || page->KeyEdits() == nullptr) return;
     ShowPendingKeyEdits(page);
-    // The user asked for nothing here: only a device that refused is worth a
-    // word (one whose receiver lost it again comes back, and macros that do
-    // not fit were said when they were saved).
-    const std::optional<KeyWriteResult> written = page->TakeKeyRepair();
-    if (!written) return;
-    if (written->Outcome() == KeyWrite::kFailed)
-        ReportDeviceWrite(*written);
-    else if (written->MarkLost())
-        ReportLostKeysMark();
+    if (const std::optional<KeysWritten> written = page->TakeKeyRepair())
+        ReportDeviceWrite(page, *written, KeyWriteCause::kArrival);
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,13 @@ constexpr FunctionTab kFunctionTabs[] = {
 };
 
 // The function tab of the screen page: the row that shows the editor.
-constexpr int kScreenTab = [] {
-    for (const FunctionTab& t : kFunctionTabs)
-        if (t.showsScreen) return t.tab;
+constexpr int ScreenTabOf(const FunctionTab* first, const FunctionTab* last) {
+    for (; first != last; ++first)
+        if (first->showsScreen) return first->tab;
     return 0;
-}();
+}
+constexpr int kScreenTab = ScreenTabOf(std::begin(kFunctionTabs), std::end(kFunctionTabs));
+static_assert(kScreenTab != 0, "one function tab shows the screen editor");
 
 CProgressUI* AsProgress(CControlUI* control) {
     return control != nullptr ? static_cast<CProgressUI*>(control->GetInterface(L"Progress")) : nullptr;

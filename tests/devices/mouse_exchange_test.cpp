@@ -78,22 +78,15 @@ INSTANTIATE_TEST_SUITE_P(Mouse, MouseExchange, ::testing::Values(ProductKind::Mo
 TEST_P(MouseExchange, ConnectReadsInformationAndLayoutInOneSessionAndMapsEveryButton) {
     page.OnConnected();
     page.StopLightThread();
-    // The reads in one session, then the saved keys go out.
-    const std::vector<uint8_t> sent = Commands(device);
-    ASSERT_GE(sent.size(), 4u);
-    EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + 4),
-              (std::vector<uint8_t>{CMD_BEGIN, CMD_READ_INFO, CMD_READ_LAYOUT, CMD_END}));
-    EXPECT_NE(std::find(sent.begin() + 4, sent.end(), CMD_WRITE_KEYMAP), sent.end());
+    EXPECT_EQ(Commands(device), (std::vector<uint8_t>{CMD_BEGIN, CMD_READ_INFO, CMD_READ_LAYOUT, CMD_END}));
     const auto map = page.GetPositionMap();
     for (size_t p = 0; p < map.size(); ++p) EXPECT_EQ(map[p], int(MouseFactoryKeyOf(p))) << "position " << p;
     EXPECT_EQ(page.DeviceInfo().KeyCount(), tavrik::devsim::kMouseFactoryKeys);
     EXPECT_EQ(page.DeviceInfo().SensorModel(), tavrik::devsim::kMouseSensor);
     // The layout read asked for exactly key count x 3 bytes.
+    const auto layout = device.Requests(CMD_READ_LAYOUT);
     size_t asked = 0;
-    for (const auto& r : device.Requests(CMD_READ_LAYOUT)) {
-        if (r.Offset() == 0 && asked > 0) break;  // the key write's own read
-        asked += r.Count();
-    }
+    for (const auto& r : layout) asked += r.Count();
     EXPECT_EQ(asked, size_t(tavrik::devsim::kMouseFactoryKeys) * 3);
 }
 
@@ -513,13 +506,26 @@ TEST_P(MouseExchange, MacroTableLengthAndCapacity) {
     EXPECT_EQ(page.WriteMacros({}), 0);
 }
 
-TEST_P(MouseExchange, ARefusedMacroTableReportsFailure) {
+// A table the mouse refuses reports its refusal; one it does not answer
+// reports no answer, which is no refusal (the mouse may be gone).
+TEST_P(MouseExchange, AFailedMacroTableReportsWhetherTheMouseRefusedIt) {
     ASSERT_EQ(page.ReadDeviceInfo(), 1);
     WriteMacros({3});
-    device.Inject(Fault{FaultKind::Status, 1, CMD_WRITE_MACROS, 0, 0, 0xFF});
-    EXPECT_EQ(page.WriteMacros({0}), -1);
-    // The session was still closed.
-    EXPECT_EQ(Commands(device).back(), CMD_END);
+    const struct {
+        const char* name;
+        Fault fault;
+        int expected;
+    } cases[] = {
+        {"refused", Fault{FaultKind::Status, 1, CMD_WRITE_MACROS, 0, 0, 0xFF}, PROTOCOL_STATUS_FAILED},
+        {"no answer", Fault{FaultKind::NoReply, 1, CMD_WRITE_MACROS, 0, 0, 0}, PROTOCOL_WRITE_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Inject(c.fault);
+        EXPECT_EQ(page.WriteMacros({0}), c.expected);
+        // The session was still closed.
+        EXPECT_EQ(Commands(device).back(), CMD_END);
+    }
 }
 
 TEST_P(MouseLink, AReceiverLosingItsMouseDuringTheMacroWriteReportsTheMissingLink) {

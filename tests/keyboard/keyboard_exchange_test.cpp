@@ -1,10 +1,12 @@
 // What the keyboard page exchanges with an emulated keyboard, by cable and
 // through the receiver: tables, profile block, key map, macros, clock,
 // status and live colours, and how it fares when the keyboard misbehaves.
+#include <algorithm>
 #include <fstream>
 
 #include "keyboard/key_position_table.h"
 #include "keyboard/keyboard_clock.h"
+#include "link/device/keys_behind_mark.h"
 #include "pages/macro_files.h"
 #include "tests/keyboard/keyboard_test_support.h"
 
@@ -56,11 +58,8 @@ TEST_P(KeyboardExchange, ConnectSequenceIsByteExactAndLeavesTheMergedBlockAndThe
     Packets(expected, CMD_WRITE_PARAMS, 49, c);
     expected.push_back(CMD_END);
     expected.insert(expected.end(), {CMD_BEGIN, CMD_WRITE_CLOCK, CMD_END});
-    // The saved keys, whatever any mark says: no macros, so the key map alone.
-    Packets(expected, CMD_READ_INFO, 37, c);
-    expected.push_back(CMD_BEGIN);
-    Packets(expected, CMD_WRITE_KEYMAP, 510, c);
-    expected.push_back(CMD_END);
+    // A folder that never gave keys to a keyboard writes none: the keyboard
+    // keeps the keys it came with.
     EXPECT_EQ(Commands(device), expected);
 
     auto lock = device.Lock();
@@ -211,6 +210,30 @@ TEST_P(KeyboardExchange, MacroWritesThatSendNothing) {
     EXPECT_EQ(page.WriteMacros({0}), -1);
 }
 
+// Once the folder has given keys to a keyboard of the product, every
+// connect gives the saved ones after the clock: this keyboard may have
+// missed them while another took them.
+TEST_P(KeyboardExchange, ConnectOfAFolderThatGaveKeysWritesTheSavedKeysAfterTheClock) {
+    KeysBehindMark given;
+    given.KeepIn(page.GetUserDataFolder());
+    ASSERT_TRUE(given.Set());
+    ASSERT_TRUE(given.Clear());
+    page.OnConnected();
+
+    const std::vector<uint8_t> sent = Commands(device);
+    const std::vector<uint8_t> clock = {CMD_BEGIN, CMD_WRITE_CLOCK, CMD_END};
+    const auto clockAt = std::search(sent.begin(), sent.end(), clock.begin(), clock.end());
+    ASSERT_NE(clockAt, sent.end());
+    // No macros: the key map alone.
+    const size_t c = kb.Chunk();
+    std::vector<uint8_t> keys;
+    Packets(keys, CMD_READ_INFO, 37, c);
+    keys.push_back(CMD_BEGIN);
+    Packets(keys, CMD_WRITE_KEYMAP, 510, c);
+    keys.push_back(CMD_END);
+    EXPECT_EQ(std::vector<uint8_t>(clockAt + long(clock.size()), sent.end()), keys);
+}
+
 TEST_P(KeyboardExchange, FailuresAreReturnedAndTheBracketIsClosed) {
     page.OnConnected();
     const struct {
@@ -221,7 +244,7 @@ TEST_P(KeyboardExchange, FailuresAreReturnedAndTheBracketIsClosed) {
     } cases[] = {
         {"block write", CMD_WRITE_PARAMS, -102, [&] { return page.WriteProfileBlock(0, 0, 1, 0, 0); }},
         {"clock", CMD_WRITE_CLOCK, -102, [&] { return page.WriteClock(0); }},
-        {"macros", CMD_WRITE_MACROS, -1, [&] { return page.WriteMacros({0}); }},
+        {"macros", CMD_WRITE_MACROS, -102, [&] { return page.WriteMacros({0}); }},
         {"key map", CMD_WRITE_KEYMAP, -102, [&] { return page.WriteKeyAssignments(0, page.KeyEdits()->Page()); }},
     };
     WriteMacroList({{"a", {MacroEvent{true, 4, kMacroKey, 10}}}});

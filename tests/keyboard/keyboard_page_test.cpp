@@ -1,7 +1,6 @@
 // The keyboard page on a headless display: binding its key pictures, the
 // layout switch, the FN rule, the preview, the status read, and the whole
 // connect sequence of a page built from its skin.
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -269,22 +268,15 @@ TEST_P(KeyboardPageConnected, ConnectFromTheShippedSkinStartsClockSyncBetweenThe
     page->OnConnected();
 
     const std::vector<uint8_t> sent = Commands(device);
-    // The block write's last two commands, the clock's three, then the
-    // saved keys.
-    const auto clockAt = std::find(sent.begin(), sent.end(), CMD_WRITE_CLOCK);
-    ASSERT_NE(clockAt, sent.end());
-    const size_t clock = size_t(clockAt - sent.begin());
-    ASSERT_GE(clock, 3u);
-    ASSERT_LT(clock + 1, sent.size());
-    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + long(clock) - 1, sent.begin() + long(clock) + 2),
+    // The block write's last two commands and the clock's three.
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(std::vector<uint8_t>(sent.end() - 3, sent.end()),
               (std::vector<uint8_t>{CMD_BEGIN, CMD_WRITE_CLOCK, CMD_END}));
     ASSERT_EQ(main_->messages.size(), 1u);
     EXPECT_EQ(main_->messages[0].id, WM_START_CLOCK_SYNC);
-    EXPECT_EQ(main_->messages[0].recordSize, clock - 1);  // after the block write, before the clock
-    EXPECT_EQ(sent[clock - 2], CMD_END);
-    EXPECT_EQ(sent[clock - 3], CMD_WRITE_PARAMS);
-    EXPECT_EQ(sent.back(), CMD_END);
-    EXPECT_NE(std::find(clockAt, sent.end(), CMD_WRITE_KEYMAP), sent.end());
+    EXPECT_EQ(main_->messages[0].recordSize, sent.size() - 3);  // after the block write, before the clock
+    EXPECT_EQ(sent[sent.size() - 4], CMD_END);
+    EXPECT_EQ(sent[sent.size() - 5], CMD_WRITE_PARAMS);
     {
         auto lock = device.Lock();
         EXPECT_EQ(tavrik::devsim::ViewBlock(device.Memory(), 0).bytes[47], 1);
