@@ -109,7 +109,15 @@ void CCorvaneKeyboardDevice::ShowKeyLayout(int index) {
 }
 
 void CCorvaneKeyboardDevice::SelectFunctionTab(int code) {
+    const bool wasLighting = m_nFunctionTab == kLightingTab;
     CCorvaneUSBDevice::SelectFunctionTab(code);
+    // The keys show the new tab's light now rather than at the next frame:
+    // the frames rest while another of the program's windows has the focus,
+    // and the screen editor takes it as its tab opens.
+    if (wasLighting != (code == kLightingTab)) {
+        SendLedFrame();
+        if (m_pSelectPanel) InvalidateChangedLights(m_pSelectPanel);
+    }
     if (kFnKeyPosition >= m_keyButtons.size() || !m_keyButtons[kFnKeyPosition]) return;
     // The FN key cannot be reassigned: it is not offered on the keys tab.
     if (code == kLightingTab) m_keyButtons[kFnKeyPosition]->SetEnabled(true);
