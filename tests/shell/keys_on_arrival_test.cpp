@@ -214,10 +214,10 @@ TEST_P(KeysOnArrivalNamed, ARefusalOverAnotherDevicesPageNamesTheDevice) {
     EXPECT_EQ(wnd_->asked, std::vector<std::wstring>{GetParam().said});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EnglishAndChinese, KeysOnArrivalNamed,
-    ::testing::Values(Language{"english", L"lan_en.xml", RefusedOnArrivalOf(L"Mouse")},
-                      Language{"chinese", L"lan_cn.xml", L"鼠标：无法写入设备;按键已保存在配置中。"}),
-    [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(EnglishAndChinese, KeysOnArrivalNamed,
+                         ::testing::Values(Language{"english", L"lan_en.xml", RefusedOnArrivalOf(L"Mouse")},
+                                           Language{"chinese", L"lan_cn.xml",
+                                                    L"鼠标：无法写入设备;按键已保存在配置中。"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });
 
 }  // namespace
