@@ -2,10 +2,15 @@
 // and a private PulseAudio server. While the server is silent the keyboard's
 // live colour frames (0x12) keep their background; each burst of sound
 // played into the server lights keys in them, and they go dark again after it.
+//
+// A mode starts from dark, and the stream thread may send frames before the
+// light thread's first step has painted the mode's picture: the background
+// is the first painted picture that holds still, not the first frames read.
 
 #include "tests/e2e/tavrik_session.h"
 #include "tests/e2e/emulator_record.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <utility>
@@ -61,6 +66,12 @@ protected:
         return frames;
     }
 
+    // A packet whose part of the key frame has no light at all, as every
+    // part has while the mode's first step has not run.
+    static bool IsDark(const std::vector<uint8_t>& payload) {
+        return std::all_of(payload.begin(), payload.end(), [](uint8_t byte) { return byte == 0; });
+    }
+
     // A packet that differs from its part of the key frame in silence.
     static bool IsLit(const std::map<int, std::vector<uint8_t>>& background, int offset,
                       const std::vector<uint8_t>& payload) {
@@ -83,15 +94,38 @@ TEST_F(MusicLightingTest, EachBurstOfSoundPlayedOnThePcLightsKeysInTheLiveFrames
 
     // 1. The keyboard switches itself to music mode; the program follows and
     //    streams frames.
+    //    The background is the mode's painted picture: the frames streamed
+    //    before its first step are dark everywhere, so the picture counts as
+    //    painted from the first packet with any light in it (a part of the
+    //    key frame may well be dark in the painted picture too), and each
+    //    part's background is the payload it then shows twice running. A
+    //    frame read while the step paints shows a part's old payload once.
     ASSERT_EQ(EmulatorCommand("light keyboard 21 4 2"), std::vector<std::string>{"ok"});
     std::map<int, std::vector<uint8_t>> background;
-    ASSERT_TRUE(Poll(
+    std::map<int, std::vector<uint8_t>> paintedBefore;
+    size_t darkPackets = 0;
+    const bool painted = Poll(
         [&] {
-            for (const auto& [offset, payload] : TakeFrames()) background[offset] = payload;
-            return background.size() >= 3;
+            for (auto& [offset, payload] : TakeFrames()) {
+                if (paintedBefore.empty() && IsDark(payload)) {
+                    ++darkPackets;
+                    continue;
+                }
+                const auto before = paintedBefore.find(offset);
+                if (before != paintedBefore.end() && before->second == payload) background[offset] = payload;
+                paintedBefore[offset] = std::move(payload);
+            }
+            // A part seen once has not yet shown its payload twice, and every
+            // part of the key frame has come by the time the first part
+            // painted comes again.
+            return !background.empty() && background.size() == paintedBefore.size();
         },
-        60s))
-        << Log("tavrik.log");
+        60s);
+    ASSERT_TRUE(painted) << paintedBefore.size() << " parts of the key frame painted, " << background.size()
+                         << " of them still; " << darkPackets << " dark packets before\n"
+                         << Log("tavrik.log");
+    std::cout << "background: " << background.size() << " parts of the key frame, after " << darkPackets
+              << " dark packets\n";
 
     // The capture starts when a keyboard enters music mode: sound played
     // before its first packet reaches the program would go unheard.
@@ -99,6 +133,9 @@ TEST_F(MusicLightingTest, EachBurstOfSoundPlayedOnThePcLightsKeysInTheLiveFrames
         << "the program hears nothing from the sound server\n"
         << Log("tavrik.log");
     ASSERT_TRUE(server_->Recording());
+    // The frames streamed so far were made before the program heard the
+    // server: they say nothing of what silence does.
+    TakeFrames();
 
     // 2. Silence keeps every frame on its background.
     Frames quiet;
@@ -111,10 +148,9 @@ TEST_F(MusicLightingTest, EachBurstOfSoundPlayedOnThePcLightsKeysInTheLiveFrames
         10s);
     ASSERT_FALSE(quiet.empty());
     for (const auto& [offset, payload] : quiet) {
-        if (background.count(offset))
-            EXPECT_EQ(payload, background[offset]) << "offset " << offset;
-        else
-            background[offset] = payload;
+        const auto known = background.find(offset);
+        ASSERT_TRUE(known != background.end()) << "offset " << offset << " is not part of the painted key frame";
+        EXPECT_EQ(payload, known->second) << "offset " << offset;
     }
 
     // 3. Every burst of sound lights keys. The levels follow the change
