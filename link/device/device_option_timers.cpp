@@ -97,7 +97,7 @@ void CDeviceOptionUI::OnConnectTimer() {
         DeviceTrace(L"device %ls: gone before its connect", m_pDevice->GetDeviceName().GetData());
         return;
     }
-    if (channel.IsReceiverMode() && channel.IsOpen()) {
+    if (channel.IsReceiverMode()) {
         if (m_pDevice->CheckDongleLink() == 0) {
             DeviceTrace(L"device %ls: receiver reports its device unlinked, retry in %u ms",
                         m_pDevice->GetDeviceName().GetData(), kLinkRetryMs);

@@ -33,15 +33,15 @@ bool RemoveFile(const DuiLib::CDuiString& path) {
 void KeysBehindMark::KeepIn(const DuiLib::CDuiString& folder) {
     if (folder == folder_) return;
     folder_ = folder;
-    givenInFile_ = ReadFlag(folder_ + kGivenFileName, kGivenMember);
     state_.set = ReadFlag(folder_ + kFileName, kBehindMember);
-    state_.given = state_.set || givenInFile_;
+    state_.given = false;
+    KeysGiven();
 }
 
 bool KeysBehindMark::KeysGiven() {
     if (!state_.given && !folder_.IsEmpty()) {
         givenInFile_ = ReadFlag(folder_ + kGivenFileName, kGivenMember);
-        state_.given = givenInFile_;
+        state_.given = state_.set || givenInFile_;
     }
     return state_.given;
 }

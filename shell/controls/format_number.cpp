@@ -1,13 +1,14 @@
 #include "shell/controls/format_number.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
-DuiLib::CDuiString ReplaceFirst(const DuiLib::CDuiString& text, const wchar_t* field, const std::wstring& with) {
+DuiLib::CDuiString ReplaceFirst(const DuiLib::CDuiString& text, std::wstring_view field, const std::wstring& with) {
     std::wstring result(text.GetData());
     const std::size_t at = result.find(field);
-    if (at != std::wstring::npos) result.replace(at, 2, with);
+    if (at != std::wstring::npos) result.replace(at, field.size(), with);
     return DuiLib::CDuiString(result);
 }
 

@@ -186,16 +186,33 @@ protected:
     // The device is unplugged (unless it is gone already), plugged in again
     // and connected.
     void UnplugAndPlugAgain() {
+        PullOut();
+        if (HasFatalFailure()) return;
+        PlugBackIn();
+        if (HasFatalFailure()) return;
+        Connect();
+    }
+    // The device is unplugged (unless it is gone already) and the scan sees
+    // it gone.
+    void PullOut() {
         device_->Unplug();
         ScanPass();
         ASSERT_FALSE(page_->CommandChannel().IsOpen());
+    }
+    // The device is plugged in again: the scan attaches it and arms its
+    // connect.
+    void PlugBackIn() {
         device_->Replug();
         ScanPass();
         CDeviceOptionUI* entry = page_->GetDeviceOption();
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
-        // What the entry's connect timer does when it fires, and what it
-        // tells the main window.
+    }
+    // What the entry's connect timer does when it fires, and what it tells
+    // the main window.
+    void Connect() {
+        CDeviceOptionUI* entry = page_->GetDeviceOption();
+        ASSERT_NE(entry, nullptr);
         entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
         mainwndtest::Pump();
         StopLights();

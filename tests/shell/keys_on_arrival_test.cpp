@@ -106,19 +106,15 @@ TEST_P(KeysOnArrival, ADeviceThatDropsOutBeforeItsConnectIsNotSaidToHaveRefused)
     device_->SetCommandHook(nullptr);
     wnd_->asked.clear();
 
-    device_->Unplug();
-    ScanPass();
-    device_->Replug();
-    ScanPass();
-    CDeviceOptionUI* entry = page_->GetDeviceOption();
-    ASSERT_NE(entry, nullptr);
-    ASSERT_NE(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
-    device_->Unplug();
-    ScanPass();
-    ASSERT_FALSE(page_->CommandChannel().IsOpen());
+    PullOut();
+    if (HasFatalFailure()) return;
+    PlugBackIn();
+    if (HasFatalFailure()) return;
+    PullOut();
+    if (HasFatalFailure()) return;
     // The connect armed at the attach fires after the detach.
-    entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    mainwndtest::Pump();
+    Connect();
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(wnd_->asked.empty());
     EXPECT_TRUE(fs::exists(MarkFile()));
 
