@@ -19,6 +19,7 @@
 #include "platform/os/messages.h"
 #include "platform/os/window.h"
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/emulator_start.h"
 #include "tests/e2e/tavrik_session.h"
 #include "tests/support/wait_bound.h"
 #include "tests/x11/x_display.h"
@@ -67,7 +68,8 @@ protected:
         ASSERT_TRUE(devsim_->Started());
         input_.open(commands_);
         ASSERT_TRUE(input_.is_open());
-        ASSERT_TRUE(Poll([&] { return std::filesystem::exists(socket_); }, 10s)) << "the emulator did not start";
+        ASSERT_TRUE(Poll([&] { return EmulatorReady((folder_ / "devsim.out").string()); }, 10s))
+            << "the emulator did not start";
         tavrik_ = std::make_unique<ChildProcess>(
             "Tavrik", std::vector<std::string>{},
             std::map<std::string, std::string>{

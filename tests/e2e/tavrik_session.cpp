@@ -1,6 +1,7 @@
 #include "tests/e2e/tavrik_session.h"
 
 #include "link/base/product_ids.h"
+#include "tests/e2e/emulator_start.h"
 #include "platform/os/handle.h"
 #include "platform/os/registry.h"
 
@@ -67,7 +68,8 @@ void TavrikSession::StartEmulator(const std::vector<std::string>& products, cons
     ASSERT_TRUE(devsim_->Started());
     input_.open(commands_);
     ASSERT_TRUE(input_.is_open());
-    ASSERT_TRUE(Poll([&] { return std::filesystem::exists(socket_); }, 10s)) << "the emulator did not start";
+    // Every command's answer is its own only after the start lines.
+    ASSERT_TRUE(Poll([&] { return EmulatorReady(answers_); }, 10s)) << "the emulator did not start";
 }
 
 std::unique_ptr<ChildProcess> TavrikSession::StartTavrik(const std::string& logName,

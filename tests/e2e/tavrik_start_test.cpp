@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/emulator_start.h"
 #include "tests/x11/x_display.h"
 // X11 last: its macros (None, Status, ...) clash with GoogleTest's names.
 #include "tests/x11/x_driver.h"
@@ -50,8 +51,7 @@ protected:
             "tavrik-devsim", std::vector<std::string>{"--socket", socket_, "mouse"},
             std::map<std::string, std::string>{}, (folder_ / "devsim.log").string(), commands, answers);
         ASSERT_TRUE(devsim_->Started());
-        ASSERT_TRUE(PollFor([&] { return std::filesystem::exists(socket_); }, 10s)) << "the emulator did not start";
-        ASSERT_TRUE(PollFor([&] { return ReadTextFile(answers).find("ok") != std::string::npos; }, 10s))
+        ASSERT_TRUE(PollFor([&] { return EmulatorAnswers(answers) == "ok\n"; }, 10s))
             << "the emulator did not unplug its device";
     }
 

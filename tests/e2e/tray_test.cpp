@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/e2e/child_process.h"
+#include "tests/e2e/emulator_start.h"
 #include "tests/x11/x_display.h"
 // X11 last: its macros clash with GoogleTest's names.
 #include "tests/x11/tray_manager.h"
@@ -49,7 +50,8 @@ protected:
         devsim_ = std::make_unique<ChildProcess>(
             "tavrik-devsim", std::vector<std::string>{"--socket", socket_, "mouse"},
             std::map<std::string, std::string>{}, (folder_ / "devsim.log").string(), commands, answers);
-        ASSERT_TRUE(Poll([&] { return ReadTextFile(answers).find("ok") != std::string::npos; }, 10s));
+        ASSERT_TRUE(Poll([&] { return EmulatorAnswers(answers) == "ok\n"; }, 10s))
+            << "the emulator did not unplug its device";
     }
 
     void TearDown() override {

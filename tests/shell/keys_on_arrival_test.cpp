@@ -213,7 +213,7 @@ TEST_P(KeysOnArrivalNamed, ARefusalOverAnotherDevicesPageNamesTheDevice) {
 INSTANTIATE_TEST_SUITE_P(EnglishAndChinese, KeysOnArrivalNamed,
                          ::testing::Values(Language{"english", L"lan_en.xml", RefusedOnArrivalOf(L"Mouse")},
                                            Language{"chinese", L"lan_cn.xml",
-                                                    L"鼠标：无法写入设备;按键已保存在配置中。"}),
+                                                    L"鼠标：无法写入设备；按键已保存在配置中。"}),
                          [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });
 
 }  // namespace

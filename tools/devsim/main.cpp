@@ -172,6 +172,10 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // The last start line, said before the first command is read: what
+    // follows it answers the commands, so a script that waits for it reads
+    // each answer apart from the start lines.
+    Say("ready");
     std::thread commands([&] { CommandLoop(server, served); });
     commands.detach();
 
