@@ -4,9 +4,10 @@ hand (not by CI).
 
 Starts the real Tavrik (a RelWithDebInfo build, e.g. build-rel) under an Xvfb
 of its own (1920x1080, openbox when installed), on a fresh home, the UI probe
-off, against tavrik-devsim, and samples each thread's CPU time (utime + stime
-of /proc/<pid>/task/<tid>/stat) and its wake-ups (voluntary context switches:
-the times it gave up the core to wait) over a fixed time, with the window
+off, against tavrik-devsim, and samples each thread's CPU time (the
+scheduler's count in /proc/<pid>/task/<tid>/schedstat, else utime + stime of
+its stat) and its wake-ups (voluntary context switches: the times it gave up
+the core to wait) over a fixed time, with the window
 shown and then hidden to the tray (its close button), for each set of
 devices:
   - none (the emulator runs and serves nothing);
@@ -170,15 +171,22 @@ def close_spot(binary_dir, desktop, folder):
 
         if not wait_for(found, 60):
             raise RuntimeError("the close button was not found through the UI probe")
-        return spot
+        # The probe tells screen places: from the window's corner, it holds
+        # wherever the window manager puts the window of a measured run.
+        left, top = window_corner(desktop, find_window(desktop.env, TITLE))
+        return spot[0] - left, spot[1] - top
     finally:
         stop_all([proc])
 
 
-def hide(desktop, window, spot):
+def window_corner(desktop, window):
     geometry = x(desktop.env, "xdotool", "getwindowgeometry", str(window))
     at = re.search(r"Position: (-?\d+),(-?\d+)", geometry)
-    left, top = (int(at.group(1)), int(at.group(2))) if at else (0, 0)
+    return (int(at.group(1)), int(at.group(2))) if at else (0, 0)
+
+
+def hide(desktop, window, spot):
+    left, top = window_corner(desktop, window)
     x(desktop.env, "xdotool", "mousemove", str(left + spot[0]), str(top + spot[1]), "click", "1")
     x(desktop.env, "xdotool", "mousemove", "0", "0")
     return wait_for(lambda: not viewable(desktop.env, window), 10)

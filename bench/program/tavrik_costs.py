@@ -91,20 +91,30 @@ def proc_switches(pid):
 
 def thread_samples(pid):
     """{tid: (name, CPU seconds, voluntary switches)} of the process's threads
-    as they are now; a thread that ended meanwhile is left out."""
+    as they are now; a thread that ended meanwhile is left out. The CPU time
+    is the scheduler's own count in nanoseconds (schedstat) where the kernel
+    keeps it, else utime + stime: those count whole clock ticks, and a thread
+    that wakes a few times a second for a moment is charged a tick at many of
+    its wakes."""
     ticks = os.sysconf("SC_CLK_TCK")
     out = {}
     for task in os.listdir(f"/proc/{pid}/task"):
+        base = f"/proc/{pid}/task/{task}"
         try:
-            with open(f"/proc/{pid}/task/{task}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open(f"/proc/{pid}/task/{task}/comm") as f:
+            with open(f"{base}/comm") as f:
                 name = f.read().strip()
-            with open(f"/proc/{pid}/task/{task}/status") as f:
+            with open(f"{base}/status") as f:
                 switches = next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
+            try:
+                with open(f"{base}/schedstat") as f:
+                    cpu = int(f.read().split()[0]) / 1e9
+            except (FileNotFoundError, IndexError, ValueError):
+                with open(f"{base}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                cpu = (int(fields[11]) + int(fields[12])) / ticks
         except (FileNotFoundError, ProcessLookupError, StopIteration):
             continue
-        out[int(task)] = (name, (int(fields[11]) + int(fields[12])) / ticks, switches)
+        out[int(task)] = (name, cpu, switches)
     return out
 
 

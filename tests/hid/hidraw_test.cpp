@@ -10,11 +10,7 @@
 
 #include <fstream>
 #include <functional>
-#include <map>
-#include <mutex>
-#include <set>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace tavrik::hid {
 namespace {
