@@ -36,7 +36,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrik_costs import arg_value, find_window, free_display, measure, stop_all, viewable, x  # noqa: E402
+from tavrik_costs import (arg_value, find_window, free_display, measure, release_builds, stop_all,  # noqa: E402
+                          viewable, x)
 
 TITLE = "Halvord  Q580-RGB-PRO"
 
@@ -197,24 +198,15 @@ def main():
     if any(a in ("-h", "--help") for a in sys.argv[1:]):
         print(__doc__.strip())
         return 0
-    valued = ("--seconds", "--scale", "--only", "--rounds")
-    builds = [a for i, a in enumerate(sys.argv[1:], 1)
-              if not a.startswith("--") and sys.argv[i - 1] not in valued] or ["build-rel"]
+    found = release_builds("preview_cpu", ("--seconds", "--scale", "--only", "--rounds"),
+                           ("Xvfb", "xdotool", "xwininfo", "xrdb"))
+    if found is None:
+        return 2
+    builds, binary_dirs = found
     seconds = float(arg_value("--seconds", 10))
     rounds = int(arg_value("--rounds", 1))
     scale = float(arg_value("--scale", 1.5))
     only = arg_value("--only", None)
-    binary_dirs = [os.path.abspath(os.path.join(build, "bin")) for build in builds]
-    for binary_dir in binary_dirs:
-        missing = [n for n in ("Tavrik", "tavrik-devsim") if not os.access(os.path.join(binary_dir, n), os.X_OK)]
-        if missing:
-            print(f"preview_cpu: no {' or '.join(missing)} in {binary_dir}: build a release first (see --help)",
-                  file=sys.stderr)
-            return 2
-    for tool in ("Xvfb", "xdotool", "xwininfo", "xrdb"):
-        if not shutil.which(tool):
-            print(f"preview_cpu: {tool} is not installed (tools/setup installs it)", file=sys.stderr)
-            return 2
     folder = tempfile.mkdtemp(prefix="tavrik-preview-")
     os.chmod(folder, 0o700)
     desktop = None

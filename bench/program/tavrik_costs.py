@@ -46,6 +46,27 @@ def arg_value(name, default):
     return default
 
 
+def release_builds(script, valued, tools):
+    """The builds named on the command line (default build-rel) and their bin
+    folders, as ([build], [bin folder]); None after saying on standard error
+    what is missing (a program of a build, or a tool). `valued`: the options
+    that take a value."""
+    builds = [a for i, a in enumerate(sys.argv[1:], 1)
+              if not a.startswith("--") and sys.argv[i - 1] not in valued] or ["build-rel"]
+    binary_dirs = [os.path.abspath(os.path.join(build, "bin")) for build in builds]
+    for binary_dir in binary_dirs:
+        missing = [n for n in ("Tavrik", "tavrik-devsim") if not os.access(os.path.join(binary_dir, n), os.X_OK)]
+        if missing:
+            print(f"{script}: no {' or '.join(missing)} in {binary_dir}: build a release first (see --help)",
+                  file=sys.stderr)
+            return None
+    for tool in tools:
+        if not shutil.which(tool):
+            print(f"{script}: {tool} is not installed (tools/setup installs it)", file=sys.stderr)
+            return None
+    return builds, binary_dirs
+
+
 def proc_cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -66,6 +87,35 @@ def proc_switches(pid):
         except FileNotFoundError:
             pass
     return total
+
+
+def thread_samples(pid):
+    """{tid: (name, CPU seconds, voluntary switches)} of the process's threads
+    as they are now; a thread that ended meanwhile is left out. The CPU time
+    is the scheduler's own count in nanoseconds (schedstat) where the kernel
+    keeps it, else utime + stime: those count whole clock ticks, and a thread
+    that wakes a few times a second for a moment is charged a tick at many of
+    its wakes."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    out = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        base = f"/proc/{pid}/task/{task}"
+        try:
+            with open(f"{base}/comm") as f:
+                name = f.read().strip()
+            with open(f"{base}/status") as f:
+                switches = next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches"))
+            try:
+                with open(f"{base}/schedstat") as f:
+                    cpu = int(f.read().split()[0]) / 1e9
+            except (FileNotFoundError, IndexError, ValueError):
+                with open(f"{base}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                cpu = (int(fields[11]) + int(fields[12])) / ticks
+        except (FileNotFoundError, ProcessLookupError, StopIteration):
+            continue
+        out[int(task)] = (name, cpu, switches)
+    return out
 
 
 def proc_rss_mb(pid):

@@ -78,6 +78,11 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR, HWND, DWORD flags)
     return detail::RegisterObject(set);
 }
 
+HANDLE GetHidChangeNotice() {
+    auto backend = tavrik::hid::CurrentBackend();
+    return backend ? backend->ChangeNotice() : nullptr;
+}
+
 BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, void*, const GUID*, DWORD memberIndex, SP_DEVICE_INTERFACE_DATA* data) {
     auto info = detail::LookupAs<DevInfoSet>(set);
     if (!info || !data) {

@@ -65,6 +65,15 @@ BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* da
                                       void* deviceInfoData);
 BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
 
+// The hot-plug notice of the HID interfaces: an object, for the waits of
+// platform/os/event.h beside others, that is signalled when interfaces may
+// have come or gone or changed their access (a plug, an unplug, a device
+// file's permissions set) since a wait last took the signal; a wait takes
+// it. Null when the interfaces give no such notice: the caller then lists
+// them again at its own pace. Ask again before each wait (the object
+// belongs to the HID layer and may change with it); never close it.
+HANDLE GetHidChangeNotice();
+
 inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
 inline constexpr DWORD ERROR_SHARING_VIOLATION = 32;

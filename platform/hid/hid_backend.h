@@ -42,8 +42,9 @@ public:
     const ReportDescriptor& Descriptor() const { return descriptor_; }
     std::size_t CollectionCount() const { return collections_.size(); }
     std::shared_ptr<const TopCollection> Collection(std::size_t i) const { return collections_.at(i); }
-    // The Windows-form path of collection i (1-based numbering in the path).
-    std::wstring Path(std::size_t i) const;
+    // The Windows-form path of collection i (1-based numbering in the path),
+    // built once with the node: a listing hands it out without formatting.
+    const std::wstring& Path(std::size_t i) const { return paths_.at(i); }
     bool Present() const;
 
     // An input report as it arrived; byte 0 is the report id (0 for a node
@@ -78,6 +79,7 @@ private:
     NodeInfo info_;
     ReportDescriptor descriptor_;
     std::vector<std::shared_ptr<const TopCollection>> collections_;
+    std::vector<std::wstring> paths_;
     mutable std::mutex mutex_;
     // Written under mutex_; read without it by every transfer, which must not
     // queue behind the delivery of an input report.
@@ -90,6 +92,12 @@ public:
     virtual ~Backend() = default;
     // The present nodes in a stable order; false when they cannot be listed.
     virtual bool ListNodes(std::vector<std::shared_ptr<Node>>* nodes) = 0;
+    // The backend's hot-plug notice: an auto-reset object it signals when
+    // nodes may have come, gone or changed their access since a wait last
+    // took the signal (see change_notice.h). Null while the backend gives no
+    // such notice: a caller then lists again at its own pace. Owned by the
+    // backend; the caller asks again before every wait.
+    virtual win::HANDLE ChangeNotice() { return nullptr; }
 };
 
 // The backend all calls use. By default it is chosen once from the

@@ -1,5 +1,7 @@
 #include "platform/hid/hidraw_backend.h"
 
+#include "platform/hid/change_notice.h"
+
 #include "platform/os/clock.h"
 #include "platform/dump/signal_stack.h"
 #include "platform/os/event.h"
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -193,6 +196,7 @@ private:
         auto reader = reader_;
         reader_->thread = std::thread([weak, reader, fd] {
             const win::ThreadSignalStack signalStack;  // crashes here are dumped too
+            win::SetCurrentThreadName("hidraw reader");
             ReadLoop(weak, reader, fd);
         });
     }
@@ -247,10 +251,37 @@ private:
     std::shared_ptr<Reader> reader_;
 };
 
+// Which creation of a device file a listing saw: the kernel makes the file
+// anew at every plug-in, so a file with the same inode and time is the same
+// plug-in and its device link need not be resolved again.
+struct DeviceFile {
+    ino_t inode = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const DeviceFile&) const = default;
+};
+
+// False when the device file is not there: the node is gone, or going (the
+// kernel removes the file before the node's sysfs entry).
+bool StatDeviceFile(const fs::path& path, DeviceFile* out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    out->inode = st.st_ino;
+    out->modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 class HidrawBackend : public Backend {
 public:
     HidrawBackend(fs::path sysRoot, fs::path devRoot, NodeOpener opener)
-        : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot)), opener_(std::move(opener)) {}
+        : sysRoot_(std::move(sysRoot)),
+          devRoot_(std::move(devRoot)),
+          opener_(std::move(opener)),
+          watch_(DeviceFolderWatch::Start(devRoot_, "hidraw")) {}
+
+    // A node comes with its device file and goes with it, and the rules that
+    // give the user access change the file's attributes: the watch of the
+    // device folder tells of all three.
+    win::HANDLE ChangeNotice() override { return watch_ ? watch_->Handle() : nullptr; }
 
     bool ListNodes(std::vector<std::shared_ptr<Node>>* nodes) override {
         std::error_code ec;
@@ -268,19 +299,27 @@ public:
         std::map<std::string, Entry> next;
         nodes->clear();
         for (const auto& name : names) {
+            DeviceFile file;
+            if (!StatDeviceFile(devRoot_ / name, &file)) continue;  // gone or going
+            auto it = known_.find(name);
+            const bool known = it != known_.end() && it->second.node->Present();
+            if (known && it->second.file == file) {
+                next[name] = it->second;
+                nodes->push_back(it->second.node);
+                continue;
+            }
             // A node whose HID device folder is unchanged is the same plug-in:
             // its attributes are not read again.
-            auto it = known_.find(name);
             const fs::path hidDir = fs::canonical(dir / name / "device", ec);
             if (ec) continue;  // vanished: skip
-            if (it != known_.end() && it->second.hidDir == hidDir.string() && it->second.node->Present()) {
-                next[name] = it->second;
+            if (known && it->second.hidDir == hidDir.string()) {
+                next[name] = Entry{file, it->second.hidDir, it->second.node};
                 nodes->push_back(it->second.node);
                 continue;
             }
             Probe probe;
             if (!ProbeNode(sysRoot_, name, &probe)) continue;  // vanished or unreadable: skip
-            next[name] = Entry{probe.hidDir, std::make_shared<HidrawNode>(probe.info, devRoot_ / name, opener_)};
+            next[name] = Entry{file, probe.hidDir, std::make_shared<HidrawNode>(probe.info, devRoot_ / name, opener_)};
             nodes->push_back(next[name].node);
         }
         for (auto& [name, entry] : known_) {
@@ -293,12 +332,14 @@ public:
 
 private:
     struct Entry {
+        DeviceFile file;
         std::string hidDir;
         std::shared_ptr<HidrawNode> node;
     };
     fs::path sysRoot_;
     fs::path devRoot_;
     NodeOpener opener_;
+    std::unique_ptr<DeviceFolderWatch> watch_;
     std::mutex mutex_;
     std::map<std::string, Entry> known_;
 };

@@ -16,7 +16,9 @@ using NodeOpener = std::function<int(const std::filesystem::path& devicePath)>;
 
 // sysRoot holds class/hidraw/<node>/device/... (uevent, report_descriptor,
 // and above it the USB interface and device); devRoot holds the <node>
-// device files. Tests point both at a fake tree.
+// device files: a node is listed only while its file is there, and the
+// backend's hot-plug notice watches that folder. Tests point both at a fake
+// tree.
 std::shared_ptr<Backend> MakeHidrawBackend(const std::filesystem::path& sysRoot, const std::filesystem::path& devRoot,
                                            NodeOpener opener = nullptr);
 

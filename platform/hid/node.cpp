@@ -7,13 +7,11 @@ namespace tavrik::hid {
 
 Node::Node(NodeInfo info) : info_(std::move(info)), descriptor_(ParseReportDescriptor(info_.descriptor)) {
     for (const auto& c : descriptor_.collections) collections_.push_back(std::make_shared<const TopCollection>(c));
+    for (std::size_t i = 0; i < collections_.size(); ++i)
+        paths_.push_back(FormatInterfacePath(info_, static_cast<int>(i + 1), collections_.size() > 1));
 }
 
 Node::~Node() = default;
-
-std::wstring Node::Path(std::size_t i) const {
-    return FormatInterfacePath(info_, static_cast<int>(i + 1), collections_.size() > 1);
-}
 
 bool Node::Present() const { return present_.load(); }
 

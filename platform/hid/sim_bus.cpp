@@ -81,6 +81,7 @@ std::uint32_t SimBus::Plug(const SimDeviceDescription& description, SimOutputHan
             description.interfaces[i].number,
             std::make_shared<SimNode>(std::move(infos[i]), description.interfaces[i].number, shared));
     devices_[id] = device;
+    notice_.Signal();
     return id;
 }
 
@@ -94,6 +95,7 @@ void SimBus::Unplug(std::uint32_t device) {
         devices_.erase(it);
     }
     for (auto& [n, node] : d->nodes) node->MarkGone();
+    notice_.Signal();
 }
 
 bool SimBus::SendInput(std::uint32_t device, int interfaceNumber, const std::uint8_t* report, std::size_t length) {
@@ -113,6 +115,7 @@ bool SimBus::SendInput(std::uint32_t device, int interfaceNumber, const std::uin
 void SimBus::SetListFailure(bool fail) {
     std::lock_guard lock(mutex_);
     listFailure_ = fail;
+    notice_.Signal();
 }
 
 }  // namespace tavrik::hid

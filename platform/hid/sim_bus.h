@@ -4,6 +4,7 @@
 // process. Each interface of a device becomes one node; its report
 // descriptor decides its collections and paths exactly as on hardware.
 
+#include "platform/hid/change_notice.h"
 #include "platform/hid/hid_backend.h"
 
 #include <cstdint>
@@ -61,6 +62,8 @@ public:
     ~SimBus() override;
 
     bool ListNodes(std::vector<std::shared_ptr<Node>>* nodes) override;
+    // Signalled by every plug and unplug and by a change of the list failure.
+    win::HANDLE ChangeNotice() override { return notice_.Handle(); }
     std::uint32_t Plug(const SimDeviceDescription& description, SimOutputHandler handler) override;
     void Unplug(std::uint32_t device) override;
     bool SendInput(std::uint32_t device, int interfaceNumber, const std::uint8_t* report, std::size_t length) override;
@@ -74,6 +77,7 @@ private:
     std::uint32_t nextId_ = 1;
     bool listFailure_ = false;
     std::map<std::uint32_t, std::shared_ptr<Device>> devices_;
+    ChangeSignal notice_;
 };
 
 }  // namespace tavrik::hid

@@ -1,8 +1,10 @@
 #include "platform/hid/sim_socket_backend.h"
 
+#include "platform/hid/change_notice.h"
 #include "platform/hid/devsim_wire.h"
 #include "platform/files/folders.h"
 #include "platform/dump/signal_stack.h"
+#include "platform/os/thread.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -36,7 +38,9 @@ private:
 // One connection to the emulator, with the nodes it announced.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    explicit Connection(int fd) : fd_(fd) {}
+    // `notice` is signalled when the emulator plugs or unplugs a device and
+    // when the connection ends.
+    Connection(int fd, std::shared_ptr<ChangeSignal> notice) : fd_(fd), notice_(std::move(notice)) {}
     ~Connection() {
         ::shutdown(fd_, SHUT_RDWR);
         if (thread_.joinable()) {
@@ -52,6 +56,7 @@ public:
         auto self = weak_from_this();
         thread_ = std::thread([self, fd = fd_] {
             const win::ThreadSignalStack signalStack;  // crashes here are dumped too
+            win::SetCurrentThreadName("devsim link");
             Run(self, fd);
         });
     }
@@ -119,6 +124,7 @@ private:
                     slot = node;
                 }
                 if (old) old->MarkGone();
+                notice_->Signal();
                 break;
             }
             case wire::FrameType::NodeRemove: {
@@ -132,6 +138,7 @@ private:
                     nodes_.erase(it);
                 }
                 node->MarkGone();
+                notice_->Signal();
                 break;
             }
             case wire::FrameType::Input: {
@@ -167,6 +174,7 @@ private:
             cv_.notify_all();
         }
         for (auto& [id, node] : nodes) node->MarkGone();
+        notice_->Signal();
     }
 
     // Far below the part of the send buffer that a Unix stream socket queues
@@ -174,6 +182,7 @@ private:
     static constexpr std::size_t kWholeSendBytes = 4096;
 
     int fd_;
+    std::shared_ptr<ChangeSignal> notice_;
     std::thread thread_;
     std::shared_mutex writeMutex_;
     std::mutex mutex_;
@@ -208,13 +217,20 @@ public:
             connection_.reset();
             const int fd = Connect();
             if (fd < 0) return true;
-            auto connection = std::make_shared<Connection>(fd);
+            auto connection = std::make_shared<Connection>(fd, notice_);
             connection->Start();
             if (!connection->WaitReady(std::chrono::milliseconds(2000))) return true;
             connection_ = connection;
         }
         connection_->Nodes(nodes);
         return true;
+    }
+
+    // The emulator's news while connected; without a connection, a start of
+    // the emulator gives no notice, so the caller keeps listing at its pace.
+    win::HANDLE ChangeNotice() override {
+        std::lock_guard lock(mutex_);
+        return connection_ && connection_->Alive() ? notice_->Handle() : nullptr;
     }
 
 private:
@@ -238,6 +254,7 @@ private:
     }
 
     std::string path_;
+    std::shared_ptr<ChangeSignal> notice_ = std::make_shared<ChangeSignal>();
     std::mutex mutex_;
     std::shared_ptr<Connection> connection_;
 };

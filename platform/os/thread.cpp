@@ -2,8 +2,11 @@
 
 #include "platform/dump/signal_stack.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -174,6 +177,12 @@ StopResult StopWorker(HANDLE thread, HANDLE stopEvent, DWORD boundMs, const std:
 BOOL IsThreadAbandoned(HANDLE thread) {
     auto object = detail::LookupAs<ThreadObject>(thread);
     return (object && object->abandoned_) ? TRUE : FALSE;
+}
+
+void SetCurrentThreadName(const char* name) {
+    char kept[16] = {};
+    std::snprintf(kept, sizeof kept, "%s", name);
+    ::pthread_setname_np(::pthread_self(), kept);
 }
 
 }  // namespace win

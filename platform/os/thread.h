@@ -33,6 +33,10 @@ inline constexpr DWORD CREATE_SUSPENDED = 0x00000004;  // not supported: creatio
 // are ignored.
 HANDLE CreateThread(void* security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags,
                     DWORD* threadId);
+// Names the calling thread for the system's tools (ps, top,
+// /proc/<pid>/task/<tid>/comm); the system keeps 15 characters of it.
+void SetCurrentThreadName(const char* name);
+
 // STILL_ACTIVE while running, else the routine's return value.
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 DWORD GetThreadId(HANDLE thread);

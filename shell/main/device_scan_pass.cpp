@@ -6,11 +6,15 @@
 // While a slot is free the interfaces are listed on every pass anyway: a
 // bound path is then present when the list holds it, without opening it.
 // Only with every slot bound does the presence check open the bound paths.
+//
+// A pass tells the caller whether it left something to try again soon; the
+// ids a path carries are read from its text once, while it stays listed.
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "link/debug_log.h"
@@ -68,22 +72,73 @@ void CheckPresence(CMainWnd& window, const std::vector<std::wstring_view>* liste
     }
 }
 
-void ClaimPath(CMainWnd& window, CHidDevice& device, const wchar_t* path) {
+// The ids of a path's text, by path, for the paths of the last listing.
+struct PathIds {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::uint16_t collection = 0;
+    std::uint16_t interfaceNumber = 0;
+    unsigned listing = 0;  // the last listing that held the path
+};
+
+class PathIdCache {
+public:
+    const PathIds& Find(std::wstring_view path) {
+        auto at = ids_.find(path);
+        if (at == ids_.end()) {
+            at = ids_.emplace(std::wstring(path), PathIds{}).first;
+            const wchar_t* text = at->first.c_str();
+            at->second.vendorId = ParseVidFromPath(text);
+            at->second.productId = ParsePidFromPath(text);
+            at->second.collection = ParseCollectionFromPath(text);
+            at->second.interfaceNumber = ParseInterfaceFromPath(text);
+        }
+        at->second.listing = listing_;
+        return at->second;
+    }
+    // Forgets the paths the ending listing did not hold.
+    void EndListing() {
+        std::erase_if(ids_, [this](const auto& entry) { return entry.second.listing != listing_; });
+        ++listing_;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view path) const { return std::hash<std::wstring_view>{}(path); }
+    };
+    std::unordered_map<std::wstring, PathIds, Hash, std::equal_to<>> ids_;
+    unsigned listing_ = 0;
+};
+
+// Only the scan thread uses it.
+PathIdCache& PathIdsOfListing() {
+    static PathIdCache cache;
+    return cache;
+}
+
+enum class Claim { Done, Retry };
+
+Claim ClaimPath(CMainWnd& window, CHidDevice& device, std::wstring_view listedPath) {
+    const wchar_t* path = listedPath.data();
+    const PathIds& ids = PathIdsOfListing().Find(listedPath);
     HidDeviceSlot candidate;
-    candidate.vendorId = ParseVidFromPath(path);
-    candidate.productId = ParsePidFromPath(path);
-    candidate.collection = ParseCollectionFromPath(path);
-    candidate.interfaceNumber = ParseInterfaceFromPath(path);
+    candidate.vendorId = ids.vendorId;
+    candidate.productId = ids.productId;
+    candidate.collection = ids.collection;
+    candidate.interfaceNumber = ids.interfaceNumber;
+    if (!window.IsSupportedInterface(candidate)) return Claim::Done;
     candidate.devicePath = path;
-    if (!window.IsSupportedInterface(candidate)) return;
-    if (!device.Open(path, TRUE, FALSE, TRUE, FALSE)) return;
+    // Not there any more, or not open to this user yet (its permissions are
+    // being set): tried again soon.
+    if (!device.Open(path, TRUE, FALSE, TRUE, FALSE)) return Claim::Retry;
     candidate.vendorId = device.m_attributes.VendorID;
     candidate.productId = device.m_attributes.ProductID;
     candidate.usagePage = device.m_caps.UsagePage;
     candidate.usage = device.m_caps.Usage;
     device.Close();
     int slot = -1;
-    if (!window.ClaimSlot(candidate, slot)) return;
+    if (!window.ClaimSlot(candidate, slot)) return Claim::Done;
     DeviceTrace(L"scan: slot %d bound to %ls", slot, path);
     const win::LRESULT bound = win::SendMessageW(Target(window), WM_DEVICE_BOUND, static_cast<win::WPARAM>(slot), 0);
     if (bound == 0) {
@@ -93,7 +148,9 @@ void ClaimPath(CMainWnd& window, CHidDevice& device, const wchar_t* path) {
         slots[static_cast<size_t>(slot)].connected = 0;
         slots[static_cast<size_t>(slot)].devicePath.clear();
         DeviceTrace(L"scan: slot %d not bound, freed for the next pass", slot);
+        return Claim::Retry;
     }
+    return Claim::Done;
 }
 
 // Lists the HID interfaces into ListedPaths(); false when they cannot be listed.
@@ -113,24 +170,28 @@ bool ListInterfaces(CHidDevice& device) {
 }
 
 void EndListing(CHidDevice& device) {
+    PathIdsOfListing().EndListing();
     ListedPaths().clear();
     device.FreePathList();
 }
 
 }  // namespace
 
-void DeviceScanPass(CMainWnd& window) {
+bool DeviceScanPass(CMainWnd& window) {
     CHidDevice& device = EnumerationDevice();
     const bool slotFree = !window.AllSlotsConnected();
     bool listed = slotFree && ListInterfaces(device);
+    bool retry = slotFree && !listed;
     CheckPresence(window, listed ? &ListedPaths() : nullptr);
     if (!window.AllSlotsConnected()) {
         // A slot lost just now, when every slot was bound and nothing was
         // listed, is claimed again in this pass; a listing that failed in
         // this pass is not tried twice.
         if (!slotFree) listed = ListInterfaces(device);
-        if (listed)
-            for (std::wstring_view path : ListedPaths()) ClaimPath(window, device, path.data());
+        if (!listed) return true;
+        for (std::wstring_view path : ListedPaths())
+            if (ClaimPath(window, device, path) == Claim::Retry) retry = true;
     }
     if (listed) EndListing(device);
+    return retry;
 }

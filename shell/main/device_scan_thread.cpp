@@ -1,30 +1,47 @@
 #include "shell/main/device_scan_thread.h"
 
 #include "link/registered_messages.h"
+#include "platform/hid/hid_api.h"
 #include "platform/os/event.h"
 #include "platform/os/message_queue.h"
 #include "platform/os/thread.h"
 #include "shell/main/main_wnd.h"
 #include "shell/controls/process_state.h"
 
-// The stop event is waited on for 1 ms before the first pass and for the pace
-// and that 1 ms between passes: one wait, so a pass costs one wake-up, not
-// two, and a stop ends the thread without another pass. The event is not
-// reset here: a stop set before the thread got to run must still end it.
-win::DWORD DeviceScanThreadProc(void* parameter) {
-    auto* param = static_cast<win::WorkerParam*>(parameter);
-    if (param == nullptr || param->owner == nullptr) return 0;
-    auto& window = *static_cast<CMainWnd*>(param->owner);
+static_assert(DeviceScanPace{}.retryMs == CMainWnd::kScanPaceMs);
+
+// The stop event is waited on for 1 ms before the first pass; between passes
+// it is waited on together with the hot-plug notice: one wait, so a pass
+// costs one wake-up, and a stop ends the thread without another pass. The
+// event is not reset here: a stop set before the thread got to run must
+// still end it.
+void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace& pace) {
     constexpr win::DWORD kStopLookMs = 1;
-    win::DWORD wait = kStopLookMs;
     bool firstPass = true;
-    while (win::WaitForSingleObject(param->stopEvent, wait) == win::WAIT_TIMEOUT) {
-        DeviceScanPass(window);
+    bool retry = false;
+    for (;;) {
+        // Asked before every wait: the HID layer may have gained or lost its notice.
+        const win::HANDLE notice = win::GetHidChangeNotice();
+        win::DWORD wait = kStopLookMs;
+        if (!firstPass) wait = retry || notice == nullptr ? pace.retryMs + kStopLookMs : pace.noticeBoundMs;
+        const win::HANDLE objects[2] = {stopEvent, notice};
+        const win::DWORD result = win::WaitForMultipleObjects(notice ? 2 : 1, objects, FALSE, wait);
+        if (result == win::WAIT_OBJECT_0) break;
+        // A notice that went away under the wait fails it; the stop event
+        // alone says whether to go on.
+        if (result == win::WAIT_FAILED && win::WaitForSingleObject(stopEvent, 0) != win::WAIT_TIMEOUT) break;
+        retry = DeviceScanPass(window);
         if (firstPass) {
             firstPass = false;
             win::PostMessageW(MainWindowHandle, WM_ACTIVATE_INSTANCE, 0, 0);
         }
-        wait = CMainWnd::kScanPaceMs + kStopLookMs;
     }
+}
+
+win::DWORD DeviceScanThreadProc(void* parameter) {
+    auto* param = static_cast<win::WorkerParam*>(parameter);
+    if (param == nullptr || param->owner == nullptr) return 0;
+    win::SetCurrentThreadName("device scan");
+    RunDeviceScan(*static_cast<CMainWnd*>(param->owner), param->stopEvent, DeviceScanPace{});
     return 0;
 }

@@ -1,16 +1,16 @@
 #include "platform/hid/hidraw_backend.h"
+#include "tests/hid/fake_hidraw_tree.h"
+#include "platform/os/event.h"
 #include "tests/hid/hid_test_util.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/wait_bound.h"
 #include "tools/devsim/products.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
-#include <mutex>
-#include <set>
+#include <functional>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace tavrik::hid {
 namespace {
@@ -24,60 +24,23 @@ using win::HidIoResult;
 const Bytes kConsumerNoIds = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x01, 0x26, 0xFF, 0x03, 0x19, 0x01,
                               0x2A, 0xFF, 0x03, 0x75, 0x10, 0x95, 0x01, 0x81, 0x00, 0x91, 0x00, 0xC0};
 
-void WriteFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-// A fake sysfs tree and device nodes that are socketpairs.
+// The hidraw backend over a fake tree, installed as the backend.
 class FakeHidraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        sys = dir.Path() / "sys";
-        dev = dir.Path() / "dev";
-        fs::create_directories(dev);
-        backend = MakeHidrawBackend(sys, dev, [this](const fs::path& p) { return OpenNode(p); });
+        backend = tree.MakeBackend();
         SetBackend(backend);
     }
     void TearDown() override {
         SetBackend(nullptr);
         backend.reset();
-        for (auto& [name, fds] : peers) ::close(fds);
     }
 
-    // usbDevice/usbInterface/hidDevice folders, class link, uevent, descriptor.
     void AddNode(const std::string& name, const std::string& hidId, const std::string& seq, int interfaceNumber,
                  int interfaces, const Bytes& descriptor) {
-        const fs::path usb = sys / "devices" / ("usb-" + name);
-        const fs::path itf = usb / ("1-1:1." + std::to_string(interfaceNumber));
-        const fs::path hid = itf / (hidId + "." + seq);
-        WriteFile(usb / "bNumInterfaces", " " + std::to_string(interfaces) + "\n");
-        WriteFile(usb / "bcdDevice", "0104\n");
-        WriteFile(itf / "bInterfaceNumber", "0" + std::to_string(interfaceNumber) + "\n");
-        WriteFile(hid / "uevent", "DRIVER=hid-generic\nHID_ID=" + hidId.substr(0, 4) + ":0000" + hidId.substr(5, 4) +
-                                      ":0000" + hidId.substr(10, 4) + "\nHID_NAME=Test\n");
-        WriteFile(hid / "report_descriptor", std::string(descriptor.begin(), descriptor.end()));
-        fs::create_directories(sys / "class" / "hidraw" / name);
-        fs::remove(sys / "class" / "hidraw" / name / "device");
-        fs::create_directory_symlink(hid, sys / "class" / "hidraw" / name / "device");
+        tree.AddNode(name, hidId, seq, interfaceNumber, interfaces, descriptor);
     }
-
-    int OpenNode(const fs::path& p) {
-        if (refused.count(p.filename().string())) {
-            errno = EACCES;
-            return -1;
-        }
-        int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0) return -1;
-        std::lock_guard lock(mutex);
-        if (peers.count(p.filename().string())) ::close(peers[p.filename().string()]);
-        peers[p.filename().string()] = fds[1];
-        return fds[0];
-    }
-    int Peer(const std::string& name) {
-        std::lock_guard lock(mutex);
-        return peers.count(name) ? peers[name] : -1;
-    }
+    int Peer(const std::string& name) { return tree.Peer(name); }
 
     std::vector<std::wstring> Paths() {
         std::vector<std::shared_ptr<Node>> nodes;
@@ -88,12 +51,9 @@ protected:
         return out;
     }
 
-    tavrik::test::TempDir dir;
-    fs::path sys, dev;
+    test::FakeHidrawTree tree;
+    const fs::path& sys = tree.Sys();
     std::shared_ptr<Backend> backend;
-    std::mutex mutex;
-    std::map<std::string, int> peers;
-    std::set<std::string> refused;  // device files without permission
 };
 
 TEST_F(FakeHidraw, EnumeratesCollectionsFromSysfsAndSkipsVanishedNodes) {
@@ -207,7 +167,7 @@ TEST_F(FakeHidraw, ReplugUnderTheSameNodeNameIsANewInterface) {
 
 TEST_F(FakeHidraw, DeviceFileWithoutPermissionRefusesReadingButNotThePresenceCheck) {
     AddNode("hidraw4", "0003:1234:5678", "0002", 0, 1, kConsumerNoIds);
-    refused.insert("hidraw4");
+    tree.SetAccess("hidraw4", false);
     auto paths = Paths();
     ASSERT_EQ(paths.size(), 1u);
     Handle reader(Open(paths[0], win::GENERIC_READ));
@@ -215,6 +175,57 @@ TEST_F(FakeHidraw, DeviceFileWithoutPermissionRefusesReadingButNotThePresenceChe
     EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
     Handle presence(Open(paths[0], 0));
     EXPECT_TRUE(presence.Valid());
+}
+
+// Whether the notice was signalled: looked at without waiting where it must
+// not be (the folder's watch queues its events before the change returns),
+// waited for where it must.
+bool Signalled(win::HANDLE notice, bool expected) {
+    const win::DWORD wait = expected ? static_cast<win::DWORD>(tavrik::test::WaitBoundMs(5000)) : 0;
+    return win::WaitForSingleObject(notice, wait) == win::WAIT_OBJECT_0;
+}
+
+TEST_F(FakeHidraw, TheDeviceFolderTellsOfNodesComingGoingAndGettingAccess) {
+    const win::HANDLE notice = backend->ChangeNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(win::GetHidChangeNotice(), notice);
+    const fs::path other = tree.Dev() / "ttyS9";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool signalled;
+        std::size_t listed;  // interfaces listed after it
+    } steps[] = {
+        {"another kind of device file made", [&] { std::ofstream(other) << ""; }, false, 0},
+        {"a node plugged", [&] { AddNode("hidraw3", "0003:1234:5678", "0002", 0, 1, kConsumerNoIds); }, true, 1},
+        {"its access taken", [&] { tree.SetAccess("hidraw3", false); }, true, 1},
+        {"the other file's permissions changed", [&] { fs::permissions(other, fs::perms::none); }, false, 1},
+        {"its access given", [&] { tree.SetAccess("hidraw3", true); }, true, 1},
+        // The kernel removes the device file before the class entry: the
+        // node is gone from then on.
+        {"its device file removed", [&] { tree.RemoveDeviceFile("hidraw3"); }, true, 0},
+        {"its class entry removed", [&] { tree.RemoveClassEntry("hidraw3"); }, false, 0},
+        {"the other file removed", [&] { fs::remove(other); }, false, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        while (win::WaitForSingleObject(notice, 0) == win::WAIT_OBJECT_0) {
+        }
+        step.change();
+        EXPECT_EQ(Signalled(notice, step.signalled), step.signalled);
+        EXPECT_EQ(Paths().size(), step.listed);
+    }
+}
+
+TEST_F(FakeHidraw, WithoutItsDeviceFolderTheBackendGivesNoNotice) {
+    tavrik::test::TempDir other;
+    EXPECT_EQ(MakeHidrawBackend(other.Path() / "sys", other.Path() / "missing")->ChangeNotice(), nullptr);
+
+    const win::HANDLE notice = backend->ChangeNotice();
+    ASSERT_NE(notice, nullptr);
+    fs::remove_all(tree.Dev());
+    EXPECT_TRUE(Signalled(notice, true));
+    EXPECT_EQ(backend->ChangeNotice(), nullptr);
 }
 
 }  // namespace

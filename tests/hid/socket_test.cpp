@@ -1,4 +1,5 @@
 #include "platform/hid/sim_socket_backend.h"
+#include "platform/os/event.h"
 #include "tests/hid/hid_test_util.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/wait_bound.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <poll.h>
 #include <cstdio>
 #include <sys/socket.h>
@@ -34,6 +36,42 @@ std::vector<std::wstring> Paths(hid::Backend& backend, bool* ok = nullptr) {
     for (const auto& n : nodes)
         for (std::size_t i = 0; i < n->CollectionCount(); ++i) out.push_back(n->Path(i));
     return out;
+}
+
+// The emulator's plugs and unplugs, and its end, signal the backend's
+// notice while it is connected; unconnected, it gives none.
+TEST(HidSocket, TheEmulatorsNewsSignalsTheNoticeWhileConnected) {
+    tavrik::test::TempDir dir;
+    const std::string socketPath = (dir.Path() / "devsim.sock").string();
+    auto backend = hid::MakeSimSocketBackend(socketPath);
+    EXPECT_EQ(backend->ChangeNotice(), nullptr);
+    DevsimServer server(socketPath);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    Paths(*backend);
+    const win::HANDLE notice = backend->ChangeNotice();
+    ASSERT_NE(notice, nullptr);
+    Emulator pad(ProductKind::MousePad);
+    const struct {
+        const char* name;
+        std::function<void()> news;
+        std::size_t listed;
+    } steps[] = {
+        {"a device plugged", [&] { pad.Plug(server); }, 5},
+        {"the device unplugged", [&] { pad.Unplug(); }, 0},
+        {"the emulator ended", [&] { server.Stop(); }, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        while (win::WaitForSingleObject(notice, 0) == win::WAIT_OBJECT_0) {
+        }
+        step.news();
+        EXPECT_EQ(win::WaitForSingleObject(notice, tavrik::test::WaitBoundMs(5000)), win::WAIT_OBJECT_0);
+        // A device's interfaces come in frames of their own, one notice each.
+        EXPECT_TRUE(
+            tavrik::test::WaitUntil([&] { return Paths(*backend).size() == step.listed; }, std::chrono::seconds(5)));
+    }
+    EXPECT_EQ(backend->ChangeNotice(), nullptr);
 }
 
 TEST(HidSocket, EmulatorInAnotherThreadServesTheProgramOverTheSocket) {

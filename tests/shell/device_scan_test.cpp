@@ -22,13 +22,6 @@ HidDeviceSlot CandidateFrom(const std::wstring& path) {
     return c;
 }
 
-std::vector<std::string> BoundAndLost(const DiscoveryWnd& w) {
-    std::vector<std::string> out;
-    for (const std::string& c : w.calls)
-        if (c.rfind("bound ", 0) == 0 || c.rfind("lost ", 0) == 0) out.push_back(c);
-    return out;
-}
-
 using DeviceScanTest = DiscoveryTest;
 
 TEST_F(DeviceScanTest, PathsAreMatchedByTheirIdsAndClaimedWithTheirUsages) {
@@ -103,7 +96,7 @@ TEST_F(DeviceScanTest, OnePassBindsBothCollectionsOfKeyboardAndMouseAndShowsBoth
     sim_.Plug(ProductKind::MouseCable);
     Open();
     ScanPass();
-    std::vector<std::string> bound = BoundAndLost(*window_);
+    std::vector<std::string> bound = window_->BoundAndLost();
     std::sort(bound.begin(), bound.end());
     EXPECT_EQ(bound, (std::vector<std::string>{"bound 0", "bound 1", "bound 4", "bound 5"}));
     EXPECT_EQ(ShownEntries(), (std::vector<int>{kMouseEntry, kKeyboardEntry}));
@@ -114,7 +107,7 @@ TEST_F(DeviceScanTest, OnePassBindsBothCollectionsOfKeyboardAndMouseAndShowsBoth
     // A second pass finds everything bound and present.
     window_->calls.clear();
     ScanPass();
-    EXPECT_TRUE(BoundAndLost(*window_).empty());
+    EXPECT_TRUE(window_->BoundAndLost().empty());
 }
 
 // While a slot is free a pass tells the bound paths present from its listing
@@ -142,12 +135,12 @@ TEST_F(DeviceScanTest, ASecondIdenticalKeyboardWaitsUntilTheFirstGoes) {
         ASSERT_EQ(window_->AllSlotsConnected(), stage.allBound);
         window_->calls.clear();
         ScanPass();
-        EXPECT_TRUE(BoundAndLost(*window_).empty());
+        EXPECT_TRUE(window_->BoundAndLost().empty());
 
         first->Unplug();
         window_->calls.clear();
         ScanPass();
-        std::vector<std::string> order = BoundAndLost(*window_);
+        std::vector<std::string> order = window_->BoundAndLost();
         ASSERT_EQ(order.size(), 4u);
         std::sort(order.begin() + 2, order.end());
         EXPECT_EQ(order, (std::vector<std::string>{"lost 0", "lost 1", "bound 0", "bound 1"}));
@@ -168,7 +161,7 @@ TEST_F(DeviceScanTest, AnUnplugIsReportedBeforeAnythingElseOfItsPass) {
     mouse.Plug(sim_.Bus());
     window_->calls.clear();
     ScanPass();
-    const std::vector<std::string> order = BoundAndLost(*window_);
+    const std::vector<std::string> order = window_->BoundAndLost();
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[0], "lost 0");
     EXPECT_EQ(order[1], "lost 1");
@@ -196,7 +189,7 @@ TEST_F(DeviceScanTest, ACollectionWhoseUsagesMatchNoRowIsOpenedButNotClaimed) {
     ScanPass();
     ScanPass();
     // Only the consumer collection is bound; the page stays closed and hidden.
-    EXPECT_EQ(BoundAndLost(*window_), std::vector<std::string>{"bound 1"});
+    EXPECT_EQ(window_->BoundAndLost(), std::vector<std::string>{"bound 1"});
     EXPECT_EQ(window_->Slots()[0].connected, 0);
     EXPECT_FALSE(PageOf(kKeyboardEntry)->CommandChannel().IsOpen());
     EXPECT_FALSE(Entry(kKeyboardEntry)->IsShown());
@@ -208,7 +201,7 @@ TEST_F(DeviceScanTest, AFailingEnumerationIsRetriedAtTheNextPass) {
     sim_.Bus().SetListFailure(true);
     ScanPass();
     ScanPass();
-    EXPECT_TRUE(BoundAndLost(*window_).empty());
+    EXPECT_TRUE(window_->BoundAndLost().empty());
     sim_.Bus().SetListFailure(false);
     ScanPass();
     EXPECT_EQ(ShownEntries(), std::vector<int>{kMouseEntry});
@@ -232,7 +225,7 @@ TEST_F(DeviceScanTest, ACommandChannelThatCannotBeOpenedFreesTheSlotAndIsBoundAt
     win::CloseHandle(holder);
     window_->calls.clear();
     ScanPass();
-    EXPECT_EQ(BoundAndLost(*window_), std::vector<std::string>{"bound 4"});
+    EXPECT_EQ(window_->BoundAndLost(), std::vector<std::string>{"bound 4"});
     EXPECT_TRUE(Entry(kMouseEntry)->IsShown());
     EXPECT_EQ(Entry(kMouseEntry)->TimerPeriod(TIMER_OPTION_CONNECT), CDeviceOptionUI::kConnectDelayMs);
 }

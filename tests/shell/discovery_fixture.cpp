@@ -51,6 +51,11 @@ void DiscoveryWnd::OnWindowInit() {
     CreateDefaultDevicePanels();
 }
 
+win::LRESULT DiscoveryWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    if (WM_ACTIVATE_INSTANCE != 0 && uMsg == WM_ACTIVATE_INSTANCE) ++activations;
+    return CMainWnd::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+}
+
 CControlUI* DiscoveryWnd::CreateControl(LPCTSTR pstrClass) {
     // Every family's page is replaced by a recording base page: these tests
     // watch what the main window asks of a page, not what a family does.
@@ -74,6 +79,13 @@ win::LRESULT DiscoveryWnd::OnDeviceSlotAttached(int slot) {
 void DiscoveryWnd::OnDeviceSlotDetached(int slot) {
     calls.push_back("lost " + std::to_string(slot));
     CMainWnd::OnDeviceSlotDetached(slot);
+}
+
+std::vector<std::string> DiscoveryWnd::BoundAndLost() const {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+        if (c.rfind("bound ", 0) == 0 || c.rfind("lost ", 0) == 0) out.push_back(c);
+    return out;
 }
 
 void DiscoveryWnd::RaiseWindow(int) { ++raised; }

@@ -53,8 +53,12 @@ public:
     // While set, page skins build something that is no device page.
     bool failPages = false;
     int raised = 0;
+    // WM_ACTIVATE_INSTANCE handled: the scan thread's first pass is over.
+    int activations = 0;
 
     void OnWindowInit() override;
+    DuiLib::LRESULT HandleCustomMessage(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
+                                        DuiLib::BOOL& bHandled) override;
     DuiLib::CControlUI* CreateControl(DuiLib::LPCTSTR pstrClass) override;
     win::LRESULT OnDeviceSlotAttached(int slot) override;
     void OnDeviceSlotDetached(int slot) override;
@@ -63,6 +67,8 @@ public:
     void OnStopRecordClick() override;
     void SetDeviceUiEnabled(bool lockSelector, bool enabled) override;
     bool IsDeviceUiEnabled() override { return deviceUiEnabled; }
+    // The "bound N" and "lost N" calls in order.
+    std::vector<std::string> BoundAndLost() const;
 
     using CMainWnd::DeviceEntry;
     using CMainWnd::DeviceEntryCount;

@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""What the running program costs while nothing changes, by thread, run by
+hand (not by CI).
+
+Starts the real Tavrik (a RelWithDebInfo build, e.g. build-rel) under an Xvfb
+of its own (1920x1080, openbox when installed), on a fresh home, the UI probe
+off, against tavrik-devsim, and samples each thread's CPU time (the
+scheduler's count in /proc/<pid>/task/<tid>/schedstat, else utime + stime of
+its stat) and its wake-ups (voluntary context switches: the times it gave up
+the core to wait) over a fixed time, with the window
+shown and then hidden to the tray (its close button), for each set of
+devices:
+  - none (the emulator runs and serves nothing);
+  - keyboard, mouse and mouse pad, each in Static lighting;
+  - the four devices (the headset's light frames every 20 ms are its own);
+and, unless --no-hidraw, the real hidraw backend (TAVRIK_HID_BACKEND unset)
+with whatever /dev holds. Then the time a replug takes: from the emulator's
+"plug mouse" to the scan's "slot 4 bound" in the program's trace, --replugs
+times (the program hidden, with TAVRIK_DEBUG=1 for the trace).
+
+Threads are shown by name: "UI" is the main thread, "device scan" the scan,
+"devsim link" the emulator socket's reader; the program's other threads are
+summed as "other".
+
+Goals: hidden with no device at most 0.1 % of a core and 1 wake-up/s; hidden
+with keyboard, mouse and pad in Static at most 0.2 % and 2 wake-ups/s; shown
+with no animation and no headset at most 0.5 %; a replug no slower than the
+build it is compared with.
+
+usage: bench/program/scan_costs.py [BUILD_DIR ...] [--seconds N] [--rounds R] [--replugs N] [--no-hidraw]
+                                  [--no-wm] [--only none|static|four|hidraw]
+  BUILD_DIR: release builds (default build-rel), taking turns state by state
+    so that the machine's load weighs on them alike, e.g. one of main and one
+    of a change: bench/program/scan_costs.py ../main/build-rel build-rel
+  --seconds: length of each sample (default 20)
+  --rounds: samples per build and state; their median is printed (default 1)
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from preview_cpu import TITLE, Desktop, median, wait_for  # noqa: E402
+from tavrik_costs import (arg_value, find_window, probe_control, release_builds, stop_all,  # noqa: E402
+                          thread_samples, viewable, x)
+
+# (label, emulator products, commands after the start, with the headset's ids)
+DEVICE_SETS = {
+    "none": ("no device", ["mouse"], ["unplug mouse"], False),
+    "static": ("keyboard, mouse, pad in Static", ["keyboard", "mouse", "mousepad"],
+               ["light keyboard 1 4 2", "profile mouse 3", "light mousepad 1 4 2"], False),
+    "four": ("the four devices", ["keyboard", "mouse", "mousepad", "headset"],
+             ["light keyboard 1 4 2", "profile mouse 3", "light mousepad 1 4 2"], True),
+}
+GOALS = {("none", "hidden"): (0.1, 1), ("static", "hidden"): (0.2, 2), ("none", "shown"): (0.5, None),
+         ("static", "shown"): (0.5, None), ("hidraw", "hidden"): (0.1, 1), ("hidraw", "shown"): (0.5, None)}
+
+
+class Emulator:
+    """tavrik-devsim on a socket of its own; its output is read and kept."""
+
+    def __init__(self, binary_dir, env, folder, products, commands):
+        self.socket = os.path.join(folder, "devsim.sock")
+        if os.path.exists(self.socket):
+            os.unlink(self.socket)
+        self.proc = subprocess.Popen([os.path.join(binary_dir, "tavrik-devsim"), "--socket", self.socket] + products,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True, env=env)
+        self.lines = []
+        self.answered = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+        if not wait_for(lambda: os.path.exists(self.socket), 20):
+            raise RuntimeError("the emulator did not start")
+        for command in commands:
+            self.run(command)
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self.answered:
+                self.lines.append(line.strip())
+                self.answered.notify_all()
+
+    def run(self, command):
+        with self.answered:
+            seen = len(self.lines)
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        with self.answered:
+            if not self.answered.wait_for(lambda: any(a == "ok" or a.startswith("error")
+                                                      for a in self.lines[seen:]), 20):
+                raise RuntimeError(f"the emulator did not answer {command!r}")
+            answers = [a for a in self.lines[seen:] if a == "ok" or a.startswith("error")]
+        if answers[0] != "ok":
+            raise RuntimeError(f"the emulator answered {answers[0]!r} to {command!r}")
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write("quit\n")
+                self.proc.stdin.flush()
+                self.proc.wait(timeout=20)
+            except (BrokenPipeError, subprocess.TimeoutExpired):
+                self.proc.kill()
+
+
+def sample_threads(pid, seconds):
+    """{thread group: (CPU %, wake-ups/s)} over `seconds`, with "all"."""
+    before, t0 = thread_samples(pid), time.monotonic()
+    time.sleep(seconds)
+    after, t1 = thread_samples(pid), time.monotonic()
+    wall = t1 - t0
+    groups = {}
+    for tid, (name, cpu, switches) in after.items():
+        _, cpu0, switches0 = before.get(tid, (name, 0.0, 0))
+        group = "UI" if tid == pid else ("other" if name == "Tavrik" else name)
+        c, w = groups.get(group, (0.0, 0.0))
+        groups[group] = (c + 100 * (cpu - cpu0) / wall, w + (switches - switches0) / wall)
+    groups["all"] = (sum(c for c, _ in groups.values()), sum(w for _, w in groups.values()))
+    return groups
+
+
+def start_program(binary_dir, desktop, folder, socket, debug=False):
+    """Tavrik on a fresh home; (process, window, log path)."""
+    home = tempfile.mkdtemp(prefix="home-", dir=folder)
+    env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+    for name in ("TAVRIK_HID_BACKEND", "TAVRIK_DEVSIM_SOCKET", "TAVRIK_UI_PROBE", "TAVRIK_DEBUG"):
+        env.pop(name, None)
+    if socket:
+        env.update(TAVRIK_HID_BACKEND="sim", TAVRIK_DEVSIM_SOCKET=socket, TAVRIK_HEADSET_IDS="3151:7010")
+    if debug:
+        env["TAVRIK_DEBUG"] = "1"
+    log_path = os.path.join(home, "tavrik.log")
+    with open(log_path, "w") as log:
+        proc = subprocess.Popen([os.path.join(binary_dir, "Tavrik")], cwd=binary_dir, env=env, stdout=log,
+                                stderr=log)
+    window = 0
+
+    def shown():
+        nonlocal window
+        window = window or find_window(desktop.env, TITLE)
+        return bool(window) and viewable(desktop.env, window)
+
+    if not wait_for(shown, 60):
+        stop_all([proc])
+        raise RuntimeError(f"{binary_dir}: the window was not shown")
+    return proc, window, log_path
+
+
+def close_spot(binary_dir, desktop, folder):
+    """Where the close button is, from the window's corner: read once from
+    the UI probe of a program started for it (the measured runs go without)."""
+    env = dict(desktop.env, TAVRIK_UI_PROBE="1")
+    proc = subprocess.Popen([os.path.join(binary_dir, "Tavrik")], cwd=binary_dir,
+                            env=dict(env, HOME=tempfile.mkdtemp(prefix="probe-", dir=folder)),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        spot = None
+
+        def found():
+            nonlocal spot
+            window = find_window(desktop.env, TITLE)
+            spot = probe_control(desktop.env, window, "closebtn") if window else None
+            return spot is not None
+
+        if not wait_for(found, 60):
+            raise RuntimeError("the close button was not found through the UI probe")
+        # The probe tells screen places: from the window's corner, it holds
+        # wherever the window manager puts the window of a measured run.
+        left, top = window_corner(desktop, find_window(desktop.env, TITLE))
+        return spot[0] - left, spot[1] - top
+    finally:
+        stop_all([proc])
+
+
+def window_corner(desktop, window):
+    geometry = x(desktop.env, "xdotool", "getwindowgeometry", str(window))
+    at = re.search(r"Position: (-?\d+),(-?\d+)", geometry)
+    return (int(at.group(1)), int(at.group(2))) if at else (0, 0)
+
+
+def hide(desktop, window, spot):
+    left, top = window_corner(desktop, window)
+    x(desktop.env, "xdotool", "mousemove", str(left + spot[0]), str(top + spot[1]), "click", "1")
+    x(desktop.env, "xdotool", "mousemove", "0", "0")
+    return wait_for(lambda: not viewable(desktop.env, window), 10)
+
+
+def measure_set(binary_dir, desktop, folder, key, seconds, spot):
+    """{"shown": groups, "hidden": groups} for one device set ("hidraw": the real backend)."""
+    emulator = None
+    if key != "hidraw":
+        _, products, commands, _ = DEVICE_SETS[key]
+        emulator = Emulator(binary_dir, desktop.env, folder, products, commands)
+    try:
+        proc, window, _ = start_program(binary_dir, desktop, folder, emulator.socket if emulator else None)
+        try:
+            x(desktop.env, "xdotool", "windowactivate", "--sync", str(window))
+            time.sleep(5)  # the devices bind, the pages read them and settle
+            out = {"shown": sample_threads(proc.pid, seconds)}
+            if hide(desktop, window, spot):
+                time.sleep(2)
+                out["hidden"] = sample_threads(proc.pid, seconds)
+            return out
+        finally:
+            stop_all([proc])
+    finally:
+        if emulator:
+            emulator.close()
+
+
+def measure_replugs(binary_dir, desktop, folder, count, spot):
+    """Milliseconds from the emulator's plug to the scan's binding of the
+    mouse's slot, each replug; the program hidden."""
+    emulator = Emulator(binary_dir, desktop.env, folder, ["keyboard", "mouse", "mousepad"], [])
+    times = []
+    try:
+        proc, window, log_path = start_program(binary_dir, desktop, folder, emulator.socket, debug=True)
+        try:
+            bound = re.compile(r"scan: slot 4 bound to")
+
+            def bindings():
+                with open(log_path, errors="replace") as f:
+                    return len(bound.findall(f.read()))
+
+            if not wait_for(lambda: bindings() >= 1, 30):
+                raise RuntimeError("the mouse was never bound")
+            hide(desktop, window, spot)
+            time.sleep(2)
+            for _ in range(count):
+                emulator.run("unplug mouse")
+                time.sleep(1)
+                before = bindings()
+                start = time.monotonic()
+                emulator.run("plug mouse")
+                end = time.monotonic() + 10
+                while bindings() == before and time.monotonic() < end:
+                    time.sleep(0.001)
+                if bindings() > before:
+                    times.append(1000 * (time.monotonic() - start))
+                time.sleep(1)
+        finally:
+            stop_all([proc])
+    finally:
+        emulator.close()
+    return times
+
+
+def main():
+    if any(a in ("-h", "--help") for a in sys.argv[1:]):
+        print(__doc__.strip())
+        return 0
+    found = release_builds("scan_costs", ("--seconds", "--rounds", "--replugs", "--only"),
+                           ("Xvfb", "xdotool", "xwininfo", "xrdb", "xprop"))
+    if found is None:
+        return 2
+    builds, binary_dirs = found
+    seconds = float(arg_value("--seconds", 20))
+    rounds = int(arg_value("--rounds", 1))
+    replugs = int(arg_value("--replugs", 10))
+    only = arg_value("--only", None)
+    keys = [k for k in list(DEVICE_SETS) + ([] if "--no-hidraw" in sys.argv else ["hidraw"]) if not only or k == only]
+    folder = tempfile.mkdtemp(prefix="tavrik-scan-")
+    os.chmod(folder, 0o700)
+    desktop = None
+    samples = {}  # (key, state) -> per build: list of groups
+    replug_times = [[] for _ in builds]
+    try:
+        desktop = Desktop(folder, 1.0, "--no-wm" not in sys.argv)
+        spot = close_spot(binary_dirs[0], desktop, folder)
+        for _ in range(rounds):
+            for key in keys:
+                for index, binary_dir in enumerate(binary_dirs):
+                    for state, groups in measure_set(binary_dir, desktop, folder, key, seconds, spot).items():
+                        samples.setdefault((key, state), [[] for _ in builds])[index].append(groups)
+        if replugs > 0 and not only:
+            for index, binary_dir in enumerate(binary_dirs):
+                replug_times[index] = measure_replugs(binary_dir, desktop, folder, replugs, spot)
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+    wm = "openbox" if desktop and desktop.wm else "none"
+    print(f"load: {open('/proc/loadavg').read().strip()}; window manager: {wm}; {seconds:g} s samples, "
+          f"median of {rounds}; CPU in % of one core, wake-ups per second")
+    for index, build in enumerate(builds):
+        print(f"build {index + 1}: {os.path.abspath(build)}")
+    labels = {k: v[0] for k, v in DEVICE_SETS.items()}
+    labels["hidraw"] = "hidraw backend, /dev as it is"
+    header = " ".join(f"{'build ' + str(i + 1) + ' CPU':>13} {'wakes':>7}" for i in range(len(builds)))
+    print(f"{'devices':32} {'state':7} {'thread':12} {header}   goal")
+    for (key, state), per_build in samples.items():
+        groups = sorted({g for runs in per_build for run in runs for g in run}, key=lambda g: (g != "all", g))
+        for group in groups:
+            figures = []
+            for runs in per_build:
+                cpu = median([run.get(group, (0.0, 0.0))[0] for run in runs]) if runs else float("nan")
+                wakes = median([run.get(group, (0.0, 0.0))[1] for run in runs]) if runs else float("nan")
+                figures.append(f"{cpu:11.2f} % {wakes:7.1f}")
+            goal = ""
+            if group == "all" and (key, state) in GOALS:
+                cpu_goal, wake_goal = GOALS[(key, state)]
+                goal = f"<= {cpu_goal:g} %" + (f", <= {wake_goal:g} /s" if wake_goal else "")
+            print(f"{labels[key] if group == 'all' else '':32} {state if group == 'all' else '':7} {group:12} "
+                  + " ".join(figures) + f"   {goal}")
+    if any(replug_times):
+        print("replug of the mouse, plug to slot bound (hidden):")
+        for index, times in enumerate(replug_times):
+            if times:
+                print(f"  build {index + 1}: median {median(times):.0f} ms, min {min(times):.0f}, "
+                      f"max {max(times):.0f} ({len(times)} replugs)")
+            else:
+                print(f"  build {index + 1}: never bound")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
