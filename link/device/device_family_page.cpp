@@ -11,6 +11,10 @@ using namespace DuiLib;
 void CDeviceFamilyPage::InitPage() {
     if (CPaintManagerUI* manager = GetManager()) manager->AddNotifier(this);
     BuildDevicePage();
+    // The layout starts as its author drew it, not as the chosen tab shows
+    // it (the mouse's picture, the hint, what a tab hides): the page is first
+    // shown as a click on that tab shows it.
+    SelectFunctionTab(GetFunctionTab());
 }
 
 // --- Profile document ----------------------------------------------------------

@@ -16,7 +16,8 @@ class CMacroControlUI;
 
 class CDeviceFamilyPage : public CCorvaneUSBDevice {
 public:
-    // The page hears its controls' notifications, then builds.
+    // The page hears its controls' notifications, then builds and shows its
+    // function tab as a click on it does.
     void InitPage() override;
     // Binds the controls of the page's layout (a page without a layout has
     // no keys and no LEDs).

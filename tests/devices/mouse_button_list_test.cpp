@@ -56,7 +56,8 @@ TEST_F(MouseButtonList, EveryButtonGetsItsNameAndCaption) {
         EXPECT_EQ(Button(i)->GetUserToolText().str(), captions[size_t(i)]) << i;
         EXPECT_EQ(RowText(i, 0), Tr(MouseButtonNameTable[i])) << i;
         EXPECT_EQ(RowText(i, 1), captions[size_t(i)]) << i;
-        EXPECT_EQ(Row(i)->IsVisible(), Button(i)->IsVisible()) << i;
+        // A row follows its button's own flag, whatever picture the page shows.
+        EXPECT_EQ(Row(i)->IsVisible(), Button(i)->IsVisibleFlag()) << i;
         EXPECT_EQ(Row(i)->GetFixedHeight(), 25);
     }
     EXPECT_EQ(static_cast<CLabelUI*>(Row(0)->GetItemAt(1))->GetTextStyle() & 0x8000u, 0x8000u);

@@ -57,9 +57,10 @@ TEST_F(MouseSettings, TheShippedSkinBindsItsButtonsAndHoldsEveryControl) {
           L"double_click_slider", L"mouse_option_layout", L"device_setkeyinfo_list", L"device_tishi_info", L"text_test",
           L"DeviceProfileItem", L"LightControlItem", L"KeySetControlItem", L"MacroControlItem", L"ShootControlItem"})
         EXPECT_NE(Control<CControlUI>(name), nullptr) << name;
-    // The page opens on its first option tab.
-    EXPECT_EQ(Control<CTabLayoutUI>(L"mouse_device_seting_layout")->GetCurSel(), 0);
-    EXPECT_TRUE(Option(L"mouse_device_seting_option_0")->IsSelected());
+    // The page opens as its Lighting tab shows it: on the LED preview.
+    EXPECT_EQ(Control<CTabLayoutUI>(L"mouse_device_seting_layout")->GetCurSel(), 1);
+    EXPECT_TRUE(Option(L"mouse_device_seting_option_1")->IsSelected());
+    EXPECT_FALSE(Option(L"mouse_device_seting_option_0")->IsSelected());
 }
 
 TEST_F(MouseSettings, SlidersShowTheirStageValue) {
