@@ -48,7 +48,8 @@ TEST_F(MousePageTest, AMouseGetsItsPageAndItsConnectionReadsItsTables) {
     tavrik_ = StartTavrik("tavrik.log");
     ASSERT_TRUE(tavrik_->Started());
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
-    ASSERT_TRUE(WaitForControl("mouse_device_key_light")) << Log("tavrik.log");
+    // The page opens on its Lighting tab: the picture shows the LED preview.
+    ASSERT_TRUE(WaitForControl("mouse_device_light_preview")) << Log("tavrik.log");
 
     std::vector<int> commands;
     ASSERT_TRUE(Poll(

@@ -101,6 +101,11 @@ TEST_F(MouseCommandsTest, AFullLedSelectionReloadsTheMouseFromTheKeyLightDocumen
     ASSERT_EQ(mouse->GetLedCount(), 15);
     CControlUI* panel = mouse->FindSubControl(L"mouse_device_key_light");
     ASSERT_NE(panel, nullptr);
+    // The page opens on its Lighting tab, which shows the LED preview: the
+    // picture of the buttons, whose LEDs the user selects, is the Keys tab's.
+    constexpr int kKeysTab = 2;
+    wnd_->SelectFunctionTab(kKeysTab);
+    ASSERT_TRUE(panel->IsVisible());
     // The LED buttons by their LED (named key_n or lamp_n, "light_n" as user data).
     std::vector<CDeviceKeyButtonUI*> leds(15, nullptr);
     auto* container = static_cast<CContainerUI*>(panel->GetInterface(L"Container"));
