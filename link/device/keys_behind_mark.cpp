@@ -7,15 +7,21 @@
 
 namespace {
 
-// The files: {"deviceBehind": true, "refusalSaid": <bool>} while the device
-// may lack the saved list, no file once it holds it; {"keysGiven": true}
-// once the folder gave keys to a device.
+// The files: {"deviceBehind": true} while the device may lack the saved
+// list, no file once it holds it; {"keysGiven": true} once the folder gave
+// keys to a device.
 constexpr const char* kBehindMember = "deviceBehind";
-constexpr const char* kSaidMember = "refusalSaid";
 constexpr const char* kGivenMember = "keysGiven";
 
-bool FlagOf(const Json::Value& file, const char* member) {
+bool ReadFlag(const DuiLib::CDuiString& path, const char* member) {
+    const Json::Value file = CJsonFileUtil::LoadJson(path);
     return file.isObject() && file[member].isBool() && file[member].asBool();
+}
+
+bool WriteFlag(const DuiLib::CDuiString& path, const char* member) {
+    Json::Value file(Json::objectValue);
+    file[member] = true;
+    return CJsonFileUtil::SaveJson(path, file);
 }
 
 bool RemoveFile(const DuiLib::CDuiString& path) {
@@ -24,73 +30,47 @@ bool RemoveFile(const DuiLib::CDuiString& path) {
 
 }  // namespace
 
-KeysBehindMark::FolderRecord KeysBehindMark::ReadFolder() const {
-    FolderRecord record;
-    if (folder_.IsEmpty()) return record;
-    const Json::Value mark = CJsonFileUtil::LoadJson(folder_ + kFileName);
-    record.behind = FlagOf(mark, kBehindMember);
-    record.refusalSaid = record.behind && FlagOf(mark, kSaidMember);
-    record.given = record.behind || FlagOf(CJsonFileUtil::LoadJson(folder_ + kGivenFileName), kGivenMember);
-    return record;
-}
-
 void KeysBehindMark::KeepIn(const DuiLib::CDuiString& folder) {
     if (folder == folder_) return;
     folder_ = folder;
-    const FolderRecord record = ReadFolder();
-    set_ = record.behind;
-    refusalSaid_ = record.refusalSaid;
-    given_ = record.given;
-    givenInFile_ = false;
+    state_.set = ReadFlag(folder_ + kFileName, kBehindMember);
+    state_.given = false;
+    KeysGiven();
 }
 
-bool KeysBehindMark::FolderGaveKeys() {
-    if (!given_) given_ = ReadFolder().given;
-    return given_;
-}
-
-void KeysBehindMark::NoteRefusalSaid() {
-    refusalSaid_ = true;
-    if (set_ && !folder_.IsEmpty()) WriteMarkFile();
+bool KeysBehindMark::KeysGiven() {
+    if (!state_.given && !folder_.IsEmpty()) {
+        givenInFile_ = ReadFlag(folder_ + kGivenFileName, kGivenMember);
+        state_.given = state_.set || givenInFile_;
+    }
+    return state_.given;
 }
 
 bool KeysBehindMark::Set() {
-    set_ = true;
-    given_ = true;
+    state_.set = true;
+    state_.given = true;
     if (folder_.IsEmpty()) return true;
     const bool given = KeepGivenInFile();
-    return WriteMarkFile() && given;
+    return WriteFlag(folder_ + kFileName, kBehindMember) && given;
 }
 
 bool KeysBehindMark::Clear() {
-    set_ = false;
-    refusalSaid_ = false;
+    state_.set = false;
     if (folder_.IsEmpty()) return true;
     // Without the mark, only the other file says that keys were given.
-    if (given_) KeepGivenInFile();
+    if (state_.given) KeepGivenInFile();
     return RemoveFile(folder_ + kFileName);
 }
 
-void KeysBehindMark::PutBack(bool setBefore, const FolderRecord& before) {
+void KeysBehindMark::PutBack(State before) {
     if (!before.given) {
-        given_ = false;
+        state_.given = false;
         if (!folder_.IsEmpty()) givenInFile_ = !RemoveFile(folder_ + kGivenFileName);
     }
-    if (!setBefore) Clear();
+    if (!before.set) Clear();
 }
 
 bool KeysBehindMark::KeepGivenInFile() {
-    if (!givenInFile_) {
-        Json::Value file(Json::objectValue);
-        file[kGivenMember] = true;
-        givenInFile_ = CJsonFileUtil::SaveJson(folder_ + kGivenFileName, file);
-    }
+    if (!givenInFile_) givenInFile_ = WriteFlag(folder_ + kGivenFileName, kGivenMember);
     return givenInFile_;
-}
-
-bool KeysBehindMark::WriteMarkFile() const {
-    Json::Value file(Json::objectValue);
-    file[kBehindMember] = true;
-    file[kSaidMember] = refusalSaid_;
-    return CJsonFileUtil::SaveJson(folder_ + kFileName, file);
 }
