@@ -66,6 +66,7 @@ CCorvaneMouseDevice::CCorvaneMouseDevice() {
 
 // The threads use the page: they end before any of it goes.
 CCorvaneMouseDevice::~CCorvaneMouseDevice() {
+    StopArrivalKeyWrite();
     m_light0Buttons.clear();
     StopLightThread();
     StopEventListener(kEventWired);

@@ -288,7 +288,7 @@ private:
     static win::DWORD MouseLightThreadProc(void* parameter);
     // The key map written for a key list (the list's macros renumbered in
     // order of first use, those beyond the macro list reset to their default).
-    std::vector<uint8_t> PlanKeyMap(std::vector<KeyListEntry>& keys, int macroCount) const;
+    std::vector<uint8_t> PlanKeyMap(std::vector<KeyListEntry>& keys, int macroCount, int deviceKeys) const;
     // CMD_BEGIN, the data command and CMD_END, each only while the channel is
     // usable; the first result other than 1, or 1.
     int SendBracketed(const std::function<int()>& data);

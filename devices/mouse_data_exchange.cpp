@@ -85,10 +85,14 @@ int CCorvaneMouseDevice::ReadDeviceInfo(int) {
     f.Note(m_commandChannel.EndSession());
     // A read that did not complete leaves the previous information, table and map.
     if (f.result != PROTOCOL_OK) return f.result;
-    m_deviceInfo = info;
-    m_defaultKeyTable = table;
-    m_tableKeyCount = info.KeyCount();
-    MapKeyFunctions();
+    {
+        // An arrival's write of keys may be reading them.
+        std::lock_guard<std::mutex> writing(m_keyWriteLock);
+        m_deviceInfo = info;
+        m_defaultKeyTable = table;
+        m_tableKeyCount = info.KeyCount();
+        MapKeyFunctions();
+    }
 
     const int step = std::max<int>(1, m_deviceInfo.DpiStep());
     const int maximum = m_deviceInfo.DpiSliderMax();
@@ -282,8 +286,9 @@ std::vector<int> CCorvaneMouseDevice::UsedMacrosOf(const std::vector<KeyListEntr
     return used;
 }
 
-std::vector<uint8_t> CCorvaneMouseDevice::PlanKeyMap(std::vector<KeyListEntry>& keys, int macroCount) const {
-    const size_t keyCount = std::min<size_t>(m_deviceInfo.KeyCount(), kMaxMouseKeys);
+std::vector<uint8_t> CCorvaneMouseDevice::PlanKeyMap(std::vector<KeyListEntry>& keys, int macroCount,
+                                                     int deviceKeys) const {
+    const size_t keyCount = std::min<size_t>(size_t(deviceKeys), kMaxMouseKeys);
     std::vector<uint8_t> map(m_defaultKeyTable.begin(), m_defaultKeyTable.begin() + std::ptrdiff_t(keyCount * 3));
     std::vector<int> used;
     const auto positions = GetPositionMap();
@@ -313,14 +318,17 @@ std::vector<uint8_t> CCorvaneMouseDevice::PlanKeyMap(std::vector<KeyListEntry>& 
 int CCorvaneMouseDevice::WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) {
     if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
     if (!IsChannelUsable()) return PROTOCOL_NOT_LINKED;
-    if (const int r = m_commandChannel.ReadDeviceInfo(&m_deviceInfo); r != PROTOCOL_OK) return r;
-    if (m_deviceInfo.KeyCount() > kMaxMouseKeys) return PROTOCOL_NOT_SENT;
+    // Read into a block of its own: the arrival's write runs beside the UI
+    // thread, which keeps the page's.
+    DeviceInfoBlock info;
+    if (const int r = m_commandChannel.ReadDeviceInfo(&info); r != PROTOCOL_OK) return r;
+    if (info.KeyCount() > kMaxMouseKeys) return PROTOCOL_NOT_SENT;
     // The map starts from the default table: one never read, or read for
     // another key count, would overwrite keys with nothing.
-    if (m_tableKeyCount != m_deviceInfo.KeyCount()) return PROTOCOL_NOT_SENT;
-    if (m_commandChannel.SetDataSize(uint16_t(m_deviceInfo.KeyCount() * 3)) != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
+    if (m_tableKeyCount != info.KeyCount()) return PROTOCOL_NOT_SENT;
+    if (m_commandChannel.SetDataSize(uint16_t(info.KeyCount() * 3)) != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
     std::vector<KeyListEntry> copy = keys;
-    const std::vector<uint8_t> map = PlanKeyMap(copy, MacroCount(GetUserDataFolder()));
+    const std::vector<uint8_t> map = PlanKeyMap(copy, MacroCount(GetUserDataFolder()), info.KeyCount());
     return SendBracketed([&] { return m_commandChannel.WriteKeyMap(map.data(), uint32_t(profile)); });
 }
 
@@ -332,10 +340,11 @@ int CCorvaneMouseDevice::WriteMacros(const std::vector<int>& macros) {
     if (!list || macros.empty()) return 0;
     if (!m_commandChannel.IsOpen()) return -1;
     if (!IsChannelUsable()) return PROTOCOL_NOT_LINKED;
-    // The capacity comes from a fresh information read; a mouse that does not
-    // answer it cannot take the table either.
-    if (const int info = m_commandChannel.ReadDeviceInfo(&m_deviceInfo); info != PROTOCOL_OK)
-        return MacroTableFailure(info);
+    // The capacity comes from a fresh information read (into a block of its
+    // own, as the key map's); a mouse that does not answer it cannot take the
+    // table either.
+    DeviceInfoBlock info;
+    if (const int read = m_commandChannel.ReadDeviceInfo(&info); read != PROTOCOL_OK) return MacroTableFailure(read);
 
     std::vector<std::vector<DeviceMacroEvent>> packed;
     std::vector<size_t> counts;
@@ -347,7 +356,7 @@ int CCorvaneMouseDevice::WriteMacros(const std::vector<int>& macros) {
         packed.push_back(std::move(events));
     }
     const size_t total = MacroBlobSize(counts);
-    const size_t capacity = m_deviceInfo.MacroCapacityBytes();
+    const size_t capacity = info.MacroCapacityBytes();
     if (total > capacity) return int(((total - capacity) >> 2) + 1);
     const std::vector<uint8_t> blob = BuildMacroBlob(packed);
     if (blob.empty()) return -1;

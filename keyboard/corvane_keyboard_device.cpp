@@ -36,11 +36,20 @@ CCorvaneKeyboardDevice::CCorvaneKeyboardDevice() {
     m_positions.ledIndex.fill(kNoKeyPosition);
     PointProfileDocument(m_profile);
     m_eventListener.SetHandlers([this](int, uint16_t code) { HandleEventCode(code); },
-                                [this](uint16_t code) { OnRelayedEvent(code); }, [this] { ReadActiveProfile(); });
+                                [this](uint16_t code) { OnRelayedEvent(code); },
+                                [this] {
+                                    // As the entry's timers do while the
+                                    // arrival's write of keys runs.
+                                    if (ArrivalKeyWriteRunning())
+                                        ArmResyncTimer();
+                                    else
+                                        ReadActiveProfile();
+                                });
 }
 
 // The threads use the page: they end before any of it goes.
 CCorvaneKeyboardDevice::~CCorvaneKeyboardDevice() {
+    StopArrivalKeyWrite();
     StopLightThreads();
     CloseEventChannel(kEventWired);
     CloseEventChannel(kEventReceiver);

@@ -66,10 +66,14 @@ int CCorvaneKeyboardDevice::ReadDeviceTables() {
     // Whatever happened, the bracket opened above is closed.
     const int end = m_commandChannel.EndSession();
     if (f.result != PROTOCOL_OK) return f.result;
-    m_layoutTable = layout;
-    m_ledTable = leds;
-    m_tablesRead = true;
-    MapKeyPositions();
+    {
+        // An arrival's write of keys may be reading them.
+        std::lock_guard<std::mutex> writing(m_keyWriteLock);
+        m_layoutTable = layout;
+        m_ledTable = leds;
+        m_tablesRead = true;
+        MapKeyPositions();
+    }
     return end == PROTOCOL_OK ? PROTOCOL_OK : end;
 }
 
@@ -171,7 +175,10 @@ int CCorvaneKeyboardDevice::WriteKeyAssignments(int profile, const std::vector<K
     // A map built on an unread layout table would clear every key.
     if (!m_tablesRead) return PROTOCOL_NOT_SENT;
     FirstFailure f;
-    f.Note(m_commandChannel.ReadDeviceInfo(&m_deviceInfo));
+    // Read into a block of its own: the arrival's write runs beside the UI
+    // thread, which keeps the page's.
+    DeviceInfoBlock info;
+    f.Note(m_commandChannel.ReadDeviceInfo(&info));
     const KeyMapPlan plan = PlanKeyMap(m_layoutTable, m_positions.keyIndex, keys, MacroCount(GetUserDataFolder()));
     f.Note(SendBracketed([&] { return m_commandChannel.WriteKeyMap(plan.map.data(), uint32_t(profile)); }));
     return f.result;
@@ -184,8 +191,8 @@ int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macros) {
     // The capacity comes from a fresh information read; a keyboard that does
     // not answer it cannot take the table either.
     if (!m_commandChannel.IsOpen()) return -1;
-    if (const int info = m_commandChannel.ReadDeviceInfo(&m_deviceInfo); info != PROTOCOL_OK)
-        return MacroTableFailure(info);
+    DeviceInfoBlock info;
+    if (const int read = m_commandChannel.ReadDeviceInfo(&info); read != PROTOCOL_OK) return MacroTableFailure(read);
 
     std::vector<std::vector<DeviceMacroEvent>> packed;
     std::vector<size_t> counts;
@@ -202,7 +209,7 @@ int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macros) {
         packed.push_back(std::move(events));
     }
     const size_t total = MacroBlobSize(counts);
-    const size_t capacity = m_deviceInfo.MacroCapacityBytes();
+    const size_t capacity = info.MacroCapacityBytes();
     if (total > capacity) return int((total - capacity) / 4 + 1);
     const std::vector<uint8_t> blob = BuildMacroBlob(packed);
     if (blob.empty()) return -1;

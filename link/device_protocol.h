@@ -69,6 +69,10 @@ public:
     void SetOpen(bool open);
     bool IsReceiverMode() const { return m_receiverMode.load() != 0; }
     bool IsBusy() const { return m_busy.load() > 0; }
+    // Counts the replies of the device: a reply that echoed its request's
+    // command, whatever its status. The receiver's answer to a link query
+    // is its own, not the device's, and is not counted.
+    uint32_t Answers() const { return m_answers.load(); }
     uint8_t ChunkSize() const { return m_chunkSize.load(); }
     uint16_t DataSize() const { return m_dataSize.load(); }
 
@@ -136,6 +140,7 @@ public:
 private:
     std::atomic<int32_t> m_syncFlag{0};
     std::atomic<int32_t> m_longWait{0};
+    std::atomic<uint32_t> m_answers{0};
 
     enum class PacketLock { Command, Stream };
     // Called after each answered packet of a paged transfer.

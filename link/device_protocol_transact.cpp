@@ -77,7 +77,10 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
         result = handle.Read(reply, replyLength, &got, readTimeout) ? PROTOCOL_OK : PROTOCOL_NOT_SENT;
         if (bytesRead != nullptr) *bytesRead = got;
         const uint8_t answered = reply[kPacketCommand];
-        if (answered == command) return result;
+        if (answered == command) {
+            if (result == PROTOCOL_OK && command != CMD_LINK_QUERY) m_answers.fetch_add(1);
+            return result;
+        }
         if (receiver && answered == CMD_LINK_QUERY && command != CMD_LINK_QUERY) return PROTOCOL_NOT_LINKED;
     }
     // Both reads brought answers to some other command: this one was not answered.

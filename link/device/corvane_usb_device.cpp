@@ -7,6 +7,7 @@
 #include "link/basic_profiledata.h"
 #include "link/data_folders.h"
 #include "link/device_packet.h"
+#include "link/device/device_trace.h"
 #include "link/device/key_list_edit.h"
 #include "link/json_file_util.h"
 #include "link/json_read.h"
@@ -100,8 +101,10 @@ CTabLayoutUI* AsTabLayout(CControlUI* control) {
 CCorvaneUSBDevice::CCorvaneUSBDevice() { SetOptionScope(); }
 
 CCorvaneUSBDevice::~CCorvaneUSBDevice() {
-    // Borrowed controls belong to the control tree; only forget them.
+    // Borrowed controls belong to the control tree; only forget them. The
+    // entry, which may outlive the page, forgets it too.
     m_pSelectPanel = nullptr;
+    if (m_pDeviceOption) m_pDeviceOption->SetDevice(nullptr);
     m_pDeviceOption = nullptr;
     m_pPowerPanel = nullptr;
     m_keyButtons.clear();
@@ -443,6 +446,10 @@ void CCorvaneUSBDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
 }
 int CCorvaneUSBDevice::WriteKeyAssignments(int, const std::vector<KeyListEntry>&) { return 0; }
 KeyWriteResult CCorvaneUSBDevice::WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany) {
+    // One write of keys at a time: a save the user asks for while the
+    // arrival's write runs goes to the device after it, not between its
+    // macro table and its key map.
+    std::lock_guard<std::mutex> writing(m_keyWriteLock);
     KeyWriteResult result = MacroTableWritten(WriteMacros(UsedMacrosOf(keys)));
     const bool stopped = result.macros == KeyWrite::kMacrosTooMany && tooMany == WhenMacrosTooMany::kStop;
     if (result.TableTaken() && !stopped) result.keyMap = KeyMapWritten(WriteKeyAssignments(0, keys));
@@ -461,8 +468,29 @@ KeysWritten CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
 }
 void CCorvaneUSBDevice::WriteKeysOnArrival() {
     KeyListEdit* keys = KeyEdits();
-    if (keys == nullptr || !keys->Mark().KeysGiven()) return;
-    m_keyRepair = WriteSavedKeys();
+    if (keys == nullptr || !keys->Mark().FolderGaveKeys()) return;
+    // A write over without its entry's word is ended first.
+    EndArrivalKeyWrite();
+    // The write under way gives the device its keys.
+    if (m_arrivalWrite.Running()) return;
+    if (m_unansweredAt && *m_unansweredAt == m_commandChannel.Answers()) {
+        DeviceTrace(L"device %ls: keys held until the device answers", m_sDeviceName.GetData());
+        return;
+    }
+    m_unansweredAt.reset();
+    m_arrivalMark.emplace(keys->Mark());
+    CDeviceOptionUI* const entry = m_pDeviceOption;
+    m_arrivalWrite.Start([this, saved = keys->Saved()] { return WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap); },
+                         [entry] {
+                             if (entry) entry->ArmTimer(TIMER_OPTION_KEYS_WRITTEN, 0);
+                         });
+}
+void CCorvaneUSBDevice::EndArrivalKeyWrite() {
+    const std::optional<KeyWriteResult> result = m_arrivalWrite.Take();
+    if (!result || !m_arrivalMark) return;
+    m_keyRepair = m_arrivalMark->End(*result);
+    m_arrivalMark.reset();
+    if (result->Unanswered()) m_unansweredAt = m_commandChannel.Answers();
     if (m_pDeviceOption) m_pDeviceOption->PostKeysWritten();
 }
 std::optional<KeysWritten> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }

@@ -12,7 +12,9 @@
 // reactive-state operations are real and shared by every family.
 //
 // Threads: everything runs on the UI thread except the effect steps, the
-// generators, StreamLedFrame and SetLedColor (light, stream and sync threads).
+// generators, StreamLedFrame and SetLedColor (light, stream and sync threads),
+// and the arrival's write of keys (WriteKeys on a thread of its own, under
+// m_keyWriteLock).
 // LEDs are atomic words (a frame may mix two ticks, never a torn LED), and the
 // light setting is copied under its own lock by every reader.
 
@@ -30,6 +32,7 @@
 #include "link/hid_device_slot.h"
 #include "link/json_file_util.h"
 #include "link/base/key_list_entry.h"
+#include "link/device/arrival_key_write.h"
 #include "link/device/scoped_key_write.h"
 #include "link/led_color.h"
 #include "link/led_state.h"
@@ -242,17 +245,28 @@ public:
     // receiver shows its own ids, one device shows others on its cable), so
     // another device of its kind may have been given the keys and cleared
     // the mark since this one missed them. A folder that never gave keys
-    // leaves the device's own (set up elsewhere) as they are. The entry then
-    // tells the main window, once this step is over.
+    // leaves the device's own (set up elsewhere) as they are. The write is
+    // the program's own and runs off the UI thread (ArrivalKeyWrite); the
+    // mark is set before it starts. A device that did not answer an
+    // arrival's write is not written again at its arrivals until it
+    // answered some command since (a connect reads the device first). The
+    // entry ends the write on the UI thread (EndArrivalKeyWrite).
     void WriteKeysOnArrival();
+    // UI thread, once the arrival's write is over: the mark ends as the
+    // write went, and the entry tells the main window. Nothing while the
+    // write runs or when none was started.
+    void EndArrivalKeyWrite();
+    // Whether an arrival's write was started and not yet ended: what else
+    // would use the channel from the entry's timers waits for it.
+    bool ArrivalKeyWriteRunning() const { return m_arrivalWrite.Running(); }
+    // Ends a write under way, its waits cancelled, its result dropped (the
+    // mark stays set). A family's destructor calls it before its own parts
+    // go (the write calls the family), and so does the entry, which the
+    // write's end would arm a timer of.
+    void StopArrivalKeyWrite() { m_arrivalWrite.Stop(); }
     // The result of the last write on arrival, once: the main window says a
     // refused one and shows the keys pending.
     std::optional<KeysWritten> TakeKeyRepair();
-    // Whether a refusal of the keys on arrival was said since the device
-    // last took a write of keys whole: a device that refuses at every
-    // connect or return into reach is told of once.
-    bool ArrivalRefusalSaid() const { return m_arrivalRefusalSaid; }
-    void SetArrivalRefusalSaid(bool said) { m_arrivalRefusalSaid = said; }
     // The key assignments a key page edits; null for a family without one.
     virtual KeyListEdit* KeyEdits();
     // The keys' labels (or the buttons' captions) follow the page's list.
@@ -359,7 +373,16 @@ protected:
     // What the last write at a connect or return into reach came to, until
     // the main window takes it.
     std::optional<KeysWritten> m_keyRepair;
-    bool m_arrivalRefusalSaid = false;
+    // The arrival's write under way, and the mark around it.
+    ArrivalKeyWrite m_arrivalWrite;
+    std::optional<ScopedKeyWrite> m_arrivalMark;
+    // The device's answers counted when an arrival's write went unanswered;
+    // none once the device answered since.
+    std::optional<uint32_t> m_unansweredAt;
+    // Held for a whole write of keys, and by a family while it replaces what
+    // such a write reads (its tables of the device): the arrival's write
+    // runs beside the UI thread.
+    std::mutex m_keyWriteLock;
     // The LED vector with the effect state bytes, reactive states and ring.
     LedState m_leds;
     // A light pass gives the steps it runs its own time: the flashes count

@@ -20,12 +20,24 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
         case TIMER_OPTION_ONLINE:
         case TIMER_OPTION_KEEPALIVE:
         case TIMER_OPTION_LINK_QUERY:
+        case TIMER_OPTION_KEYS_WRITTEN:
             break;
         default:
             return false;
     }
     KillOwnTimer(id);
     if (!m_pDevice) return true;
+    if (id == TIMER_OPTION_KEYS_WRITTEN) {
+        m_pDevice->EndArrivalKeyWrite();
+        return true;
+    }
+    // The arrival's write of keys runs on a thread of its own and may wait
+    // long for a device that does not answer: the timers that would use the
+    // channel (and wait for it) look again later, the preview's frames go on.
+    if (id != TIMER_OPTION_FRAME && m_pDevice->ArrivalKeyWriteRunning()) {
+        ArmTimer(id, kAfterArrivalWriteMs);
+        return true;
+    }
     CDeviceProtocol& channel = m_pDevice->CommandChannel();
     switch (id) {
         case TIMER_OPTION_FRAME:

@@ -47,6 +47,12 @@ CDeviceOptionUI::CDeviceOptionUI()
 // the entry's own timers are dropped.
 CDeviceOptionUI::~CDeviceOptionUI() {
     if (m_pManager) m_pManager->KillTimer(this);
+    // The page may outlive its entry: its arrival's write would arm a timer
+    // of this entry as it ends.
+    if (m_pDevice) {
+        m_pDevice->StopArrivalKeyWrite();
+        m_pDevice->SetDeviceOption(nullptr);
+    }
 }
 
 CControlUI* CDeviceOptionUI::CreateControl() { return new CDeviceOptionUI(); }

@@ -29,10 +29,11 @@ enum DeviceOptionTimer : DuiLib::UINT {
     TIMER_OPTION_RESYNC = 1002,   // the device reported a change: read the active profile
     TIMER_OPTION_1003 = 1003,
     TIMER_OPTION_1004 = 1004,
-    TIMER_OPTION_STATUS = 1005,      // status poll
-    TIMER_OPTION_ONLINE = 1007,      // receiver: is the device still linked?
-    TIMER_OPTION_KEEPALIVE = 1008,   // receiver: empty begin/end pair
-    TIMER_OPTION_LINK_QUERY = 1009,  // link queries after a switch to the receiver
+    TIMER_OPTION_STATUS = 1005,        // status poll
+    TIMER_OPTION_ONLINE = 1007,        // receiver: is the device still linked?
+    TIMER_OPTION_KEEPALIVE = 1008,     // receiver: empty begin/end pair
+    TIMER_OPTION_LINK_QUERY = 1009,    // link queries after a switch to the receiver
+    TIMER_OPTION_KEYS_WRITTEN = 1010,  // the arrival's write of keys is over
 };
 
 // The main window's message an entry sends when its device comes online (lParam
@@ -60,6 +61,9 @@ public:
     static constexpr DuiLib::UINT kFirstKeepAliveMs = 50;
     static constexpr DuiLib::UINT kKeepAliveMs = 150000;
     static constexpr DuiLib::UINT kLinkQueryMs = 50;
+    // A timer that would use the channel while the arrival's write of keys
+    // runs looks again after this long.
+    static constexpr DuiLib::UINT kAfterArrivalWriteMs = 100;
 
     CDeviceOptionUI();
     ~CDeviceOptionUI() override;

@@ -37,6 +37,9 @@ struct KeyWriteResult {
     // Whether the device still lacks the keys and takes them once it answers
     // again.
     bool LeavesDeviceBehind() const { return !(TableTaken() && keyMap == KeyWrite::kWritten); }
+    // Whether a part of the write went unanswered: the device gone, asleep,
+    // or not answering that command.
+    bool Unanswered() const { return macros == KeyWrite::kNoAnswer || keyMap == KeyWrite::kNoAnswer; }
     // Whether nothing was sent that could change the device: the receiver
     // had lost it, or the macros did not fit and the write stopped there.
     bool StoppedBeforeTheDevice() const {

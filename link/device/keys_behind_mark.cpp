@@ -7,21 +7,15 @@
 
 namespace {
 
-// The files: {"deviceBehind": true} while the device may lack the saved
-// list, no file once it holds it; {"keysGiven": true} once the folder gave
-// keys to a device.
+// The files: {"deviceBehind": true, "refusalSaid": <bool>} while the device
+// may lack the saved list, no file once it holds it; {"keysGiven": true}
+// once the folder gave keys to a device.
 constexpr const char* kBehindMember = "deviceBehind";
+constexpr const char* kSaidMember = "refusalSaid";
 constexpr const char* kGivenMember = "keysGiven";
 
-bool ReadFlag(const DuiLib::CDuiString& path, const char* member) {
-    const Json::Value file = CJsonFileUtil::LoadJson(path);
+bool FlagOf(const Json::Value& file, const char* member) {
     return file.isObject() && file[member].isBool() && file[member].asBool();
-}
-
-bool WriteFlag(const DuiLib::CDuiString& path, const char* member) {
-    Json::Value file(Json::objectValue);
-    file[member] = true;
-    return CJsonFileUtil::SaveJson(path, file);
 }
 
 bool RemoveFile(const DuiLib::CDuiString& path) {
@@ -30,47 +24,73 @@ bool RemoveFile(const DuiLib::CDuiString& path) {
 
 }  // namespace
 
+KeysBehindMark::FolderRecord KeysBehindMark::ReadFolder() const {
+    FolderRecord record;
+    if (folder_.IsEmpty()) return record;
+    const Json::Value mark = CJsonFileUtil::LoadJson(folder_ + kFileName);
+    record.behind = FlagOf(mark, kBehindMember);
+    record.refusalSaid = record.behind && FlagOf(mark, kSaidMember);
+    record.given = record.behind || FlagOf(CJsonFileUtil::LoadJson(folder_ + kGivenFileName), kGivenMember);
+    return record;
+}
+
 void KeysBehindMark::KeepIn(const DuiLib::CDuiString& folder) {
     if (folder == folder_) return;
     folder_ = folder;
-    state_.set = ReadFlag(folder_ + kFileName, kBehindMember);
-    state_.given = false;
-    KeysGiven();
+    const FolderRecord record = ReadFolder();
+    set_ = record.behind;
+    refusalSaid_ = record.refusalSaid;
+    given_ = record.given;
+    givenInFile_ = false;
 }
 
-bool KeysBehindMark::KeysGiven() {
-    if (!state_.given && !folder_.IsEmpty()) {
-        givenInFile_ = ReadFlag(folder_ + kGivenFileName, kGivenMember);
-        state_.given = state_.set || givenInFile_;
-    }
-    return state_.given;
+bool KeysBehindMark::FolderGaveKeys() {
+    if (!given_) given_ = ReadFolder().given;
+    return given_;
+}
+
+void KeysBehindMark::NoteRefusalSaid() {
+    refusalSaid_ = true;
+    if (set_ && !folder_.IsEmpty()) WriteMarkFile();
 }
 
 bool KeysBehindMark::Set() {
-    state_.set = true;
-    state_.given = true;
+    set_ = true;
+    given_ = true;
     if (folder_.IsEmpty()) return true;
     const bool given = KeepGivenInFile();
-    return WriteFlag(folder_ + kFileName, kBehindMember) && given;
+    return WriteMarkFile() && given;
 }
 
 bool KeysBehindMark::Clear() {
-    state_.set = false;
+    set_ = false;
+    refusalSaid_ = false;
     if (folder_.IsEmpty()) return true;
     // Without the mark, only the other file says that keys were given.
-    if (state_.given) KeepGivenInFile();
+    if (given_) KeepGivenInFile();
     return RemoveFile(folder_ + kFileName);
 }
 
-void KeysBehindMark::PutBack(State before) {
+void KeysBehindMark::PutBack(bool setBefore, const FolderRecord& before) {
     if (!before.given) {
-        state_.given = false;
+        given_ = false;
         if (!folder_.IsEmpty()) givenInFile_ = !RemoveFile(folder_ + kGivenFileName);
     }
-    if (!before.set) Clear();
+    if (!setBefore) Clear();
 }
 
 bool KeysBehindMark::KeepGivenInFile() {
-    if (!givenInFile_) givenInFile_ = WriteFlag(folder_ + kGivenFileName, kGivenMember);
+    if (!givenInFile_) {
+        Json::Value file(Json::objectValue);
+        file[kGivenMember] = true;
+        givenInFile_ = CJsonFileUtil::SaveJson(folder_ + kGivenFileName, file);
+    }
     return givenInFile_;
+}
+
+bool KeysBehindMark::WriteMarkFile() const {
+    Json::Value file(Json::objectValue);
+    file[kBehindMember] = true;
+    file[kSaidMember] = refusalSaid_;
+    return CJsonFileUtil::SaveJson(folder_ + kFileName, file);
 }

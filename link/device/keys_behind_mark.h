@@ -9,38 +9,52 @@
 // - Whether the folder ever gave keys to a device: until it did, a device
 //   keeps the keys it came with (set up on another computer, another
 //   account, or before this installation), and its arrival writes none.
-// The page keeps both in memory (this page's device) and in files beside the
-// device's profiles, so that they outlive the program.
+// - Whether a refusal of the keys on a device's arrival was said since the
+//   mark was set: a device that refuses at every arrival, through every
+//   start of the program, is told of once until it takes a write whole.
+// The page keeps what it knows of its own device in memory and the folder's
+// record in files beside the device's profiles, so that they outlive the
+// program.
 
 #include "platform/ui/dui_string.h"
 
 class KeysBehindMark {
 public:
-    // The mark's file in the device's folder.
+    // The mark's file in the device's folder; it says whether the refusal
+    // was said as well.
     static constexpr const wchar_t* kFileName = L"KeysBehind.json";
     // The file that says the folder gave keys to a device.
     static constexpr const wchar_t* kGivenFileName = L"KeysGiven.json";
 
-    // Both facts at one moment, to put them back when a write sent nothing.
-    struct State {
-        bool set = false;
+    // The folder's record as its files hold it. A file missing, unreadable
+    // or of another shape reads as a device that holds its keys, and as no
+    // keys given unless the mark is set (a mark is only set as keys are
+    // written); a refusal is said only of a mark that is set.
+    struct FolderRecord {
+        bool behind = false;
         bool given = false;
+        bool refusalSaid = false;
     };
+    // The one place the files are read; an empty record when no folder is
+    // named.
+    FolderRecord ReadFolder() const;
 
-    // The mark is kept in `folder` (ending in a separator). The files are
+    // The mark is kept in `folder` (ending in a separator). The record is
     // read when the folder is first named, so that the page starts with what
     // the program left at its last run; naming the same folder again keeps
     // what this page knows of its own device, whatever another page of the
-    // same kind wrote there since. A file missing, unreadable or of another
-    // shape reads as a device that holds its keys, and as no keys given
-    // unless the mark is set (a mark is only set as keys are written).
+    // same kind wrote there since.
     void KeepIn(const DuiLib::CDuiString& folder);
 
-    bool IsSet() const { return state_.set; }
+    bool IsSet() const { return set_; }
     // Whether the folder gave keys to a device: this page, or another page
-    // of the same folder since (the file is read again while it says no).
-    bool KeysGiven();
-    State Now() const { return state_; }
+    // of the same folder since (the folder is read again while it says no).
+    bool FolderGaveKeys();
+    // Whether a refusal on arrival was said since the mark was set.
+    bool RefusalSaid() const { return refusalSaid_; }
+    // A refusal on arrival was said: kept beside the mark, which a refusal
+    // leaves set, until a whole write clears both.
+    void NoteRefusalSaid();
     // A write of keys begins: the device may differ from the profile file
     // from now on, and the folder has given keys. False when a file could
     // not be written (a full disk, a folder that cannot be written): what it
@@ -49,15 +63,20 @@ public:
     // The device holds what the profile file holds. False when a mark file
     // is left that could not be removed.
     bool Clear();
-    // Nothing of a write reached the device: both facts as they were.
-    void PutBack(State before);
+    // Nothing of a write reached the device: the mark as it was when the
+    // write began, and the record of keys given removed only when the write
+    // made it (`before` is the folder's record then).
+    void PutBack(bool setBefore, const FolderRecord& before);
 
 private:
     // Writes the file of keys given unless it is known to be there; whether
     // it is.
     bool KeepGivenInFile();
+    bool WriteMarkFile() const;
 
     DuiLib::CDuiString folder_;
-    State state_;
+    bool set_ = false;
+    bool given_ = false;
+    bool refusalSaid_ = false;
     bool givenInFile_ = false;
 };

@@ -1,10 +1,15 @@
 #pragma once
 // ScopedKeyWrite: the folder's mark around one write of keys to the device.
 // The mark is set as the write begins, before anything is sent; once the
-// write is over and the profile file holds what was written, a whole write
-// clears it and any other keeps it; a write that sent nothing puts it back as
-// it was. A write left without either end keeps the mark set: the device may
-// hold anything then.
+// write is over and the profile file holds what was written, End clears it
+// after a whole write and keeps it after any other; Cancel, for a write that
+// sent nothing, puts back only what this write changed: the mark as the page
+// had it, and the record of keys given when this write made it (the folder's
+// record is read as the write begins, so that a record another page of the
+// folder wrote stays). Every write ends in one of the two, whose result
+// says what the user is to be told: a write left without either (an
+// exception under way) keeps the mark set, as the device may hold anything
+// then.
 
 #include "link/device/key_write.h"
 #include "link/device/keys_behind_mark.h"
@@ -20,19 +25,23 @@ struct KeysWritten {
     bool MarkLost() const { return !markKept && device.LeavesDeviceBehind(); }
 };
 
-class ScopedKeyWrite {
+class [[nodiscard]] ScopedKeyWrite {
 public:
     explicit ScopedKeyWrite(KeysBehindMark& mark);
+    ~ScopedKeyWrite() = default;
     ScopedKeyWrite(const ScopedKeyWrite&) = delete;
     ScopedKeyWrite& operator=(const ScopedKeyWrite&) = delete;
 
     // The write reached the device and the profile file holds what it wrote.
-    KeysWritten End(const KeyWriteResult& device);
+    // A device left behind has the mark in the file again, should another
+    // page of the folder have cleared it while this write ran.
+    [[nodiscard]] KeysWritten End(const KeyWriteResult& device);
     // Nothing of the write reached the device.
-    KeysWritten Cancel(const KeyWriteResult& device);
+    [[nodiscard]] KeysWritten Cancel(const KeyWriteResult& device);
 
 private:
     KeysBehindMark& mark_;
-    const KeysBehindMark::State before_;
+    const bool setBefore_;
+    const KeysBehindMark::FolderRecord before_;
     const bool markKept_;
 };

@@ -1,23 +1,9 @@
 #include "shell/controls/format_number.h"
 
 #include <string>
-#include <string_view>
 
-namespace {
-
-DuiLib::CDuiString ReplaceFirst(const DuiLib::CDuiString& text, std::wstring_view field, const std::wstring& with) {
-    std::wstring result(text.GetData());
-    const std::size_t at = result.find(field);
-    if (at != std::wstring::npos) result.replace(at, field.size(), with);
-    return DuiLib::CDuiString(result);
-}
-
-}  // namespace
+#include "shell/controls/first_field.h"
 
 DuiLib::CDuiString FormatWithNumber(const DuiLib::CDuiString& text, int number) {
-    return ReplaceFirst(text, L"%d", std::to_wstring(number));
-}
-
-DuiLib::CDuiString FormatWithText(const DuiLib::CDuiString& text, const DuiLib::CDuiString& name) {
-    return ReplaceFirst(text, L"%s", name.GetData());
+    return FillFirstField(text, L"%d", std::to_wstring(number));
 }

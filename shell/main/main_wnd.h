@@ -258,7 +258,7 @@ public:
     virtual void OnDeviceOnline(int entry, int online);
     // WM_DEVICE_KEYS_WRITTEN: an entry's device was given its saved keys as it
     // connected or came back into reach. What is said follows
-    // ReportDeviceWrite; the key page shows whether the device is still
+    // ReportArrivalKeyWrite; the key page shows whether the device is still
     // behind, so that a save to the device can try again.
     void OnDeviceKeysWritten(int entry);
 
@@ -305,21 +305,21 @@ public:
     virtual void ToggleProfileMenu();
     // A confirm-and-cancel question by language key; 1 when confirmed.
     int ConfirmKey(const wchar_t* key);
-    // Who asked for a write of keys: the user, by a command on the device's
-    // page, or the program, as the device connected or came back into reach.
-    enum class KeyWriteCause { kUser, kArrival };
-    // What the user is told after a write of keys to `page`'s device, the
-    // one rule for every path that writes them. A whole write says nothing.
-    // Asked by the user: why the device did not take it, once: the macros
-    // did not fit (with the number of events too many), the receiver lost
-    // its device, or the device could not be written (and, when the macros
-    // did not fit, also refused the key map). On arrival the user asked for
-    // nothing: only a refusal is said, naming the device, and once until the
-    // device takes a write whole; a device gone meanwhile, a receiver
-    // without its device or macros that never fit are not. A device left
-    // behind without its mark kept is said with what is said of the write.
-    void ReportDeviceWrite(CCorvaneUSBDevice* page, const KeysWritten& written,
-                           KeyWriteCause cause = KeyWriteCause::kUser);
+    // What the user is told after a write of keys they asked for (a command
+    // on the device's page): a whole write says nothing; else why the device
+    // did not take it, once: the macros did not fit (with the number of
+    // events too many), the receiver lost its device, or the device could
+    // not be written (and, when the macros did not fit, also refused the key
+    // map). A device left behind without its mark kept is said as well.
+    void ReportKeyWrite(const KeysWritten& written);
+    // What the user is told after the write of keys `page`'s device was
+    // given on its arrival, which the user did not ask for: only a refusal,
+    // naming the device, and once until the device takes a write whole,
+    // through every start of the program (the folder keeps it beside the
+    // mark), with the mark lost when it was; a device gone meanwhile, one
+    // that did not answer, a receiver without its device or macros that
+    // never fit are not.
+    void ReportArrivalKeyWrite(CCorvaneUSBDevice* page, const KeysWritten& written);
 
     // --- Lighting commands (main_wnd_lighting_commands.cpp) ---------------------
     virtual void OnLightModeSelected();

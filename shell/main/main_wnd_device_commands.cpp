@@ -54,7 +54,10 @@ void CMainWnd::SendVexmarTable() {
 // upload holds its channel; the timer runs on either way.
 void CMainWnd::SyncKeyboardClock() {
     CCorvaneKeyboardDevice* keyboard = AsKeyboardPage(GetCurrentDevice());
-    if (keyboard != nullptr && !keyboard->IsScreenUploading()) keyboard->WriteClock(0);
+    // The arrival's write of keys may wait long for its device: the clock
+    // goes at the next sync instead.
+    if (keyboard != nullptr && !keyboard->IsScreenUploading() && !keyboard->ArrivalKeyWriteRunning())
+        keyboard->WriteClock(0);
 }
 
 // The language is the whole program's: every keyboard page shows the key

@@ -130,7 +130,7 @@ void CMainWnd::SaveKeyAssignments() {
         // key falls back to its default and the edit stays pending); neither
         // the key map nor the profile is written, and the device is as
         // behind as it was.
-        ReportDeviceWrite(page, write.Cancel(written));
+        ReportKeyWrite(write.Cancel(written));
         if (written.macros == KeyWrite::kMacrosTooMany) {
             ShowDefaultKeyAssignment();
             ApplyKeyAssignment();
@@ -143,7 +143,7 @@ void CMainWnd::SaveKeyAssignments() {
     // goes only once the profile holds what the device took.
     keys->KeepPageAsSaved();
     page->SaveProfile();
-    ReportDeviceWrite(page, write.End(written));
+    ReportKeyWrite(write.End(written));
     SetDeviceUiEnabled(false, true);
 }
 

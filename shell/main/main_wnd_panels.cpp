@@ -397,6 +397,5 @@ void CMainWnd::OnDeviceKeysWritten(int index) {
     CCorvaneUSBDevice* page = entry != nullptr ? entry->GetDevice() : nullptr;
     if (page == nullptr || page->KeyEdits() == nullptr) return;
     ShowPendingKeyEdits(page);
-    if (const std::optional<KeysWritten> written = page->TakeKeyRepair())
-        ReportDeviceWrite(page, *written, KeyWriteCause::kArrival);
+    if (const std::optional<KeysWritten> written = page->TakeKeyRepair()) ReportArrivalKeyWrite(page, *written);
 }

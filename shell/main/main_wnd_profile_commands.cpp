@@ -9,6 +9,7 @@
 #include "link/json_file_util.h"
 #include "pages/device_profile_ui.h"
 #include "shell/controls/format_number.h"
+#include "shell/controls/format_with_text.h"
 #include "shell/main/main_wnd.h"
 #include "shell/controls/process_state.h"
 
@@ -30,40 +31,41 @@ CDeviceProfileUI* ProfileBarOf(CCorvaneUSBDevice* page) { return page ? page->Ge
 
 int CMainWnd::ConfirmKey(const wchar_t* key) { return ShowMainMessage(key, 1, 1); }
 
-void CMainWnd::ReportDeviceWrite(CCorvaneUSBDevice* page, const KeysWritten& written, KeyWriteCause cause) {
+void CMainWnd::ReportKeyWrite(const KeysWritten& written) {
     const KeyWriteResult& device = written.device;
-    // A device that took a write whole is told of its next refusal again.
-    if (!device.LeavesDeviceBehind() && page != nullptr) page->SetArrivalRefusalSaid(false);
-    if (cause == KeyWriteCause::kArrival) {
-        // A device gone meanwhile refused nothing: it takes the keys as it
-        // comes back, the mark kept.
-        const bool here = page != nullptr && page->CommandChannel().IsOpen();
-        if (!here || !device.Refused() || page->ArrivalRefusalSaid()) return;
-        page->SetArrivalRefusalSaid(true);
-        CDeviceOptionUI* entry = page->GetDeviceOption();
-        const CDuiString name = entry != nullptr ? entry->GetShownName() : page->GetDeviceName();
-        // The translation is a text, never a format: only its first "%s" is filled.
-        ShowMainMessage(FormatWithText(LanguageText(L"keys_arrival_erro_text"), name), 0, 0);
-    } else {
-        switch (device.Outcome()) {
-            case KeyWrite::kWritten:
-                break;
-            case KeyWrite::kNotLinked:
-                ShowMainMessage(L"device_unlink_text", 1, 0);
-                break;
-            case KeyWrite::kMacrosTooMany:
-                // The translation is a text, never a format: only its first "%d" is filled.
-                ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), device.overflow), 0, 0);
-                // The key map went out over the macros that fit, and the
-                // device refused it.
-                if (device.Refused()) ShowMainMessage(L"message_text_7", 1, 0);
-                break;
-            case KeyWrite::kRefused:
-            case KeyWrite::kNoAnswer:
-                ShowMainMessage(L"message_text_7", 1, 0);
-                break;
-        }
+    switch (device.Outcome()) {
+        case KeyWrite::kWritten:
+            break;
+        case KeyWrite::kNotLinked:
+            ShowMainMessage(L"device_unlink_text", 1, 0);
+            break;
+        case KeyWrite::kMacrosTooMany:
+            // The translation is a text, never a format: only its first "%d" is filled.
+            ShowMainMessage(FormatWithNumber(LanguageText(L"message_text_16"), device.overflow), 0, 0);
+            // The key map went out over the macros that fit, and the device
+            // refused it.
+            if (device.Refused()) ShowMainMessage(L"message_text_7", 1, 0);
+            break;
+        case KeyWrite::kRefused:
+        case KeyWrite::kNoAnswer:
+            ShowMainMessage(L"message_text_7", 1, 0);
+            break;
     }
+    if (written.MarkLost()) ShowMainMessage(L"keys_mark_erro_text", 1, 0);
+}
+
+void CMainWnd::ReportArrivalKeyWrite(CCorvaneUSBDevice* page, const KeysWritten& written) {
+    KeyListEdit* keys = page != nullptr ? page->KeyEdits() : nullptr;
+    // A device gone meanwhile refused nothing: it takes the keys as it comes
+    // back, the mark kept.
+    if (keys == nullptr || !page->CommandChannel().IsOpen() || !written.device.Refused()) return;
+    KeysBehindMark& mark = keys->Mark();
+    if (mark.RefusalSaid()) return;
+    mark.NoteRefusalSaid();
+    CDeviceOptionUI* entry = page->GetDeviceOption();
+    const CDuiString name = entry != nullptr ? entry->GetShownName() : page->GetDeviceName();
+    // The translation is a text, never a format: only its first "%s" is filled.
+    ShowMainMessage(FormatWithText(LanguageText(L"keys_arrival_erro_text"), name), 0, 0);
     if (written.MarkLost()) ShowMainMessage(L"keys_mark_erro_text", 1, 0);
 }
 
@@ -151,7 +153,7 @@ void CMainWnd::ApplySelectedProfile() {
     if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page)) keyboard->LoadCustomColors();
     // The profile's keys, whole: a device that does not take them is said to
     // and takes them when it answers again.
-    ReportDeviceWrite(page, page->WriteSavedKeys());
+    ReportKeyWrite(page->WriteSavedKeys());
     // A key edit of the profile left behind went with it: the key page shows
     // this profile's assignment, and nothing is left to apply or save.
     SetDeviceUiEnabled(false, true);
@@ -169,11 +171,11 @@ void CMainWnd::OnResetProfile() {
         RestoreAudioDefaults();
         if (dynamic_cast<CCorvaneKeyboardDevice*>(page)) {
             ResetKeySetPage(page, true);
-            ReportDeviceWrite(page, page->WriteSavedKeys());
+            ReportKeyWrite(page->WriteSavedKeys());
             RunPageOperation(page, PageOperation::ClearAllFrames, 0);
             if (ScreenTabActive.load()) ShowScreenEditor();
         } else if (page->GetDeviceType() == CCorvaneUSBDevice::kTypeMouse) {
-            ReportDeviceWrite(page, page->WriteSavedKeys());
+            ReportKeyWrite(page->WriteSavedKeys());
             ResetKeySetPage(page, false);
         }
     }
@@ -187,7 +189,7 @@ void CMainWnd::ConfirmRestoreDefaults() {
     page->RestoreDefaultProfile();
     const KeysWritten keys = page->WriteSavedKeys();
     page->WriteCurrentProfileBlock();
-    ReportDeviceWrite(page, keys);
+    ReportKeyWrite(keys);
     // The defaults replaced any key edit not saved yet.
     SetDeviceUiEnabled(false, true);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/device_packet.h"
 #include "tests/e2e/emulator_record.h"
 #include "tests/e2e/tavrik_session.h"
 
@@ -19,7 +20,7 @@ using KeysOnArrivalTest = TavrikSession;
 size_t KeyWriteReports(const std::vector<std::vector<uint8_t>>& reports) {
     size_t count = 0;
     for (const std::vector<uint8_t>& report : reports)
-        if (report[3] == kWriteKeyMap || report[3] == 0x15) ++count;  // the key map or the macro table
+        if (report[3] == CMD_WRITE_KEYMAP || report[3] == CMD_WRITE_MACROS) ++count;
     return count;
 }
 

@@ -9,6 +9,7 @@
 #include "link/device/keys_behind_mark.h"
 #include "pages/macro_files.h"
 #include "tests/keyboard/keyboard_test_support.h"
+#include "tests/support/wait_bound.h"
 
 namespace {
 
@@ -219,6 +220,14 @@ TEST_P(KeyboardExchange, ConnectOfAFolderThatGaveKeysWritesTheSavedKeysAfterTheC
     ASSERT_TRUE(given.Set());
     ASSERT_TRUE(given.Clear());
     page.OnConnected();
+    // The arrival's write runs beside the UI thread; a page without its
+    // entry ends it here.
+    ASSERT_TRUE(tavrik::test::WaitUntil(
+        [&] {
+            page.EndArrivalKeyWrite();
+            return !page.ArrivalKeyWriteRunning();
+        },
+        std::chrono::seconds(5)));
 
     const std::vector<uint8_t> sent = Commands(device);
     const std::vector<uint8_t> clock = {CMD_BEGIN, CMD_WRITE_CLOCK, CMD_END};

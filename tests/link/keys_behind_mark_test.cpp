@@ -112,7 +112,7 @@ TEST(KeysBehindMark, KeysCountAsGivenOnceAWriteBeganAndOutliveTheMark) {
         if (c.behind) std::ofstream(dir.Path() / KeysBehindMark::kFileName) << c.behind;
         KeysBehindMark mark;
         mark.KeepIn(FolderOf(dir.Path()));
-        EXPECT_EQ(mark.KeysGiven(), c.keysGiven);
+        EXPECT_EQ(mark.FolderGaveKeys(), c.keysGiven);
     }
 
     tavrik::test::TempDir dir("keys-mark");
@@ -120,11 +120,11 @@ TEST(KeysBehindMark, KeysCountAsGivenOnceAWriteBeganAndOutliveTheMark) {
     mark.KeepIn(FolderOf(dir.Path()));
     ASSERT_TRUE(mark.Set());
     ASSERT_TRUE(mark.Clear());
-    EXPECT_TRUE(mark.KeysGiven());
+    EXPECT_TRUE(mark.FolderGaveKeys());
     KeysBehindMark nextRun;
     nextRun.KeepIn(FolderOf(dir.Path()));
     EXPECT_FALSE(nextRun.IsSet());
-    EXPECT_TRUE(nextRun.KeysGiven());
+    EXPECT_TRUE(nextRun.FolderGaveKeys());
 }
 
 // Another page of the folder gave keys since this one read it: the folder
@@ -134,10 +134,10 @@ TEST(KeysBehindMark, KeysGivenByAnotherPageOfTheFolderCount) {
     KeysBehindMark mine, other;
     mine.KeepIn(FolderOf(dir.Path()));
     other.KeepIn(FolderOf(dir.Path()));
-    ASSERT_FALSE(mine.KeysGiven());
+    ASSERT_FALSE(mine.FolderGaveKeys());
     ASSERT_TRUE(other.Set());
     ASSERT_TRUE(other.Clear());
-    EXPECT_TRUE(mine.KeysGiven());
+    EXPECT_TRUE(mine.FolderGaveKeys());
 }
 
 // The mark around one write: set while it runs, cleared by a whole write,
@@ -179,12 +179,69 @@ TEST(ScopedKeyWrite, EndsTheMarkAsTheWriteWent) {
         EXPECT_TRUE(written.markKept);
         EXPECT_EQ(mark.IsSet(), c.setAfter);
         EXPECT_EQ(fs::exists(dir.Path() / KeysBehindMark::kFileName), c.setAfter);
-        EXPECT_EQ(mark.KeysGiven(), c.givenAfter);
+        EXPECT_EQ(mark.FolderGaveKeys(), c.givenAfter);
         KeysBehindMark nextRun;
         nextRun.KeepIn(FolderOf(dir.Path()));
         EXPECT_EQ(nextRun.IsSet(), c.setAfter);
-        EXPECT_EQ(nextRun.KeysGiven(), c.givenAfter);
+        EXPECT_EQ(nextRun.FolderGaveKeys(), c.givenAfter);
     }
+}
+
+// Two pages of one folder: another page gave keys after this one read the
+// folder, and this page's write sends nothing (its macros do not fit): the
+// folder's record of keys given stays, for this page, the other and the
+// next run.
+TEST(ScopedKeyWrite, AWriteThatSentNothingLeavesTheRecordAnotherPageWrote) {
+    tavrik::test::TempDir dir("keys-mark");
+    KeysBehindMark mine, other;
+    mine.KeepIn(FolderOf(dir.Path()));
+    other.KeepIn(FolderOf(dir.Path()));
+    ASSERT_FALSE(mine.FolderGaveKeys());
+    {
+        ScopedKeyWrite write(other);
+        EXPECT_FALSE(write.End({KeyWrite::kWritten, 0, KeyWrite::kWritten}).MarkLost());
+    }
+    {
+        ScopedKeyWrite write(mine);
+        EXPECT_FALSE(write.Cancel({KeyWrite::kMacrosTooMany, 3, std::nullopt}).MarkLost());
+    }
+    EXPECT_TRUE(fs::exists(dir.Path() / KeysBehindMark::kGivenFileName));
+    EXPECT_FALSE(mine.IsSet());
+    EXPECT_TRUE(mine.FolderGaveKeys());
+    KeysBehindMark nextRun;
+    nextRun.KeepIn(FolderOf(dir.Path()));
+    EXPECT_TRUE(nextRun.FolderGaveKeys());
+    EXPECT_FALSE(nextRun.IsSet());
+}
+
+// A refusal on arrival was said: the folder keeps it beside the mark for the
+// next run, until a whole write clears both.
+TEST(KeysBehindMark, ARefusalSaidOutlivesTheRunUntilAWholeWrite) {
+    tavrik::test::TempDir dir("keys-mark");
+    KeysBehindMark mark;
+    mark.KeepIn(FolderOf(dir.Path()));
+    {
+        ScopedKeyWrite write(mark);
+        EXPECT_TRUE(write.End({KeyWrite::kWritten, 0, KeyWrite::kRefused}).markKept);
+    }
+    mark.NoteRefusalSaid();
+    KeysBehindMark nextRun;
+    nextRun.KeepIn(FolderOf(dir.Path()));
+    EXPECT_TRUE(nextRun.RefusalSaid());
+    {
+        // Refused again: still said.
+        ScopedKeyWrite write(nextRun);
+        EXPECT_TRUE(write.End({KeyWrite::kWritten, 0, KeyWrite::kRefused}).markKept);
+    }
+    EXPECT_TRUE(nextRun.RefusalSaid());
+    {
+        ScopedKeyWrite write(nextRun);
+        EXPECT_TRUE(write.End({KeyWrite::kWritten, 0, KeyWrite::kWritten}).markKept);
+    }
+    EXPECT_FALSE(nextRun.RefusalSaid());
+    KeysBehindMark third;
+    third.KeepIn(FolderOf(dir.Path()));
+    EXPECT_FALSE(third.RefusalSaid());
 }
 
 // A write whose mark could not be written says so when it leaves the device

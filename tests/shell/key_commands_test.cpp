@@ -238,6 +238,11 @@ TEST_F(KeyCommandsTest, MacrosThatDidNotReachTheKeyboardStillSaveTheKeys) {
     EXPECT_TRUE(SaveButtonsEnabled());
     device_->ClearRecord();
     keyboard_->OnConnected();
+    // The connect's write of keys runs beside the window.
+    ASSERT_TRUE(mainwndtest::PumpUntil([this] {
+        keyboard_->EndArrivalKeyWrite();
+        return !keyboard_->ArrivalKeyWriteRunning();
+    }));
     keyboard_->StopLightThreads();
     EXPECT_FALSE(device_->Requests(CMD_WRITE_MACROS).empty());
     EXPECT_FALSE(device_->Requests(CMD_WRITE_KEYMAP).empty());

@@ -123,15 +123,20 @@ protected:
             // connect timer has seen the link.
             CDeviceOptionUI* entry = DeviceEntry();
             ASSERT_NE(entry, nullptr);
+            ASSERT_NE(entry->GetDevice(), nullptr);
+            // Before the connect: the arrival's write reads them on its thread.
+            entry->GetDevice()->CommandChannel().m_timeouts = timeouts_;
             entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
             wnd_->GetPaintManager()->KillTimer(entry);
             page_ = wnd_->GetCurrentDevice();
             ASSERT_NE(page_, nullptr);
-            page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
         } else {
             ASSERT_NE(page_, nullptr);
+            page_->CommandChannel().m_timeouts = timeouts_;
             page_->OnConnected();
         }
+        FinishArrivalWrite();
+        if (HasFatalFailure()) return;
         // What the connect tells the main window.
         mainwndtest::Pump();
         StopLights();
@@ -209,13 +214,36 @@ protected:
         ASSERT_NE(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
     }
     // What the entry's connect timer does when it fires, and what it tells
-    // the main window.
+    // the main window once the arrival's write is over.
     void Connect() {
+        StartConnect();
+        if (HasFatalFailure()) return;
+        FinishArrivalWrite();
+        if (HasFatalFailure()) return;
+        StopLights();
+    }
+    // The connect timer fires: the window is free again as the arrival's
+    // write starts.
+    void StartConnect() {
         CDeviceOptionUI* entry = page_->GetDeviceOption();
         ASSERT_NE(entry, nullptr);
         entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
+    }
+    // The arrival's write of keys, which runs beside the window, is over:
+    // the entry ends it (its timer may have been killed with the entry's
+    // others) and the main window hears of it.
+    void FinishArrivalWrite(int boundMs = 5000) { FinishArrivalWriteOf(page_, boundMs); }
+    // The same for another page than the test's (a second device's).
+    void FinishArrivalWriteOf(CCorvaneUSBDevice* page, int boundMs = 5000) {
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(mainwndtest::PumpUntil(
+            [page] {
+                page->EndArrivalKeyWrite();
+                return !page->ArrivalKeyWriteRunning();
+            },
+            boundMs))
+            << "the arrival's write of keys did not end";
         mainwndtest::Pump();
-        StopLights();
     }
     bool AnyButton() {
         return Enabled(L"key_butt_keysave") || Enabled(L"key_butt_keycancel") || Enabled(L"key_butt_prosave");
@@ -309,6 +337,8 @@ protected:
     CKeySetControlUI* keys_ = nullptr;
     CDeviceProfileUI* bar_ = nullptr;
     std::vector<KeyFunction> shippedMap_;
+    // The waits of the page's channel, from its connect.
+    ProtocolTimeouts timeouts_ = tavrik::test::FastTimeouts();
 };
 
 // The key page with macros: made on the Macros tab, given to keys, and

@@ -135,7 +135,8 @@ TEST_P(KeyRepair, ADeviceThatMissedItsKeysGetsThemAfterAnotherOfItsKindTookThem)
     ASSERT_NE(entry, nullptr);
     wnd_->asked.clear();
     entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    mainwndtest::Pump();
+    FinishArrivalWrite();
+    if (HasFatalFailure()) return;
     StopLights();
     ExpectRepaired(expected);
 
@@ -167,7 +168,8 @@ TEST_P(KeyRepair, ADeviceOutOfReachGetsItsKeysBackInReachAfterAnotherOfItsKindTo
     ASSERT_NE(cableEntry, nullptr);
     wnd_->asked.clear();
     cableEntry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    mainwndtest::Pump();
+    FinishArrivalWriteOf(cablePage);
+    if (HasFatalFailure()) return;
     StopLights();
     ExpectDevicePlays(b, expected);
     EXPECT_FALSE(fs::exists(MarkFile()));

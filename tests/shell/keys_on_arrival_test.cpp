@@ -192,9 +192,10 @@ TEST_P(KeysOnArrivalNamed, ARefusalOverAnotherDevicesPageNamesTheDevice) {
     ASSERT_NE(keyboardEntry, nullptr);
     ASSERT_TRUE(keyboardEntry->IsShown());
     keyboardEntry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    mainwndtest::Pump();
     auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(keyboardEntry->GetDevice());
     ASSERT_NE(keyboard, nullptr);
+    FinishArrivalWriteOf(keyboard);
+    if (HasFatalFailure()) return;
     keyboard->StopLightThreads();
     keyboardEntry->SetSelected(true);
     wnd_->OnDeviceSelected();

@@ -135,8 +135,14 @@ protected:
         wnd_->GetPaintManager()->KillTimer(entry);
         ASSERT_FALSE(entry->IsShown());
     }
-    // ... and back in it.
+    // ... and back in it, with the arrival's write over.
     void BackInReach() {
+        StartBackInReach();
+        if (HasFatalFailure()) return;
+        FinishArrivalWrite();
+    }
+    // ... as the window sees it, the arrival's write just started.
+    void StartBackInReach() {
         CDeviceOptionUI* entry = DeviceEntry();
         ASSERT_NE(entry, nullptr);
         device_->SetLinked(true);
