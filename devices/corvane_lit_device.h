@@ -83,6 +83,8 @@ public:
     virtual bool SendsLiveFrames() const { return false; }
     // Runs the light passes that fell due, then colours the light buttons.
     int SendLedFrame() override;
+    // The frames of a device that takes live frames send them and run its passes.
+    bool FramesMayRest() const override { return !SendsLiveFrames() && !m_framesRunPasses.load(); }
     LightSetting GetLightSetting() const { return CurrentLightSetting(); }
     // Reads the active profile's block: 1 and the block taken, or 0 with
     // nothing changed (closed channel, a failed read).

@@ -24,10 +24,35 @@ void LedState::SetLedCount(int count) {
         count_ = count;
     }
     for (int i = 0; i < count_; ++i) leds_[i].store(0, std::memory_order_relaxed);
+    Changed();
+}
+
+bool LedState::Put(int index, uint32_t word) {
+    // Most steps of a still mode write what is there already: only a new word
+    // is stored and counted.
+    if (leds_[index].load(std::memory_order_relaxed) == word) return false;
+    leds_[index].store(word, std::memory_order_relaxed);
+    return true;
+}
+
+// The generation goes up before the watch is looked at, and a watcher sets
+// its watch before it looks at the generation again (both sequentially
+// consistent): a change either shows in the watcher's second look or finds
+// the watch set and calls the listener.
+void LedState::Changed() {
+    generation_.fetch_add(1);
+    if (watched_.load() && watched_.exchange(false) && listener_) listener_();
+}
+
+bool LedState::WatchChanges(uint32_t seen) {
+    watched_.store(true);
+    if (generation_.load() == seen) return true;
+    watched_.store(false);
+    return false;
 }
 
 void LedState::SetLedColor(int index, uint32_t packed) {
-    if (index >= 0 && index < count_) leds_[index].store(packed, std::memory_order_relaxed);
+    if (index >= 0 && index < count_ && Put(index, packed)) Changed();
 }
 
 uint32_t LedState::GetLedColor(int index) const {
@@ -46,7 +71,9 @@ uint8_t LedState::StepCounter(uint8_t direction, uint8_t limit, uint8_t value, u
 
 void LedState::FillAll(LedColor color) {
     const uint32_t word = PackLedColor(color);
-    for (int i = 0; i < count_; ++i) leds_[i].store(word, std::memory_order_relaxed);
+    bool changed = false;
+    for (int i = 0; i < count_; ++i) changed |= Put(i, word);
+    if (changed) Changed();
 }
 
 int LedState::StepBreathing(const LightSetting& s) {
@@ -185,19 +212,21 @@ void LedState::RenderWaveFrame(const LightSetting& s, uint8_t h) {
     }
     hue &= 0xFF;  // a counter above 192 (left by another mode) stays inside the wheel
     const uint8_t level = LevelOf(s);
+    bool changed = false;
     if (s.colorful) {
         for (int i = 0; i < count_; ++i) {
-            leds_[i].store(PackLedColor(Rgb(ColorWheel[hue], level)), std::memory_order_relaxed);
+            changed |= Put(i, PackLedColor(Rgb(ColorWheel[hue], level)));
             hue += 12;
             if (hue >= 192) hue -= 192;
         }
-        return;
+    } else {
+        unsigned wave = hue;
+        for (int i = 0; i < count_; ++i) {
+            wave = (wave + 12) % 96;
+            changed |= Put(i, PackLedColor(UserColor(s, Scaled(level, WaveCurve[wave]))));
+        }
     }
-    unsigned wave = hue;
-    for (int i = 0; i < count_; ++i) {
-        wave = (wave + 12) % 96;
-        leds_[i].store(PackLedColor(UserColor(s, Scaled(level, WaveCurve[wave]))), std::memory_order_relaxed);
-    }
+    if (changed) Changed();
 }
 
 void LedState::RenderStaticFrame(const LightSetting& s, uint8_t /*step*/) { FillAll(UserColor(s, LevelOf(s))); }

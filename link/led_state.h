@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,12 @@
 // the UI thread. Each LED is one atomic 32-bit word (see PackLedColor), written
 // and read whole: a frame may mix LEDs of two ticks but never shows a torn LED.
 // The effect state bytes, reactive states and ring belong to the light thread.
+//
+// Every write that changes an LED advances the generation: a reader that saw
+// the same generation twice knows that no LED changed in between. A reader
+// that wants to hear of the next change watches the vector; the first write
+// that changes an LED then calls the change listener once, on the writing
+// thread (the watch ends with that call).
 class LedState {
 public:
     static constexpr int kMaxLeds = 170;
@@ -30,6 +37,16 @@ public:
     // Called before any thread that touches the vector runs.
     void SetLedCount(int count);
     int GetLedCount() const { return count_; }
+
+    // Set before any thread that writes the vector runs; it must not reach
+    // anything that may go before the writing threads end.
+    void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    uint32_t Generation() const { return generation_.load(); }
+    // Watches for the next change after generation `seen`: false, watching
+    // nothing, when the vector changed since.
+    bool WatchChanges(uint32_t seen);
+    void StopWatching() { watched_.store(false); }
+    bool IsWatched() const { return watched_.load(); }
 
     // Index outside the vector: nothing / 0.
     void SetLedColor(int index, uint32_t packed);
@@ -81,8 +98,15 @@ public:
 
 private:
     void FillAll(LedColor color);
+    // Stores one LED; true when its word changed.
+    bool Put(int index, uint32_t word);
+    // After writes that changed at least one LED.
+    void Changed();
     bool FlashToggleDue(const LightSetting& setting, uint32_t now);
 
     std::unique_ptr<std::atomic<uint32_t>[]> leds_;
     int count_ = 0;
+    std::atomic<uint32_t> generation_{0};
+    std::atomic<bool> watched_{false};
+    std::function<void()> listener_;
 };

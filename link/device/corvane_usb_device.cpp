@@ -19,6 +19,7 @@
 #include "pages/macro_files.h"
 #include "platform/os/clock.h"
 #include "platform/os/debug_trace.h"
+#include "platform/os/message_queue.h"
 #include "platform/ui/dialog_builder.h"
 #include "shell/controls/device_key_button_ui.h"
 #include "shell/controls/mp_device_power_ui.h"
@@ -98,7 +99,16 @@ CTabLayoutUI* AsTabLayout(CControlUI* control) {
 }  // namespace
 
 // A page keeps its own choices: its option groups end at the page.
-CCorvaneUSBDevice::CCorvaneUSBDevice() { SetOptionScope(); }
+CCorvaneUSBDevice::CCorvaneUSBDevice() {
+    SetOptionScope();
+    // Any thread may write an LED, and the entry may go before the page's
+    // threads end: the change reaches the entry only as a message to its
+    // window, which its frame timer's message filter takes on the UI thread.
+    // A window that is gone takes nothing.
+    m_leds.SetChangeListener([this] {
+        if (HWND window = m_ledWatchWindow.load()) win::PostMessageW(window, kDeviceLedsChangedMessage, 0, 0);
+    });
+}
 
 CCorvaneUSBDevice::~CCorvaneUSBDevice() {
     // Borrowed controls belong to the control tree; only forget them. The
@@ -170,6 +180,7 @@ void CCorvaneUSBDevice::SetDeviceSubtype(int auxiliary) {
 
 void CCorvaneUSBDevice::SetLightingEnabled(int enabled) {
     m_nLightingEnabled.store(enabled);
+    if (m_pDeviceOption) m_pDeviceOption->WakeFrameTimer();
     if (enabled && m_nDeviceType == kTypeKeyboard) m_commandChannel.SendLightOn();
     // A thread that slept with the lighting off may have work again.
     if (enabled) WakeLightThreads();
@@ -298,6 +309,7 @@ int CCorvaneUSBDevice::StepLightsOff() { return m_leds.StepLightsOff(); }
 
 void CCorvaneUSBDevice::SetWindowActive(int active) {
     m_nWindowActive.store(active);
+    if (m_pDeviceOption) m_pDeviceOption->WakeFrameTimer();
     if (!active) return;
     WakeLightThreads();
     if (m_pDeviceOption) m_pDeviceOption->ResumeFrameTimer();
@@ -305,6 +317,11 @@ void CCorvaneUSBDevice::SetWindowActive(int active) {
 
 void CCorvaneUSBDevice::SetPageShown(bool shown) {
     if (m_pageShown.exchange(shown) != shown && shown) WakeLightThreads();
+}
+
+bool CCorvaneUSBDevice::WatchLedChanges(uint32_t seen, HWND window) {
+    m_ledWatchWindow.store(window);
+    return m_leds.WatchChanges(seen);
 }
 
 int CCorvaneUSBDevice::SendLedFrame() {

@@ -203,6 +203,13 @@ public:
     // Recolours the visible light buttons from the LED vector (UI thread);
     // returns the number of LEDs looked at, 0 while lighting is off.
     virtual int SendLedFrame();
+    // Whether the entry's frame timer may rest while no LED changes: not for
+    // a page whose frames do more than recolour its buttons.
+    virtual bool FramesMayRest() const { return true; }
+    // The frames rest: the first LED change after generation `seen`, on
+    // whichever thread writes it, posts kDeviceLedsChangedMessage to
+    // `window` and nothing else. False when an LED changed since.
+    bool WatchLedChanges(uint32_t seen, DuiLib::HWND window);
     virtual void StreamLedFrame();
     virtual void SetLedColor(int index, uint32_t packed);
     virtual uint32_t GetLedColor(int index);
@@ -419,6 +426,8 @@ protected:
     std::atomic<int> m_nLightingEnabled{1};
     std::atomic<int> m_nWindowActive{1};
     std::atomic<bool> m_pageShown{true};
+    // Where an LED change tells the resting frames (the entry's window).
+    std::atomic<DuiLib::HWND> m_ledWatchWindow{nullptr};
     // The macro names of the device folder and the light names of entry
     // m_nDeviceIndex of the installed "default_light.json" and of the user's
     // light list. A family whose area names come only with its default names

@@ -2,7 +2,9 @@
 
 #include "link/device/corvane_usb_device.h"
 #include "platform/ui/button.h"
+#include "platform/os/messages.h"
 #include "platform/ui/paint_manager.h"
+#include "platform/ui/window.h"
 #include "link/device/device_option_ui.h"
 #include "link/device/device_trace.h"
 #include "shell/controls/device_key_button_ui.h"
@@ -77,6 +79,9 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
 }
 
 void CDeviceOptionUI::OnFrameTimer() {
+    EndFrameRest();
+    // Read before the frame: a change made while it draws brings another one.
+    const uint32_t generation = m_pDevice->Leds().Generation();
     m_pDevice->SendLedFrame();
     // The page the window shows is the selected entry's (an entry without a
     // select option cannot tell).
@@ -91,7 +96,61 @@ void CDeviceOptionUI::OnFrameTimer() {
         m_bFrameTimerParked = true;
         return;
     }
+    const bool quiet = generation == m_frameGeneration;
+    m_frameGeneration = generation;
+    if (quiet && m_pDevice->FramesMayRest()) {
+        RestFrameTimer(generation);
+        return;
+    }
     ArmTimer(TIMER_OPTION_FRAME, channel.IsReceiverMode() ? kFrameReceiverMs : kFrameWiredMs);
+}
+
+// This frame drew what the one before drew: the next would too, until an LED
+// changes or a message of the window changes something else the page shows.
+void CDeviceOptionUI::RestFrameTimer(uint32_t drawn) {
+    CPaintManagerUI* manager = m_pManager;
+    HWND window = manager ? manager->GetPaintWindow() : nullptr;
+    // An LED written since the frame looked brings the next frame at once.
+    if (!window || !m_pDevice->WatchLedChanges(drawn, window)) {
+        ArmTimer(TIMER_OPTION_FRAME, m_pDevice->CommandChannel().IsReceiverMode() ? kFrameReceiverMs : kFrameWiredMs);
+        return;
+    }
+    // Queued messages are seen before the window handles them (it keeps some
+    // to itself), sent ones as they reach the manager.
+    manager->AddPreMessageFilter(this);
+    manager->AddMessageFilter(this);
+    m_bFrameResting = true;
+}
+
+void CDeviceOptionUI::EndFrameRest() {
+    if (!m_bFrameResting) return;
+    m_bFrameResting = false;
+    if (m_pDevice) m_pDevice->Leds().StopWatching();
+    if (m_pManager) {
+        m_pManager->RemovePreMessageFilter(this);
+        m_pManager->RemoveMessageFilter(this);
+    }
+}
+
+void CDeviceOptionUI::WakeFrameTimer() {
+    if (!m_bFrameResting) return;
+    EndFrameRest();
+    if (m_pDevice && m_pDevice->CommandChannel().IsOpen()) ArmTimer(TIMER_OPTION_FRAME, kFirstFrameMs);
+}
+
+LRESULT CDeviceOptionUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool&) {
+    // A paint draws what is decided already; another entry's frame changes
+    // nothing this page shows (resting entries would otherwise wake each
+    // other in turn).
+    if (uMsg == win::WM_PAINT || uMsg == UIMSG_PAINT) return 0;
+    if (uMsg == win::WM_TIMER && m_pManager) {
+        UINT local = 0;
+        CControlUI* owner = m_pManager->TimerOwner(wParam, &local);
+        if (owner && local == TIMER_OPTION_FRAME && owner->GetInterface(kClassName)) return 0;
+    }
+    // The filter lists are copied for each message: leaving them here is safe.
+    WakeFrameTimer();
+    return 0;
 }
 
 void CDeviceOptionUI::ResumeFrameTimer() {

@@ -46,6 +46,7 @@ CDeviceOptionUI::CDeviceOptionUI()
 // The page may already be gone when the control tree is torn down: only
 // the entry's own timers are dropped.
 CDeviceOptionUI::~CDeviceOptionUI() {
+    EndFrameRest();
     if (m_pManager) m_pManager->KillTimer(this);
     // The page may outlive its entry: its arrival's write would arm a timer
     // of this entry as it ends.
@@ -85,6 +86,7 @@ void CDeviceOptionUI::DoEvent(TEventUI& event) {
 void CDeviceOptionUI::SetVisible(bool bVisible) {
     m_bShown = bVisible;
     CHorizontalLayoutUI::SetVisible(bVisible);
+    WakeFrameTimer();
 }
 
 // --- Children ----------------------------------------------------------------
@@ -133,8 +135,16 @@ bool CDeviceOptionUI::IsSyncSelected() {
     return sync && sync->IsSelected();
 }
 
+void CDeviceOptionUI::SetManager(CPaintManagerUI* pManager, CControlUI* pParent, bool bInit) {
+    const bool resting = m_bFrameResting && m_pManager != pManager;
+    if (resting) EndFrameRest();
+    CHorizontalLayoutUI::SetManager(pManager, pParent, bInit);
+    if (resting && m_pManager) ArmTimer(TIMER_OPTION_FRAME, kFirstFrameMs);
+}
+
 void CDeviceOptionUI::SetSelected(bool flag) {
     if (COptionUI* option = SelectOption()) option->Selected(flag, true);
+    WakeFrameTimer();
 }
 
 bool CDeviceOptionUI::IsSelected() {
@@ -198,6 +208,7 @@ CDuiString CDeviceOptionUI::GetShownName() {
 }
 
 void CDeviceOptionUI::SetDevice(CCorvaneUSBDevice* page) {
+    if (page != m_pDevice) EndFrameRest();
     m_pDevice = page;
     if (page) page->SetDeviceOption(this);
 }

@@ -11,7 +11,15 @@
 // its own timer, a periodic one is re-armed by its callback. The entry
 // remembers which of its timers are armed and with what period.
 // UI thread only, except ArmTimer (the families' listener threads arm 1002).
+//
+// The frame timer rests while a frame would draw what the one before drew:
+// after a frame that found no LED changed since the last one, until an LED
+// changes (kDeviceLedsChangedMessage) or the window gets any other message
+// than a paint or another entry's frame (a click, a key, a timer, a notice:
+// whatever changes what the page shows - its tab, picture, selection,
+// profile - comes as one).
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -43,8 +51,11 @@ inline constexpr DuiLib::UINT kDeviceOnlineMessage = 0xD03;
 // keys at a connect or a return into reach (the page holds the result until
 // the window takes it); wParam the entry's index in the device list.
 inline constexpr DuiLib::UINT kDeviceKeysWrittenMessage = 0xD09;
+// Posted to the entry's window by the first LED change while its frames rest
+// (by whichever thread wrote the LED); it only wakes the frames.
+inline constexpr DuiLib::UINT kDeviceLedsChangedMessage = 0xD0A;
 
-class CDeviceOptionUI : public DuiLib::CHorizontalLayoutUI {
+class CDeviceOptionUI : public DuiLib::CHorizontalLayoutUI, private DuiLib::IMessageFilterUI {
 public:
     static constexpr const wchar_t* kClassName = L"DeviceOption";
     static constexpr const wchar_t* kSkinFile = L"XML\\CustomControlXML\\DeviceOption.xml";
@@ -76,6 +87,8 @@ public:
 
     // Remembers the flag as the entry's shown state, then shows or hides.
     void SetVisible(bool bVisible = true) override;
+    // Moving to another manager (or none) ends a rest in the old one.
+    void SetManager(DuiLib::CPaintManagerUI* pManager, DuiLib::CControlUI* pParent, bool bInit = true) override;
     bool IsShown() const { return m_bShown; }
 
     void ShowSyncOption(bool flag);
@@ -114,6 +127,9 @@ public:
     void StartConnectTimer();
     // Arms the frame timer again when it rested while the window was inactive.
     void ResumeFrameTimer();
+    // Arms the frame timer again when it rested because no LED changed (UI thread).
+    void WakeFrameTimer();
+    bool IsFrameResting() const { return m_bFrameResting; }
     void RestartKeepAlive();
     // Arms the online check, only while the page's command channel is open.
     void StartOnlineCheck(DuiLib::UINT ms);
@@ -148,6 +164,13 @@ private:
     // The entry's index in the device list, or -1.
     int IndexInList();
     void OnFrameTimer();
+    void RestFrameTimer(uint32_t drawn);
+    // Ends a rest: the filters leave the manager.
+    void EndFrameRest();
+    // A message of the window that may change what the page shows wakes
+    // resting frames.
+    DuiLib::LRESULT MessageHandler(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
+                                   bool& bHandled) override;
     void OnConnectTimer();
     void OnOnlineTimer();
     void OnLinkQueryTimer();
@@ -166,6 +189,9 @@ private:
     DuiLib::CDuiString m_sPowerSwitchName;
     bool m_bShown = true;
     bool m_bFrameTimerParked = false;
+    bool m_bFrameResting = false;
+    // The LED generation the last frame drew.
+    uint32_t m_frameGeneration = 0;
     int m_nPowerIndex = -1;
 
     mutable std::mutex m_timerLock;

@@ -582,6 +582,16 @@ void CPaintManagerUI::KillTimer(CControlUI* pControl) {
         if (m_hWndPaint) win::KillTimer(m_hWndPaint, id);
 }
 
+CControlUI* CPaintManagerUI::TimerOwner(WPARAM winTimer, UINT* localId) {
+    std::lock_guard<std::mutex> guard(m_timerLock);
+    for (auto& t : m_aTimers)
+        if (t.uWinTimer == winTimer && !t.bKilled) {
+            if (localId) *localId = t.nLocalID;
+            return t.pSender;
+        }
+    return nullptr;
+}
+
 void CPaintManagerUI::RemoveAllTimers() {
     std::vector<UINT_PTR> ids;
     {

@@ -236,6 +236,9 @@ public:
     bool SetTimer(CControlUI* pControl, UINT nTimerID, UINT uElapse);
     bool KillTimer(CControlUI* pControl, UINT nTimerID);
     void KillTimer(CControlUI* pControl);
+    // The control a window timer (the wParam of WM_TIMER) is armed for, and
+    // its own id; null when the manager armed no such timer.
+    CControlUI* TimerOwner(WPARAM winTimer, UINT* localId = nullptr);
     void RemoveAllTimers();
 
     // Notifications.

@@ -356,17 +356,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 handled = true;
                 break;
             }
-            CControlUI* target = nullptr;
             UINT local = 0;
-            {
-                std::lock_guard<std::mutex> guard(m_timerLock);
-                for (auto& t : m_aTimers)
-                    if (t.uWinTimer == wParam && !t.bKilled) {
-                        target = t.pSender;
-                        local = t.nLocalID;
-                        break;
-                    }
-            }
+            CControlUI* target = TimerOwner(wParam, &local);
             // A timer armed (from another thread) for a control that has left
             // the tree meanwhile is dropped rather than delivered to it.
             if (target && !IsInTree(target)) {

@@ -37,6 +37,9 @@ enum MainWindowMessage : win::UINT {
     WM_START_CLOCK_SYNC = 0xD07,
     WM_AUDIO_DEMAND = 0xD08,
     WM_DEVICE_KEYS_WRITTEN = 0xD09,
+    // An LED of a page changed while its entry's frames rested; the entry's
+    // message filter takes it, the window does nothing with it.
+    WM_DEVICE_LEDS_CHANGED = 0xD0A,
 };
 
 // The private messages whose parameters the window uses as pointers or as

@@ -14,6 +14,7 @@
 
 static_assert(kDeviceOnlineMessage == WM_DEVICE_ONLINE, "the entries send the main window's message");
 static_assert(kDeviceKeysWrittenMessage == WM_DEVICE_KEYS_WRITTEN, "the entries send the main window's message");
+static_assert(kDeviceLedsChangedMessage == WM_DEVICE_LEDS_CHANGED, "the pages post the main window's message");
 
 namespace {
 

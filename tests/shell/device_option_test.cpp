@@ -83,11 +83,19 @@ TEST_F(DeviceOptionTest, WiredChain) {
     ASSERT_TRUE(PumpUntil([&] { return page->connected == 1; }));
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
     ASSERT_TRUE(PumpUntil([&] { return page->polled >= 1; }));
-    EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_FRAME), CDeviceOptionUI::kFrameWiredMs);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kStatusMs);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_ONLINE), 0u);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_KEEPALIVE), 0u);
     EXPECT_EQ(page->linkChecks, 0);
+
+    // A frame that finds an LED changed since the last one brings the next
+    // at the wired period; one that finds none rests the timer.
+    page->SetLedCount(2);
+    entry->DeviceTimerProc(TIMER_OPTION_FRAME);
+    EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_FRAME), CDeviceOptionUI::kFrameWiredMs);
+    entry->DeviceTimerProc(TIMER_OPTION_FRAME);
+    EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_FRAME), 0u);
+    EXPECT_TRUE(entry->IsFrameResting());
 
     // The frame timer stops once the channel is closed.
     keyboard.Unplug();
