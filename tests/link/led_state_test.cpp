@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "link/effect_tables.h"
 
 namespace {
@@ -384,6 +386,50 @@ TEST_F(LedStateTest, PerLedEffectsRenderOnlyTheirTypes) {
     EXPECT_EQ(state.GetLedColor(0), PackLedColor(Led(200, 0, 0, 51)));
     EXPECT_EQ(state.GetLedColor(1), 0u);
     EXPECT_EQ(state.GetLedColor(2), 0x02020202u);
+}
+
+// The generation goes up at a write that changes an LED, and only then; a
+// watch set on the generation last seen hears of the next change once.
+TEST_F(LedStateTest, OnlyWritesThatChangeAnLedAdvanceTheGenerationAndEndAWatch) {
+    int heard = 0;
+    state.SetChangeListener([&] { ++heard; });
+    const LightSetting red = Setting(5, 0, 0, 0, 200, 0, 0);
+    state.StepStatic(red);
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        bool changes;
+    } cases[] = {
+        {"the same static colour", [&] { state.StepStatic(red); }, false},
+        {"the same LED word", [&] { state.SetLedColor(1, state.GetLedColor(1)); }, false},
+        {"an LED outside the vector", [&] { state.SetLedColor(9, 0x01020304); }, false},
+        {"another static colour", [&] { state.StepStatic(Setting(5, 0, 0, 0, 0, 200, 0)); }, true},
+        {"one LED", [&] { state.SetLedColor(3, state.GetLedColor(3) ^ 1); }, true},
+        {"a wave frame", [&] { state.RenderWaveFrame(Setting(5, 0, 0, 1), 7); }, true},
+        {"the same wave frame", [&] { state.RenderWaveFrame(Setting(5, 0, 0, 1), 7); }, false},
+        {"every LED dark", [&] { state.ClearLeds(); }, true},
+        {"every LED dark again", [&] { state.ClearLeds(); }, false},
+        {"a new count", [&] { state.SetLedCount(6); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t seen = state.Generation();
+        heard = 0;
+        ASSERT_TRUE(state.WatchChanges(seen));
+        c.write();
+        EXPECT_EQ(state.Generation() != seen, c.changes);
+        EXPECT_EQ(heard, c.changes ? 1 : 0);
+        EXPECT_EQ(state.IsWatched(), !c.changes);
+        // The watch ended with the change: a second one is not heard.
+        c.write();
+        EXPECT_EQ(heard, c.changes ? 1 : 0);
+        state.StopWatching();
+    }
+    // A watch on a generation the vector has left is refused.
+    const uint32_t old = state.Generation();
+    state.SetLedColor(0, state.GetLedColor(0) ^ 1);
+    EXPECT_FALSE(state.WatchChanges(old));
+    EXPECT_FALSE(state.IsWatched());
 }
 
 }  // namespace
