@@ -131,7 +131,8 @@ const WakeCase kWakes[] = {
          t.Page().StopLightThread();
          std::thread([&] { t.Page().SetLedColor(0, PackLedColor(kGreen)); }).join();
      }},
-    {"LightThreadPaintsANewColour", Lit(0, 0, 200), [](FrameRest& t) { t.Page().SetLightSetting(StaticColour(0, 0, 200)); }},
+    {"LightThreadPaintsANewColour", Lit(0, 0, 200),
+     [](FrameRest& t) { t.Page().SetLightSetting(StaticColour(0, 0, 200)); }},
     {"WindowMessage", kRed,
      [](FrameRest& t) {
          t.buttons[0]->SetLightColor(0, 0, true);
