@@ -38,17 +38,15 @@ usage: bench/program/scan_costs.py [BUILD_DIR ...] [--seconds N] [--rounds R] [-
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from preview_cpu import TITLE, Desktop, median, wait_for  # noqa: E402
-from tavrik_costs import (arg_value, find_window, probe_control, release_builds, stop_all,  # noqa: E402
-                          thread_samples, viewable, x)
+from tavrik_costs import (TITLE, Emulator, arg_value, find_window, median, print_run, private_desktop,  # noqa: E402
+                          probe_control, release_builds, start_tavrik, stop_all, thread_samples, viewable,
+                          wait_for, wants_help, x)
 
 # (label, emulator products, commands after the start, with the headset's ids)
 DEVICE_SETS = {
@@ -60,53 +58,6 @@ DEVICE_SETS = {
 }
 GOALS = {("none", "hidden"): (0.1, 1), ("static", "hidden"): (0.2, 2), ("none", "shown"): (0.5, None),
          ("static", "shown"): (0.5, None), ("hidraw", "hidden"): (0.1, 1), ("hidraw", "shown"): (0.5, None)}
-
-
-class Emulator:
-    """tavrik-devsim on a socket of its own; its output is read and kept."""
-
-    def __init__(self, binary_dir, env, folder, products, commands):
-        self.socket = os.path.join(folder, "devsim.sock")
-        if os.path.exists(self.socket):
-            os.unlink(self.socket)
-        self.proc = subprocess.Popen([os.path.join(binary_dir, "tavrik-devsim"), "--socket", self.socket] + products,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     text=True, env=env)
-        self.lines = []
-        self.answered = threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-        if not wait_for(lambda: os.path.exists(self.socket), 20):
-            raise RuntimeError("the emulator did not start")
-        for command in commands:
-            self.run(command)
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.answered:
-                self.lines.append(line.strip())
-                self.answered.notify_all()
-
-    def run(self, command):
-        with self.answered:
-            seen = len(self.lines)
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        with self.answered:
-            if not self.answered.wait_for(lambda: any(a == "ok" or a.startswith("error")
-                                                      for a in self.lines[seen:]), 20):
-                raise RuntimeError(f"the emulator did not answer {command!r}")
-            answers = [a for a in self.lines[seen:] if a == "ok" or a.startswith("error")]
-        if answers[0] != "ok":
-            raise RuntimeError(f"the emulator answered {answers[0]!r} to {command!r}")
-
-    def close(self):
-        if self.proc.poll() is None:
-            try:
-                self.proc.stdin.write("quit\n")
-                self.proc.stdin.flush()
-                self.proc.wait(timeout=20)
-            except (BrokenPipeError, subprocess.TimeoutExpired):
-                self.proc.kill()
 
 
 def sample_threads(pid, seconds):
@@ -137,17 +88,8 @@ def start_program(binary_dir, desktop, folder, socket, debug=False):
     if debug:
         env["TAVRIK_DEBUG"] = "1"
     log_path = os.path.join(home, "tavrik.log")
-    with open(log_path, "w") as log:
-        proc = subprocess.Popen([os.path.join(binary_dir, "Tavrik")], cwd=binary_dir, env=env, stdout=log,
-                                stderr=log)
-    window = 0
-
-    def shown():
-        nonlocal window
-        window = window or find_window(desktop.env, TITLE)
-        return bool(window) and viewable(desktop.env, window)
-
-    if not wait_for(shown, 60):
+    proc, window = start_tavrik(binary_dir, env, log_path)
+    if not window:
         stop_all([proc])
         raise RuntimeError(f"{binary_dir}: the window was not shown")
     return proc, window, log_path
@@ -253,8 +195,7 @@ def measure_replugs(binary_dir, desktop, folder, count, spot):
 
 
 def main():
-    if any(a in ("-h", "--help") for a in sys.argv[1:]):
-        print(__doc__.strip())
+    if wants_help(__doc__):
         return 0
     found = release_builds("scan_costs", ("--seconds", "--rounds", "--replugs", "--only"),
                            ("Xvfb", "xdotool", "xwininfo", "xrdb", "xprop"))
@@ -266,13 +207,9 @@ def main():
     replugs = int(arg_value("--replugs", 10))
     only = arg_value("--only", None)
     keys = [k for k in list(DEVICE_SETS) + ([] if "--no-hidraw" in sys.argv else ["hidraw"]) if not only or k == only]
-    folder = tempfile.mkdtemp(prefix="tavrik-scan-")
-    os.chmod(folder, 0o700)
-    desktop = None
     samples = {}  # (key, state) -> per build: list of groups
     replug_times = [[] for _ in builds]
-    try:
-        desktop = Desktop(folder, 1.0, "--no-wm" not in sys.argv)
+    with private_desktop("tavrik-scan-", 1.0, "--no-wm" not in sys.argv) as (folder, desktop):
         spot = close_spot(binary_dirs[0], desktop, folder)
         for _ in range(rounds):
             for key in keys:
@@ -282,16 +219,10 @@ def main():
         if replugs > 0 and not only:
             for index, binary_dir in enumerate(binary_dirs):
                 replug_times[index] = measure_replugs(binary_dir, desktop, folder, replugs, spot)
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(folder, ignore_errors=True)
 
-    wm = "openbox" if desktop and desktop.wm else "none"
-    print(f"load: {open('/proc/loadavg').read().strip()}; window manager: {wm}; {seconds:g} s samples, "
-          f"median of {rounds}; CPU in % of one core, wake-ups per second")
-    for index, build in enumerate(builds):
-        print(f"build {index + 1}: {os.path.abspath(build)}")
+    wm = "openbox" if desktop.wm else "none"
+    print_run(builds, f"window manager: {wm}; {seconds:g} s samples, median of {rounds}; CPU in % of one core, "
+              "wake-ups per second")
     labels = {k: v[0] for k, v in DEVICE_SETS.items()}
     labels["hidraw"] = "hidraw backend, /dev as it is"
     header = " ".join(f"{'build ' + str(i + 1) + ' CPU':>13} {'wakes':>7}" for i in range(len(builds)))
