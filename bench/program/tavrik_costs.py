@@ -400,13 +400,14 @@ class Emulator:
                 self.proc.kill()
 
 
-def start_tavrik(binary_dir, env, log_path, shown_within=60):
+def start_tavrik(binary_dir, env, log_path, shown_within=60, wrapper=()):
     """Tavrik from `binary_dir` with `env`, its output to `log_path`, once its
     main window is shown: (process, window); window 0 when it was not shown
-    within `shown_within` seconds (the process still runs)."""
+    within `shown_within` seconds (the process still runs). `wrapper`: a
+    command that runs the program's path (its last argument) in its place."""
     with open(log_path, "w") as log:
-        proc = subprocess.Popen([os.path.join(binary_dir, "Tavrik")], cwd=binary_dir, env=env, stdout=log,
-                                stderr=log)
+        proc = subprocess.Popen(list(wrapper) + [os.path.join(binary_dir, "Tavrik")], cwd=binary_dir, env=env,
+                                stdout=log, stderr=log)
     window = 0
 
     def shown():
