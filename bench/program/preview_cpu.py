@@ -28,18 +28,12 @@ usage: bench/program/preview_cpu.py [BUILD_DIR ...] [--seconds N] [--rounds R] [
 
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrik_costs import (arg_value, find_window, free_display, measure, release_builds, stop_all,  # noqa: E402
-                          viewable, x)
-
-TITLE = "Halvord  Q580-RGB-PRO"
+from tavrik_costs import (Emulator, arg_value, measure, median, print_run, private_desktop,  # noqa: E402
+                          release_builds, start_tavrik, stop_all, wait_for, wants_help, x)
 
 # Per device: the emulator's product, the trace name of its page, and the
 # modes to sample as (label, emulator commands that put the device in it).
@@ -70,15 +64,6 @@ CASES = [
 GOALS = {"keyboard": 3.0, "mouse": 1.5, "mousepad": 1.5, "headset": 1.5}
 
 
-def wait_for(done, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if done():
-            return True
-        time.sleep(0.05)
-    return done()
-
-
 def reads(log_path, trace_name):
     """How often the page said it shows its device's data."""
     try:
@@ -89,83 +74,22 @@ def reads(log_path, trace_name):
     return len(re.findall(r"device " + re.escape(trace_name) + r": read, page shows its data", text))
 
 
-class Desktop:
-    """Xvfb with the scale as Xft.dpi, and openbox when asked and installed."""
-
-    def __init__(self, folder, scale, wm):
-        self.procs = []
-        number = free_display()
-        if number is None:
-            raise RuntimeError("no free X display number in :200-:699")
-        self.env = dict(os.environ)
-        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
-                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "run")):
-            os.makedirs(os.path.join(folder, sub), mode=0o700, exist_ok=True)
-            self.env[name] = os.path.join(folder, sub)
-        self.env["DISPLAY"] = f":{number}"
-        xvfb = subprocess.Popen(["Xvfb", self.env["DISPLAY"], "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(xvfb)
-        if not wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}") or xvfb.poll() is not None, 10) \
-                or xvfb.poll() is not None:
-            raise RuntimeError(f"Xvfb could not take display :{number}")
-        time.sleep(0.2)
-        subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {round(96 * scale)}\n", text=True, env=self.env,
-                       check=False)
-        self.wm = None
-        if wm and shutil.which("openbox"):
-            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-            self.procs.append(self.wm)
-            time.sleep(1)
-
-    def close(self):
-        stop_all(self.procs)
-
-
 def run_mode(binary_dir, desktop, folder, product, trace_name, commands, seconds):
     """The program's CPU % with the page of `product` shown in the mode the
     emulator's `commands` give the device before the program starts (it
     reads the mode as it binds the device); None when the page never said
     it shows the device's data."""
     env = desktop.env
-    socket = os.path.join(folder, f"{product}.sock")
-    if os.path.exists(socket):
-        os.unlink(socket)
-    devsim = subprocess.Popen([os.path.join(binary_dir, "tavrik-devsim"), "--socket", socket, product],
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                              env=env)
+    emulator = Emulator(binary_dir, env, folder, [product], commands)
     log_path = os.path.join(folder, f"{product}.log")
-    log = open(log_path, "w")
     tavrik = None
     try:
-        if not wait_for(lambda: os.path.exists(socket), 20):
-            raise RuntimeError("the emulator did not start")
-        for command in commands:
-            devsim.stdin.write(command + "\n")
-            devsim.stdin.flush()
-            # Past the emulator's own lines (what it serves) to the answer.
-            answer = devsim.stdout.readline().strip()
-            while answer and answer != "ok" and not answer.startswith("error"):
-                answer = devsim.stdout.readline().strip()
-            if answer != "ok":
-                raise RuntimeError(f"the emulator answered {answer!r} to {command!r}")
-        # Whatever else the emulator says is read and dropped, so it never waits on a full pipe.
-        threading.Thread(target=devsim.stdout.read, daemon=True).start()
         # The probe is left off: it lists the window after every paint, which
         # is work the program does not do for its users.
-        tenv = dict(env, TAVRIK_HID_BACKEND="sim", TAVRIK_DEVSIM_SOCKET=socket, TAVRIK_DEBUG="1",
+        tenv = dict(env, TAVRIK_HID_BACKEND="sim", TAVRIK_DEVSIM_SOCKET=emulator.socket, TAVRIK_DEBUG="1",
                     TAVRIK_HEADSET_IDS="3151:7010")
-        tavrik = subprocess.Popen([os.path.join(binary_dir, "Tavrik")], cwd=binary_dir, env=tenv, stdout=log,
-                                  stderr=log)
-        window = 0
-
-        def shown():
-            nonlocal window
-            window = window or find_window(env, TITLE)
-            return bool(window) and viewable(env, window)
-
-        if not wait_for(shown, 60) or not wait_for(lambda: reads(log_path, trace_name) >= 1, 60):
+        tavrik, window = start_tavrik(binary_dir, tenv, log_path)
+        if not window or not wait_for(lambda: reads(log_path, trace_name) >= 1, 60):
             with open(log_path, errors="replace") as f:
                 tail = f.read()[-1500:]
             print(f"preview_cpu: the {product} page did not show its device's data; its trace ends:\n{tail}",
@@ -178,25 +102,11 @@ def run_mode(binary_dir, desktop, folder, product, trace_name, commands, seconds
     finally:
         if tavrik:
             stop_all([tavrik])
-        if devsim.poll() is None:
-            try:
-                devsim.stdin.write("quit\n")
-                devsim.stdin.flush()
-                devsim.wait(timeout=20)
-            except (BrokenPipeError, subprocess.TimeoutExpired):
-                devsim.kill()
-        log.close()
-
-
-def median(values):
-    ordered = sorted(values)
-    middle = len(ordered) // 2
-    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+        emulator.close()
 
 
 def main():
-    if any(a in ("-h", "--help") for a in sys.argv[1:]):
-        print(__doc__.strip())
+    if wants_help(__doc__):
         return 0
     found = release_builds("preview_cpu", ("--seconds", "--scale", "--only", "--rounds"),
                            ("Xvfb", "xdotool", "xwininfo", "xrdb"))
@@ -207,13 +117,9 @@ def main():
     rounds = int(arg_value("--rounds", 1))
     scale = float(arg_value("--scale", 1.5))
     only = arg_value("--only", None)
-    folder = tempfile.mkdtemp(prefix="tavrik-preview-")
-    os.chmod(folder, 0o700)
-    desktop = None
     # (product, label) -> one list of samples per build; None for a page never shown.
     samples = {}
-    try:
-        desktop = Desktop(folder, scale, "--no-wm" not in sys.argv)
+    with private_desktop("tavrik-preview-", scale, "--no-wm" not in sys.argv) as (folder, desktop):
         for _ in range(rounds):
             for product, trace_name, modes in CASES:
                 if only and product != only:
@@ -223,15 +129,9 @@ def main():
                     for index, binary_dir in enumerate(binary_dirs):
                         row[index].append(run_mode(binary_dir, desktop, folder, product, trace_name, commands,
                                                    seconds))
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(folder, ignore_errors=True)
-    wm = "openbox" if desktop and desktop.wm else "none"
-    print(f"load: {open('/proc/loadavg').read().strip()}; scale {scale}; window manager: {wm}; "
-          f"{seconds:g} s samples, median of {rounds}, window shown and active")
-    for index, build in enumerate(builds):
-        print(f"build {index + 1}: {os.path.abspath(build)}")
+    wm = "openbox" if desktop.wm else "none"
+    print_run(builds, f"scale {scale}; window manager: {wm}; {seconds:g} s samples, median of {rounds}, "
+              "window shown and active")
     print(f"{'page':10} {'mode':16} " + " ".join(f"{'build ' + str(i + 1):>9}" for i in range(len(builds))) +
           "   goal")
     shown = True

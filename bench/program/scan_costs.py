@@ -14,9 +14,12 @@ devices:
   - keyboard, mouse and mouse pad, each in Static lighting;
   - the four devices (the headset's light frames every 20 ms are its own);
 and, unless --no-hidraw, the real hidraw backend (TAVRIK_HID_BACKEND unset)
-with whatever /dev holds. Then the time a replug takes: from the emulator's
-"plug mouse" to the scan's "slot 4 bound" in the program's trace, --replugs
-times (the program hidden, with TAVRIK_DEBUG=1 for the trace).
+with whatever /dev holds and, when run as root (in a mount namespace of the
+program's own), with a keyboard node that can never be opened: a fake
+/sys/class/hidraw entry whose /dev file is a socket. Then the time a replug
+takes: from the emulator's "plug mouse" to the scan's "slot 4 bound" in the
+program's trace, --replugs times (the program hidden, with TAVRIK_DEBUG=1 for
+the trace).
 
 Threads are shown by name: "UI" is the main thread, "device scan" the scan,
 "devsim link" the emulator socket's reader; the program's other threads are
@@ -28,7 +31,7 @@ with no animation and no headset at most 0.5 %; a replug no slower than the
 build it is compared with.
 
 usage: bench/program/scan_costs.py [BUILD_DIR ...] [--seconds N] [--rounds R] [--replugs N] [--no-hidraw]
-                                  [--no-wm] [--only none|static|four|hidraw]
+                                  [--no-wm] [--only none|static|four|hidraw|shut]
   BUILD_DIR: release builds (default build-rel), taking turns state by state
     so that the machine's load weighs on them alike, e.g. one of main and one
     of a change: bench/program/scan_costs.py ../main/build-rel build-rel
@@ -39,16 +42,16 @@ usage: bench/program/scan_costs.py [BUILD_DIR ...] [--seconds N] [--rounds R] [-
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from preview_cpu import TITLE, Desktop, median, wait_for  # noqa: E402
-from tavrik_costs import (arg_value, find_window, probe_control, release_builds, stop_all,  # noqa: E402
-                          thread_samples, viewable, x)
+from tavrik_costs import (TITLE, Emulator, arg_value, find_window, median, print_run, private_desktop,  # noqa: E402
+                          probe_control, release_builds, start_tavrik, stop_all, thread_samples, viewable,
+                          wait_for, wants_help, x)
 
 # (label, emulator products, commands after the start, with the headset's ids)
 DEVICE_SETS = {
@@ -59,54 +62,56 @@ DEVICE_SETS = {
              ["light keyboard 1 4 2", "profile mouse 3", "light mousepad 1 4 2"], True),
 }
 GOALS = {("none", "hidden"): (0.1, 1), ("static", "hidden"): (0.2, 2), ("none", "shown"): (0.5, None),
-         ("static", "shown"): (0.5, None), ("hidraw", "hidden"): (0.1, 1), ("hidraw", "shown"): (0.5, None)}
+         ("static", "shown"): (0.5, None), ("hidraw", "hidden"): (0.1, 1), ("hidraw", "shown"): (0.5, None),
+         ("shut", "hidden"): (0.1, 1), ("shut", "shown"): (0.5, None)}
+
+# The keyboard's command interface (1 of 2) as a hidraw node: its four
+# top-level collections, the command collection last.
+SHUT_NODE_DESCRIPTOR = bytes.fromhex(
+    "05010906a101850105071900297715002501750195788102c00501"
+    "0980a1018502198129831500250175019503810295058101c0050c"
+    "0901a1018503150127ffff000019012affff751095018100c0061c"
+    "ff0992a1018504150026ff007508953f0901810209029102c0")
 
 
-class Emulator:
-    """tavrik-devsim on a socket of its own; its output is read and kept."""
+def shut_node_wrapper(folder):
+    """A command that runs the program (its last argument) in a mount
+    namespace of its own whose /sys/class holds one hidraw node, the
+    keyboard's command interface, and whose /dev (the real one's entries
+    bound back) holds that node's file as a socket, which no open() takes.
+    None unless run as root with unshare."""
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        return None
+    base = tempfile.mkdtemp(prefix="shut-", dir=folder)
+    hid = os.path.join(base, "sys", "usb-hidraw0", "1-1:1.1", "0003:3151:4010.0001")
+    os.makedirs(hid)
+    for path, text in ((os.path.join(base, "sys", "usb-hidraw0", "bNumInterfaces"), " 2\n"),
+                       (os.path.join(base, "sys", "usb-hidraw0", "bcdDevice"), "0104\n"),
+                       (os.path.join(base, "sys", "usb-hidraw0", "1-1:1.1", "bInterfaceNumber"), "01\n"),
+                       (os.path.join(hid, "uevent"), "DRIVER=hid-generic\nHID_ID=0003:00003151:00004010\n")):
+        with open(path, "w") as f:
+            f.write(text)
+    with open(os.path.join(hid, "report_descriptor"), "wb") as f:
+        f.write(SHUT_NODE_DESCRIPTOR)
+    os.makedirs(os.path.join(base, "class", "hidraw", "hidraw0"))
+    os.symlink(hid, os.path.join(base, "class", "hidraw", "hidraw0", "device"))
+    dev = os.path.join(base, "dev")
+    os.makedirs(dev)
+    node = socket.socket(socket.AF_UNIX)
+    node.bind(os.path.join(dev, "hidraw0"))
+    node.close()
+    script = "set -e\n"
+    for name in sorted(os.listdir("/dev")):
+        if name.startswith("hidraw") or os.path.islink(os.path.join("/dev", name)):
+            continue
+        if os.path.isdir(os.path.join("/dev", name)):
+            script += f"mkdir -p {dev}/{name}\n"
+        else:
+            script += f": > {dev}/{name}\n"
+        script += f"mount --rbind /dev/{name} {dev}/{name}\n"
+    script += f"mount --rbind {dev} /dev\nmount --bind {base}/class /sys/class\nexec \"$0\"\n"
+    return ["unshare", "-m", "--propagation", "private", "sh", "-c", script]
 
-    def __init__(self, binary_dir, env, folder, products, commands):
-        self.socket = os.path.join(folder, "devsim.sock")
-        if os.path.exists(self.socket):
-            os.unlink(self.socket)
-        self.proc = subprocess.Popen([os.path.join(binary_dir, "tavrik-devsim"), "--socket", self.socket] + products,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     text=True, env=env)
-        self.lines = []
-        self.answered = threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-        if not wait_for(lambda: os.path.exists(self.socket), 20):
-            raise RuntimeError("the emulator did not start")
-        for command in commands:
-            self.run(command)
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.answered:
-                self.lines.append(line.strip())
-                self.answered.notify_all()
-
-    def run(self, command):
-        with self.answered:
-            seen = len(self.lines)
-        self.proc.stdin.write(command + "\n")
-        self.proc.stdin.flush()
-        with self.answered:
-            if not self.answered.wait_for(lambda: any(a == "ok" or a.startswith("error")
-                                                      for a in self.lines[seen:]), 20):
-                raise RuntimeError(f"the emulator did not answer {command!r}")
-            answers = [a for a in self.lines[seen:] if a == "ok" or a.startswith("error")]
-        if answers[0] != "ok":
-            raise RuntimeError(f"the emulator answered {answers[0]!r} to {command!r}")
-
-    def close(self):
-        if self.proc.poll() is None:
-            try:
-                self.proc.stdin.write("quit\n")
-                self.proc.stdin.flush()
-                self.proc.wait(timeout=20)
-            except (BrokenPipeError, subprocess.TimeoutExpired):
-                self.proc.kill()
 
 
 def sample_threads(pid, seconds):
@@ -125,29 +130,20 @@ def sample_threads(pid, seconds):
     return groups
 
 
-def start_program(binary_dir, desktop, folder, socket, debug=False):
+def start_program(binary_dir, desktop, folder, devsim_socket, debug=False, wrapper=()):
     """Tavrik on a fresh home; (process, window, log path)."""
     home = tempfile.mkdtemp(prefix="home-", dir=folder)
     env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
     for name in ("TAVRIK_HID_BACKEND", "TAVRIK_DEVSIM_SOCKET", "TAVRIK_UI_PROBE", "TAVRIK_DEBUG"):
         env.pop(name, None)
-    if socket:
-        env.update(TAVRIK_HID_BACKEND="sim", TAVRIK_DEVSIM_SOCKET=socket, TAVRIK_HEADSET_IDS="3151:7010")
+    if devsim_socket:
+        env.update(TAVRIK_HID_BACKEND="sim", TAVRIK_DEVSIM_SOCKET=devsim_socket, TAVRIK_HEADSET_IDS="3151:7010")
     if debug:
         env["TAVRIK_DEBUG"] = "1"
     log_path = os.path.join(home, "tavrik.log")
-    with open(log_path, "w") as log:
-        proc = subprocess.Popen([os.path.join(binary_dir, "Tavrik")], cwd=binary_dir, env=env, stdout=log,
-                                stderr=log)
-    window = 0
-
-    def shown():
-        nonlocal window
-        window = window or find_window(desktop.env, TITLE)
-        return bool(window) and viewable(desktop.env, window)
-
-    if not wait_for(shown, 60):
+    proc, window = start_tavrik(binary_dir, env, log_path, wrapper=wrapper)
+    if not window:
         stop_all([proc])
         raise RuntimeError(f"{binary_dir}: the window was not shown")
     return proc, window, log_path
@@ -193,13 +189,21 @@ def hide(desktop, window, spot):
 
 
 def measure_set(binary_dir, desktop, folder, key, seconds, spot):
-    """{"shown": groups, "hidden": groups} for one device set ("hidraw": the real backend)."""
+    """{"shown": groups, "hidden": groups} for one device set ("hidraw": the
+    real backend, "shut": it with a node that never opens); {} when the set
+    cannot be made here."""
     emulator = None
-    if key != "hidraw":
+    wrapper = ()
+    if key == "shut":
+        wrapper = shut_node_wrapper(folder)
+        if wrapper is None:
+            return {}
+    elif key != "hidraw":
         _, products, commands, _ = DEVICE_SETS[key]
         emulator = Emulator(binary_dir, desktop.env, folder, products, commands)
     try:
-        proc, window, _ = start_program(binary_dir, desktop, folder, emulator.socket if emulator else None)
+        proc, window, _ = start_program(binary_dir, desktop, folder, emulator.socket if emulator else None,
+                                        wrapper=wrapper)
         try:
             x(desktop.env, "xdotool", "windowactivate", "--sync", str(window))
             time.sleep(5)  # the devices bind, the pages read them and settle
@@ -253,8 +257,7 @@ def measure_replugs(binary_dir, desktop, folder, count, spot):
 
 
 def main():
-    if any(a in ("-h", "--help") for a in sys.argv[1:]):
-        print(__doc__.strip())
+    if wants_help(__doc__):
         return 0
     found = release_builds("scan_costs", ("--seconds", "--rounds", "--replugs", "--only"),
                            ("Xvfb", "xdotool", "xwininfo", "xrdb", "xprop"))
@@ -265,14 +268,11 @@ def main():
     rounds = int(arg_value("--rounds", 1))
     replugs = int(arg_value("--replugs", 10))
     only = arg_value("--only", None)
-    keys = [k for k in list(DEVICE_SETS) + ([] if "--no-hidraw" in sys.argv else ["hidraw"]) if not only or k == only]
-    folder = tempfile.mkdtemp(prefix="tavrik-scan-")
-    os.chmod(folder, 0o700)
-    desktop = None
+    keys = [k for k in list(DEVICE_SETS) + ([] if "--no-hidraw" in sys.argv else ["hidraw", "shut"])
+            if not only or k == only]
     samples = {}  # (key, state) -> per build: list of groups
     replug_times = [[] for _ in builds]
-    try:
-        desktop = Desktop(folder, 1.0, "--no-wm" not in sys.argv)
+    with private_desktop("tavrik-scan-", 1.0, "--no-wm" not in sys.argv) as (folder, desktop):
         spot = close_spot(binary_dirs[0], desktop, folder)
         for _ in range(rounds):
             for key in keys:
@@ -282,18 +282,13 @@ def main():
         if replugs > 0 and not only:
             for index, binary_dir in enumerate(binary_dirs):
                 replug_times[index] = measure_replugs(binary_dir, desktop, folder, replugs, spot)
-    finally:
-        if desktop:
-            desktop.close()
-        shutil.rmtree(folder, ignore_errors=True)
 
-    wm = "openbox" if desktop and desktop.wm else "none"
-    print(f"load: {open('/proc/loadavg').read().strip()}; window manager: {wm}; {seconds:g} s samples, "
-          f"median of {rounds}; CPU in % of one core, wake-ups per second")
-    for index, build in enumerate(builds):
-        print(f"build {index + 1}: {os.path.abspath(build)}")
+    wm = "openbox" if desktop.wm else "none"
+    print_run(builds, f"window manager: {wm}; {seconds:g} s samples, median of {rounds}; CPU in % of one core, "
+              "wake-ups per second")
     labels = {k: v[0] for k, v in DEVICE_SETS.items()}
     labels["hidraw"] = "hidraw backend, /dev as it is"
+    labels["shut"] = "hidraw, a node that never opens"
     header = " ".join(f"{'build ' + str(i + 1) + ' CPU':>13} {'wakes':>7}" for i in range(len(builds)))
     print(f"{'devices':32} {'state':7} {'thread':12} {header}   goal")
     for (key, state), per_build in samples.items():

@@ -27,6 +27,7 @@ usage: bench/program/tavrik_costs.py [BUILD_DIR] [--seconds N] [--devices keyboa
   idle figures show what the program costs without a PC-run effect.
 """
 
+import contextlib
 import math
 import os
 import shutil
@@ -34,10 +35,20 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import wave
 
 SECONDS = 10
+TITLE = "Halvord  Q580-RGB-PRO"
+
+
+def wants_help(doc):
+    """Whether --help was asked for; prints the script's `doc` then."""
+    if any(a in ("-h", "--help") for a in sys.argv[1:]):
+        print(doc.strip())
+        return True
+    return False
 
 
 def arg_value(name, default):
@@ -268,53 +279,172 @@ def free_display():
     return None
 
 
-def main():
-    if any(a in ("-h", "--help") for a in sys.argv[1:]):
-        print(__doc__.strip())
-        return 0
-    build = next((a for a in sys.argv[1:] if not a.startswith("--") and
-                  sys.argv[sys.argv.index(a) - 1] not in ("--seconds", "--devices")), "build-rel")
-    seconds = float(arg_value("--seconds", SECONDS))
-    devices = arg_value("--devices", "keyboard,mouse,headset").split(",")
-    binary_dir = os.path.abspath(os.path.join(build, "bin"))
-    missing = [name for name in ("Tavrik", "tavrik-devsim")
-               if not os.access(os.path.join(binary_dir, name), os.X_OK)]
-    if missing:
-        print(f"tavrik_costs: no {' or '.join(missing)} in {binary_dir}: build a release first "
-              f"(see --help)", file=sys.stderr)
-        return 2
-    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop"):
-        if not shutil.which(tool):
-            print(f"tavrik_costs: {tool} is not installed", file=sys.stderr)
-            return 2
-    number = free_display()
-    if number is None:
-        print("tavrik_costs: no free X display number in :200-:699", file=sys.stderr)
-        return 2
-    folder = tempfile.mkdtemp(prefix="tavrik-costs-")
-    os.chmod(folder, 0o700)
-    env = dict(os.environ)
-    for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
-                      ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "run")):
-        os.makedirs(os.path.join(folder, sub), mode=0o700)
-        env[name] = os.path.join(folder, sub)
-    display = f":{number}"
-    env["DISPLAY"] = display
-    procs = []
-    try:
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+def wait_for(done, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if done():
+            return True
+        time.sleep(0.05)
+    return done()
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+class Desktop:
+    """Xvfb (1920x1080) with its own home folders in `folder`, the scale as
+    Xft.dpi unless it is None, and openbox when `wm` asks and it is installed."""
+
+    def __init__(self, folder, scale, wm):
+        self.procs = []
+        self.wm = None
+        number = free_display()
+        if number is None:
+            raise RuntimeError("no free X display number in :200-:699")
+        self.env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "run")):
+            os.makedirs(os.path.join(folder, sub), mode=0o700, exist_ok=True)
+            self.env[name] = os.path.join(folder, sub)
+        self.env["DISPLAY"] = f":{number}"
+        xvfb = subprocess.Popen(["Xvfb", self.env["DISPLAY"], "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        procs.append(xvfb)
+        self.procs.append(xvfb)
         # Ours once its socket is there and it still runs (another server that
         # took the number meanwhile makes ours end at once).
-        ready_by = time.monotonic() + 10
-        while not os.path.exists(f"/tmp/.X11-unix/X{number}") and xvfb.poll() is None \
-                and time.monotonic() < ready_by:
-            time.sleep(0.05)
+        if not wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}") or xvfb.poll() is not None, 10) \
+                or xvfb.poll() is not None:
+            self.close()
+            raise RuntimeError(f"Xvfb could not take display :{number}")
         time.sleep(0.2)
-        if xvfb.poll() is not None:
-            print(f"tavrik_costs: Xvfb could not take display {display}", file=sys.stderr)
+        if scale is not None:
+            subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {round(96 * scale)}\n", text=True, env=self.env,
+                           check=False)
+        if wm and shutil.which("openbox"):
+            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            self.procs.append(self.wm)
+            time.sleep(1)
+
+    def close(self):
+        stop_all(self.procs)
+
+
+@contextlib.contextmanager
+def private_desktop(prefix, scale, wm):
+    """A private folder (mode 0700) with a Desktop in it, as (folder,
+    desktop); both are gone afterwards (the desktop object stays to tell
+    whether it had a window manager)."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    os.chmod(folder, 0o700)
+    desktop = None
+    try:
+        desktop = Desktop(folder, scale, wm)
+        yield folder, desktop
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+class Emulator:
+    """tavrik-devsim serving `products` on a socket of its own in `folder`,
+    after running `commands`; its output is read and kept."""
+
+    def __init__(self, binary_dir, env, folder, products, commands=()):
+        self.socket = os.path.join(folder, "devsim.sock")
+        if os.path.exists(self.socket):
+            os.unlink(self.socket)
+        self.proc = subprocess.Popen([os.path.join(binary_dir, "tavrik-devsim"), "--socket", self.socket] + products,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True, env=env)
+        self.lines = []
+        self.answered = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+        if not wait_for(lambda: os.path.exists(self.socket), 20):
+            self.close()
+            raise RuntimeError("the emulator did not start")
+        for command in commands:
+            self.run(command)
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self.answered:
+                self.lines.append(line.strip())
+                self.answered.notify_all()
+
+    def run(self, command):
+        """Runs an emulator command and waits for its "ok"."""
+        with self.answered:
+            seen = len(self.lines)
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        with self.answered:
+            if not self.answered.wait_for(lambda: any(a == "ok" or a.startswith("error")
+                                                      for a in self.lines[seen:]), 20):
+                raise RuntimeError(f"the emulator did not answer {command!r}")
+            answers = [a for a in self.lines[seen:] if a == "ok" or a.startswith("error")]
+        if answers[0] != "ok":
+            raise RuntimeError(f"the emulator answered {answers[0]!r} to {command!r}")
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write("quit\n")
+                self.proc.stdin.flush()
+                self.proc.wait(timeout=20)
+            except (BrokenPipeError, subprocess.TimeoutExpired):
+                self.proc.kill()
+
+
+def start_tavrik(binary_dir, env, log_path, shown_within=60, wrapper=()):
+    """Tavrik from `binary_dir` with `env`, its output to `log_path`, once its
+    main window is shown: (process, window); window 0 when it was not shown
+    within `shown_within` seconds (the process still runs). `wrapper`: a
+    command that runs the program's path (its last argument) in its place."""
+    with open(log_path, "w") as log:
+        proc = subprocess.Popen(list(wrapper) + [os.path.join(binary_dir, "Tavrik")], cwd=binary_dir, env=env,
+                                stdout=log, stderr=log)
+    window = 0
+
+    def shown():
+        nonlocal window
+        window = window or find_window(env, TITLE)
+        return bool(window) and viewable(env, window)
+
+    return proc, (window if wait_for(shown, shown_within) else 0)
+
+
+def print_run(builds, details):
+    """The heading of a run: the machine's load, `details`, the builds."""
+    print(f"load: {open('/proc/loadavg').read().strip()}; {details}")
+    for index, build in enumerate(builds):
+        print(f"build {index + 1}: {os.path.abspath(build)}")
+
+
+def main():
+    if wants_help(__doc__):
+        return 0
+    found = release_builds("tavrik_costs", ("--seconds", "--devices"), ("Xvfb", "xdotool", "xwininfo", "xprop"))
+    if found is None:
+        return 2
+    build, binary_dir = found[0][0], found[1][0]
+    seconds = float(arg_value("--seconds", SECONDS))
+    devices = arg_value("--devices", "keyboard,mouse,headset").split(",")
+    folder = tempfile.mkdtemp(prefix="tavrik-costs-")
+    os.chmod(folder, 0o700)
+    procs = []
+    try:
+        try:
+            desktop = Desktop(folder, None, False)
+        except RuntimeError as e:
+            print(f"tavrik_costs: {e}", file=sys.stderr)
             return 2
+        procs.extend(desktop.procs)
+        env = desktop.env
         socket = os.path.join(folder, "devsim.sock")
         record = os.path.join(folder, "record.txt")
         devsim = subprocess.Popen([os.path.join(binary_dir, "tavrik-devsim"), "--socket", socket, "--record", record]
@@ -340,7 +470,7 @@ def main():
         procs.append(tavrik)
         window, mapped_at, mapped_blank = 0, None, False
         while time.monotonic() - start < 60:
-            window = window or find_window(env, "Halvord  Q580-RGB-PRO")
+            window = window or find_window(env, TITLE)
             if window and viewable(env, window):
                 mapped_at = mapped_at or time.monotonic()
                 if painted(env, window):

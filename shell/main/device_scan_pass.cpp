@@ -7,8 +7,8 @@
 // bound path is then present when the list holds it, without opening it.
 // Only with every slot bound does the presence check open the bound paths.
 //
-// A pass tells the caller whether it left something to try again soon; the
-// ids a path carries are read from its text once, while it stays listed.
+// A pass tells the caller what it left to try again soon; the ids a path
+// carries are read from its text once, while it stays listed.
 
 #include <algorithm>
 #include <memory>
@@ -177,21 +177,28 @@ void EndListing(CHidDevice& device) {
 
 }  // namespace
 
-bool DeviceScanPass(CMainWnd& window) {
+void DeviceScanPass(CMainWnd& window, DeviceScanRetries& left) {
+    left.clear();
     CHidDevice& device = EnumerationDevice();
     const bool slotFree = !window.AllSlotsConnected();
     bool listed = slotFree && ListInterfaces(device);
-    bool retry = slotFree && !listed;
     CheckPresence(window, listed ? &ListedPaths() : nullptr);
     if (!window.AllSlotsConnected()) {
         // A slot lost just now, when every slot was bound and nothing was
         // listed, is claimed again in this pass; a listing that failed in
         // this pass is not tried twice.
         if (!slotFree) listed = ListInterfaces(device);
-        if (!listed) return true;
+        if (!listed) {
+            left.emplace_back();
+            return;
+        }
         for (std::wstring_view path : ListedPaths())
-            if (ClaimPath(window, device, path) == Claim::Retry) retry = true;
+            if (ClaimPath(window, device, path) == Claim::Retry) left.emplace_back(path);
     }
     if (listed) EndListing(device);
-    return retry;
+}
+
+void DeviceScanPass(CMainWnd& window) {
+    DeviceScanRetries left;
+    DeviceScanPass(window, left);
 }

@@ -15,27 +15,49 @@ static_assert(DeviceScanPace{}.retryMs == CMainWnd::kScanPaceMs);
 // costs one wake-up, and a stop ends the thread without another pass. The
 // event is not reset here: a stop set before the thread got to run must
 // still end it.
-void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace& pace) {
+void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace& pace, const DeviceScanWait& wait) {
     constexpr win::DWORD kStopLookMs = 1;
     bool firstPass = true;
-    bool retry = false;
+    DeviceScanBackoff backoff(pace);
+    DeviceScanRetries left;
     for (;;) {
         // Asked before every wait: the HID layer may have gained or lost its notice.
         const win::HANDLE notice = win::GetHidChangeNotice();
-        win::DWORD wait = kStopLookMs;
-        if (!firstPass) wait = retry || notice == nullptr ? pace.retryMs + kStopLookMs : pace.noticeBoundMs;
+        win::DWORD waitMs = kStopLookMs;
+        // Only a wait as long as the backoff's delay moves the backoff on.
+        bool backingOff = false;
+        if (!firstPass) {
+            if (notice == nullptr) {
+                waitMs = pace.retryMs + kStopLookMs;
+            } else if (backoff.Retrying()) {
+                const win::DWORD delay = backoff.DelayMs();
+                waitMs = delay < pace.noticeBoundMs ? delay + kStopLookMs : pace.noticeBoundMs;
+                backingOff = true;
+            } else {
+                waitMs = pace.noticeBoundMs;
+            }
+        }
         const win::HANDLE objects[2] = {stopEvent, notice};
-        const win::DWORD result = win::WaitForMultipleObjects(notice ? 2 : 1, objects, FALSE, wait);
+        const win::DWORD result = wait(notice ? 2 : 1, objects, waitMs);
         if (result == win::WAIT_OBJECT_0) break;
         // A notice that went away under the wait fails it; the stop event
         // alone says whether to go on.
         if (result == win::WAIT_FAILED && win::WaitForSingleObject(stopEvent, 0) != win::WAIT_TIMEOUT) break;
-        retry = DeviceScanPass(window);
+        if (result == win::WAIT_OBJECT_0 + 1) backoff.StartOver();
+        if (result == win::WAIT_TIMEOUT && backingOff) backoff.Waited();
+        DeviceScanPass(window, left);
+        backoff.Passed(left);
         if (firstPass) {
             firstPass = false;
             win::PostMessageW(MainWindowHandle, WM_ACTIVATE_INSTANCE, 0, 0);
         }
     }
+}
+
+void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace& pace) {
+    RunDeviceScan(window, stopEvent, pace, [](win::DWORD count, const win::HANDLE* objects, win::DWORD milliseconds) {
+        return win::WaitForMultipleObjects(count, objects, FALSE, milliseconds);
+    });
 }
 
 win::DWORD DeviceScanThreadProc(void* parameter) {

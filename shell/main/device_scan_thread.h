@@ -4,32 +4,34 @@
 // devices that came and went (DeviceScanPass) once at its start and then
 // whenever the HID layer's hot-plug notice says that something may have
 // changed; after its first pass it posts WM_ACTIVATE_INSTANCE, which shows
-// the main window. A pass that left an interface to try again, or a HID
-// layer without notices, brings the next pass after the scan's pace (40 ms)
-// instead.
+// the main window. A pass that left an interface to try again brings the
+// next pass after the scan's pace (40 ms at first, then backing off: see
+// device_scan_pace.h), and so does a HID layer without notices (always 40 ms).
+
+#include <functional>
 
 #include "platform/files/win_types.h"
+#include "shell/main/device_scan_pace.h"
 
 class CMainWnd;
-
-// How long the scan waits between passes.
-struct DeviceScanPace {
-    // After a pass that left something to try again, or without notices.
-    win::DWORD retryMs = 40;
-    // The longest wait for a notice: a pass then runs anyway, in case a
-    // notice was lost. INFINITE: passes only on notices.
-    win::DWORD noticeBoundMs = 5000;
-};
 
 // The thread's start routine; parameter: the slot's win::WorkerParam. Returns 0.
 win::DWORD DeviceScanThreadProc(void* parameter);
 
+// How the scan waits between passes: as win::WaitForMultipleObjects with
+// waitAll FALSE (objects: the stop event, then the notice when there is one).
+using DeviceScanWait = std::function<win::DWORD(win::DWORD count, const win::HANDLE* objects, win::DWORD milliseconds)>;
+
 // The scan's loop on the calling thread until `stopEvent` is set (or cannot
-// be waited on). A set stop event ends it before any further pass.
+// be waited on). A set stop event ends it before any further pass. Tests give
+// `wait` to see and script the waits without the time passing.
 void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace& pace);
+void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace& pace, const DeviceScanWait& wait);
 
 // One pass of presence check, enumeration and claim (runs on the scan
-// thread). True when it left something to try again soon: a supported
-// interface that could not be opened, a slot whose binding failed, a
-// listing that failed.
-bool DeviceScanPass(CMainWnd& window);
+// thread). `left` gets what it left to try again soon: a supported interface
+// that could not be opened, a slot whose binding failed (by their paths), a
+// listing that failed (an empty path). Without `left`, the next pass tries
+// them again.
+void DeviceScanPass(CMainWnd& window, DeviceScanRetries& left);
+void DeviceScanPass(CMainWnd& window);

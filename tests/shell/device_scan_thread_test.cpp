@@ -4,8 +4,17 @@
 // backend over a fake device folder. The safety bound that would find a
 // change without its notice is taken away here, so each device seen proves
 // its notice (or, for an interface that could not be opened, the retry pace).
+//
+// The pace after a pass that left something to try again is seen through
+// the loop's waits, scripted on the test thread: a wait looks at the stop
+// event and the notice as they are, and finding neither stands for its time
+// having passed, so minutes of the scan's life take no time and no test
+// reads a clock.
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -15,6 +24,7 @@
 #include "platform/os/handle.h"
 #include "shell/main/device_scan_thread.h"
 #include "tests/hid/fake_hidraw_tree.h"
+#include "tests/hid/hid_test_util.h"
 #include "tests/shell/discovery_fixture.h"
 #include "tests/shell/main_wnd_fixture.h"
 #include "tools/devsim/products.h"
@@ -23,6 +33,59 @@ namespace discoverytest {
 namespace {
 
 using Calls = std::vector<std::string>;
+using tavrik::hid::test::Handle;
+
+// A wait of the scan's loop: how long it asked for, and whether a notice
+// ended it (else its time passed in full).
+struct Wait {
+    win::DWORD ms = 0;
+    bool noticed = false;
+};
+
+// The loop adds a look at the stop event to the waits below the bound.
+constexpr win::DWORD kStopLookMs = 1;
+
+win::DWORD DelayOf(const Wait& wait) {
+    return wait.ms < DeviceScanPace{}.noticeBoundMs ? wait.ms - kStopLookMs : wait.ms;
+}
+
+// Checks that the waits, with nothing changing, keep the quick pace for
+// about the quick time, then double up to the bound and stay there.
+void ExpectBacksOff(std::span<const Wait> waits) {
+    const DeviceScanPace pace;
+    size_t i = 0;
+    win::DWORD quickMs = 0;
+    for (; i < waits.size() && DelayOf(waits[i]) == pace.retryMs; ++i) quickMs += pace.retryMs;
+    EXPECT_GE(quickMs, pace.quickRetryMs);
+    EXPECT_LT(quickMs, pace.quickRetryMs + pace.retryMs);
+    ASSERT_GT(i, 0u);
+    for (; i < waits.size() && DelayOf(waits[i]) < pace.noticeBoundMs; ++i)
+        EXPECT_EQ(DelayOf(waits[i]), 2 * DelayOf(waits[i - 1])) << "wait " << i;
+    ASSERT_LT(i, waits.size()) << "the waits never grew to the bound";
+    EXPECT_GT(2 * DelayOf(waits[i - 1]), pace.noticeBoundMs) << "the waits leapt to the bound";
+    for (; i < waits.size(); ++i) EXPECT_EQ(waits[i].ms, pace.noticeBoundMs) << "wait " << i;
+    for (const Wait& wait : waits) EXPECT_FALSE(wait.noticed);
+}
+
+// How many passes the waits bring within the first `ms` of their time.
+size_t PassesWithin(std::span<const Wait> waits, win::DWORD ms) {
+    size_t passes = 0;
+    for (win::DWORD passed = 0; passes < waits.size() && passed < ms; ++passes) passed += waits[passes].ms;
+    return passes;
+}
+
+// Whether the tries have slowed to the bound: the last wait was that long.
+bool AtBound(const std::vector<Wait>& waits) {
+    return !waits.empty() && waits.back().ms == DeviceScanPace{}.noticeBoundMs;
+}
+
+// The first wait after the last one a notice ended.
+size_t AfterNotices(const std::vector<Wait>& waits, size_t end) {
+    size_t first = 0;
+    for (size_t i = 0; i < end; ++i)
+        if (waits[i].noticed) first = i + 1;
+    return first;
+}
 
 class DeviceScanThreadTest : public DiscoveryTest {
 protected:
@@ -35,7 +98,7 @@ protected:
         stop_ = win::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         ASSERT_NE(stop_, nullptr);
         thread_ = std::thread([this] {
-            RunDeviceScan(*window_, stop_, DeviceScanPace{40, win::INFINITE});
+            RunDeviceScan(*window_, stop_, DeviceScanPace{.retryMs = 40, .noticeBoundMs = win::INFINITE});
             ended_ = true;
         });
     }
@@ -71,6 +134,25 @@ protected:
 
     bool FirstPassOver() {
         return mainwndtest::PumpUntil([&] { return window_->activations > 0; });
+    }
+
+    // The scan's loop on this thread with the program's pace and its waits
+    // scripted (see the top): `before` runs before each wait with the waits
+    // so far, and the loop stops at wait `count`. The first wait is the look
+    // before the first pass. Each wait is followed by a pass.
+    std::vector<Wait> RunScripted(size_t count, const std::function<void(const std::vector<Wait>&)>& before = {}) {
+        std::vector<Wait> waits;
+        const Handle stop(win::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        RunDeviceScan(*window_, stop, DeviceScanPace{}, [&](win::DWORD n, const win::HANDLE* objects, win::DWORD ms) {
+            if (waits.size() == count)
+                win::SetEvent(stop);
+            else if (before)
+                before(waits);
+            const win::DWORD result = win::WaitForMultipleObjects(n, objects, FALSE, 0);
+            if (result != win::WAIT_OBJECT_0) waits.push_back({ms, result == win::WAIT_OBJECT_0 + 1});
+            return result;
+        });
+        return waits;
     }
 
     win::HANDLE stop_ = nullptr;
@@ -135,34 +217,108 @@ TEST_F(DeviceScanThreadTest, ADevicePluggedOrUnpluggedWhileTheScanWaitsIsBoundOr
     ASSERT_TRUE(SeeCalls({"lost 4", "lost 5"}, false));
 }
 
-// Nothing tells of another program letting go of an interface: the scan
-// tries again at its pace until it can open it.
+// Another program holds an interface for good: the scan tries it every 40 ms
+// for about a second, as it would a node getting its permissions, and then
+// ever more rarely, up to the bound.
+TEST_F(DeviceScanThreadTest, AnInterfaceThatNeverOpensIsTriedEverMoreRarely) {
+    Emulator& mouse = sim_.Plug(ProductKind::MouseCable);
+    Open();
+    const Handle holder(tavrik::hid::test::Open(mouse.InterfacePath(4), win::GENERIC_READ | win::GENERIC_WRITE, 0));
+    ASSERT_TRUE(holder.Valid());
+    const std::vector<Wait> waits = RunScripted(60);
+    EXPECT_EQ(window_->BoundAndLost(), Calls{"bound 5"});
+    const size_t quiet = AfterNotices(waits, waits.size());
+    ASSERT_LT(quiet, 3u) << "only the plug's notice comes, at the start";
+    ExpectBacksOff(std::span(waits).subspan(quiet));
+    // At a steady 40 ms pace a minute takes 1,463 passes.
+    EXPECT_LE(PassesWithin(std::span(waits).subspan(quiet), 60000), 50u);
+}
+
+// Nothing tells of another program letting go of an interface: the scan's
+// next try finds it, within the bound however long it was held.
 TEST_F(DeviceScanThreadTest, AnInterfaceHeldByAnotherProgramIsBoundOnceItIsLetGo) {
     const struct {
         const char* name;
         win::DWORD share;
-    } cases[] = {
+    } holds[] = {
         {"held unshared: the scan cannot look at it", 0},
         {"held sharing reads only: the page cannot open it", win::FILE_SHARE_READ},
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::vector<Wait>&)> now;
+    } letGos[] = {
+        {"let go in the first second", [](const std::vector<Wait>& waits) { return waits.size() == 3; }},
+        {"let go after the tries slowed to the bound", [](const std::vector<Wait>& waits) { return AtBound(waits); }},
+    };
+    for (const auto& hold : holds) {
+        for (const auto& letGo : letGos) {
+            SCOPED_TRACE(std::string(hold.name) + ", " + letGo.name);
+            tavrik::devsim::SimFixture bus;
+            Emulator& mouse = bus.Plug(ProductKind::MouseCable);
+            Open();
+            Handle holder(
+                tavrik::hid::test::Open(mouse.InterfacePath(4), win::GENERIC_READ | win::GENERIC_WRITE, hold.share));
+            ASSERT_TRUE(holder.Valid());
+            size_t letGoAt = 0;
+            const std::vector<Wait> waits = RunScripted(50, [&](const std::vector<Wait>& sofar) {
+                if (!holder.Valid() || !letGo.now(sofar)) return;
+                EXPECT_FALSE(PageOf(kMouseEntry)->CommandChannel().IsOpen());
+                holder.Reset();
+                letGoAt = sofar.size();
+            });
+            ASSERT_GT(letGoAt, 0u) << "never let go";
+            // Bound by the pass after the wait that followed the let-go:
+            // nothing is left to try, and the scan waits for notices.
+            EXPECT_TRUE(PageOf(kMouseEntry)->CommandChannel().IsOpen());
+            EXPECT_LE(waits[letGoAt].ms, DeviceScanPace{}.noticeBoundMs);
+            for (size_t i = letGoAt + 1; i < waits.size(); ++i)
+                EXPECT_EQ(waits[i].ms, DeviceScanPace{}.noticeBoundMs) << "wait " << i;
+            CloseWindow();
+        }
+    }
+}
+
+// Once the tries have slowed, a notice or an interface newly left to try
+// again (here found by the bound's pass, its notice lost) brings back the
+// quick pace, which slows down again as before.
+TEST_F(DeviceScanThreadTest, ANoticeOrAnotherInterfaceToTryBringsTheQuickPaceBack) {
+    const struct {
+        const char* name;
+        bool noticed;
+        std::function<void(tavrik::devsim::SimFixture&, std::deque<Handle>&)> change;
+    } cases[] = {
+        {"the pad plugged: a notice", true,
+         [](tavrik::devsim::SimFixture& bus, std::deque<Handle>&) { bus.Plug(ProductKind::MousePad); }},
+        {"the keyboard plugged and held, its notice lost", false,
+         [](tavrik::devsim::SimFixture& bus, std::deque<Handle>& held) {
+             Emulator& keyboard = bus.Plug(ProductKind::KeyboardCable);
+             held.emplace_back(
+                 tavrik::hid::test::Open(keyboard.InterfacePath(4), win::GENERIC_READ | win::GENERIC_WRITE, 0));
+             ASSERT_TRUE(held.back().Valid());
+             ASSERT_EQ(win::WaitForSingleObject(win::GetHidChangeNotice(), 0), win::WAIT_OBJECT_0);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tavrik::devsim::SimFixture bus;
         Emulator& mouse = bus.Plug(ProductKind::MouseCable);
         Open();
-        win::HANDLE holder = win::CreateFileW(mouse.InterfacePath(4).c_str(), win::GENERIC_READ | win::GENERIC_WRITE,
-                                              c.share, nullptr, win::OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(holder, win::INVALID_HANDLE_VALUE);
-        StartScan();
-        ASSERT_TRUE(FirstPassOver());
-        EXPECT_FALSE(PageOf(kMouseEntry)->CommandChannel().IsOpen());
-        win::CloseHandle(holder);
-        // Each try that the page could not open is a "bound 4" too: the
-        // page's open channel tells.
-        EXPECT_TRUE(mainwndtest::PumpUntil([&] { return PageOf(kMouseEntry)->CommandChannel().IsOpen(); }));
-        StopScan();
+        std::deque<Handle> held;
+        held.emplace_back(tavrik::hid::test::Open(mouse.InterfacePath(4), win::GENERIC_READ | win::GENERIC_WRITE, 0));
+        ASSERT_TRUE(held.back().Valid());
+        size_t changedAt = 0;
+        const std::vector<Wait> waits = RunScripted(100, [&](const std::vector<Wait>& sofar) {
+            if (changedAt > 0 || !AtBound(sofar)) return;
+            c.change(bus, held);
+            changedAt = sofar.size();
+        });
+        ASSERT_GT(changedAt, 0u) << "the tries never slowed to the bound";
+        const size_t quiet = AfterNotices(waits, changedAt);
+        ExpectBacksOff(std::span(waits).subspan(quiet, changedAt - quiet));
+        EXPECT_EQ(waits[changedAt].noticed, c.noticed);
+        ExpectBacksOff(std::span(waits).subspan(changedAt + 1));
         CloseWindow();
-        ended_ = false;
     }
 }
 
@@ -214,6 +370,28 @@ TEST_F(HidrawScanThreadTest, NodesComingGoingAndGivenAccessAreSeenByTheirNotices
     tree_.SetAccess("hidraw3", true);
     ASSERT_TRUE(SeeCalls({"bound 0", "bound 1"}));
     EXPECT_NE(window_->Slots()[0].devicePath.find(L"hidraw3&0002"), std::wstring::npos);
+}
+
+// A node no rule gives the user access to: tried every 40 ms for about a
+// second, then ever more rarely; a change of its permissions that still
+// leaves it shut is a notice and brings back the quick pace.
+TEST_F(HidrawScanThreadTest, ANodeWithoutAccessIsTriedEverMoreRarelyUntilItsPermissionsChange) {
+    PlugKeyboard("hidraw3", "0001", false);
+    Open();
+    size_t changedAt = 0;
+    const std::vector<Wait> waits = RunScripted(100, [&](const std::vector<Wait>& sofar) {
+        if (changedAt > 0 || !AtBound(sofar)) return;
+        tree_.SetAccess("hidraw3", false);
+        changedAt = sofar.size();
+    });
+    ASSERT_GT(changedAt, 0u) << "the tries never slowed to the bound";
+    EXPECT_TRUE(window_->BoundAndLost().empty());
+    // Every pass tried it.
+    EXPECT_GE(tree_.RefusedOpens("hidraw3"), static_cast<int>(waits.size()));
+    const size_t quiet = AfterNotices(waits, changedAt);
+    ExpectBacksOff(std::span(waits).subspan(quiet, changedAt - quiet));
+    EXPECT_TRUE(waits[changedAt].noticed);
+    ExpectBacksOff(std::span(waits).subspan(changedAt + 1));
 }
 
 }  // namespace
