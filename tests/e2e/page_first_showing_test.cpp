@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,9 @@ const std::vector<PageCase>& PageCases() {
 }
 
 const PageCase& MouseCase() { return PageCases()[1]; }
+
+// How long a look at a page watches its lights (see SettledLook).
+constexpr auto kAnimationSpan = 4s;
 
 std::string Place(const ProbeControl& c) {
     return c.name + " " + std::to_string(c.left) + "," + std::to_string(c.top) + "-" + std::to_string(c.right) + "," +
@@ -118,11 +122,22 @@ protected:
     // The page once it shows a light on its picture (the device's frames
     // reached it) with the pointer away from it; nullopt when that did not
     // come.
+    // Lights in an animated mode change their colours, and with them how
+    // many pixels read as coloured and which buttons do: the look keeps, over
+    // a stretch of the animation, the most coloured pixels and every button
+    // that showed a colour.
     std::optional<PageLook> SettledLook(const PageCase& c) {
         driver_->MoveTo(1, 1);
         std::optional<PageLook> look;
         Poll([&] { return (look = Look(c)) && !look->lit.empty(); }, 60s);
-        if (look && look->lit.empty()) look.reset();
+        if (!look || look->lit.empty()) return std::nullopt;
+        for (const auto end = std::chrono::steady_clock::now() + kAnimationSpan;
+             std::chrono::steady_clock::now() < end;) {
+            const std::optional<PageLook> more = Look(c);
+            if (!more) continue;
+            look->tinted = std::max(look->tinted, more->tinted);
+            look->lit.insert(more->lit.begin(), more->lit.end());
+        }
         return look;
     }
 
