@@ -1,14 +1,13 @@
 #pragma once
 
-// A language text's first field (a "%d" or "%s" of the translation) filled
-// in. A text is never used as a printf format: a translation with another
-// "%" or a second field would read arguments that are not there.
-
-#include <string>
-#include <string_view>
+// Language texts with a field (a "%d" or "%s" of the translation) filled in.
+// A text is never used as a printf format: a translation with another "%" or
+// a second field would read arguments that are not there. Only the first
+// field is filled; every other "%" stays as it is.
 
 #include "platform/ui/dui_string.h"
 
-// The text with its first `field` replaced by `with`; every other "%" stays
-// as it is.
-DuiLib::CDuiString FillFirstField(const DuiLib::CDuiString& text, std::wstring_view field, const std::wstring& with);
+// Texts that carry a number: the first "%d" replaced by it.
+DuiLib::CDuiString FormatWithNumber(const DuiLib::CDuiString& text, int number);
+// Texts that carry a name: the first "%s" replaced by it.
+DuiLib::CDuiString FormatWithText(const DuiLib::CDuiString& text, const DuiLib::CDuiString& name);

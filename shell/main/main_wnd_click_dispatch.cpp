@@ -7,7 +7,7 @@
 #include "platform/os/messages.h"
 #include "platform/os/remote.h"
 #include "platform/ui/resource_manager.h"
-#include "shell/controls/format_number.h"
+#include "shell/controls/first_field.h"
 #include "shell/main/dispatch_rows.h"
 #include "shell/main/main_wnd.h"
 #include "shell/controls/process_state.h"

@@ -8,8 +8,7 @@
 #include "link/device_packet.h"
 #include "link/json_file_util.h"
 #include "pages/device_profile_ui.h"
-#include "shell/controls/format_number.h"
-#include "shell/controls/format_with_text.h"
+#include "shell/controls/first_field.h"
 #include "shell/main/main_wnd.h"
 #include "shell/controls/process_state.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/dialogs/file_dialog.h"
-#include "shell/controls/format_number.h"
+#include "shell/controls/first_field.h"
 #include "shell/main/file_base_name.h"
 #include "platform/files/utf8.h"
 #include "tests/shell/dispatch_fixture.h"
