@@ -5,11 +5,13 @@
 For each device page and lighting mode, starts the real Tavrik (a
 RelWithDebInfo build, e.g. build-rel) under an Xvfb of its own (1920x1080) with
 a window manager (openbox, when installed) against tavrik-devsim serving that
-one device, so that its page is the one shown, set to the mode through the
-emulator before the program reads it. The window is activated, and the
-program's CPU time is sampled from /proc over a fixed time. Printed next to the goals: at most 3 % of a core for the
-keyboard page in any animated mode, at most 1.5 % for the mouse, mouse pad and
-headset pages.
+one device, so that its page is the one shown, on a fresh home. The mode is
+set before the program starts, on the device and in the program's profile of
+it, as a user's choice on the page leaves them (the keyboard's page takes the
+device's mode at its arrival, the others their profile's). The window is
+activated, and the program's CPU time is sampled from /proc over a fixed time.
+Printed next to the goals: at most 3 % of a core for the keyboard page in any
+animated mode, at most 1.5 % for the mouse, mouse pad and headset pages.
 
 usage: bench/program/preview_cpu.py [BUILD_DIR ...] [--seconds N] [--rounds R] [--scale S] [--no-wm]
                                    [--only DEVICE]
@@ -32,33 +34,35 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tavrik_costs import (Emulator, arg_value, measure, median, print_run, private_desktop,  # noqa: E402
-                          release_builds, start_tavrik, stop_all, wait_for, wants_help, x)
+from tavrik_costs import (Emulator, arg_value, emulator_commands, fresh_home, measure, median,  # noqa: E402
+                          print_run, private_desktop, release_builds, start_tavrik, stop_all, wait_for, wants_help,
+                          x)
 
 # Per device: the emulator's product, the trace name of its page, and the
-# modes to sample as (label, emulator commands that put the device in it).
-# Keyboard mode codes are the page's list order; the mouse takes the mode of
-# the profile it switches to (profile 0 Wave, 1 Spectrum, 2 Breathing, 3 Static
-# in the emulator's memory); the pad and the headset take a mode code.
+# modes to sample as (label, emulator commands before the program starts). A
+# (product, mode) pair puts the device in the mode its page lists so, on the
+# device and in the program's profile of it (emulator_commands); "default
+# profile" is what a fresh home shows: the program's default profile of the
+# device (DefaultData).
 CASES = [
     ("keyboard", "keyboard", [
-        ("Breathing", ["light keyboard 2 4 2"]),
-        ("Spectrum cycle", ["light keyboard 3 4 2"]),
-        ("Wave", ["light keyboard 10 4 2"]),
-        ("Static", ["light keyboard 1 4 2"]),
+        ("Breathing", [("keyboard", "Breathing")]),
+        ("Spectrum cycle", [("keyboard", "Spectrum cycle")]),
+        ("Wave", [("keyboard", "Wave")]),
+        ("Static", [("keyboard", "Static")]),
     ]),
     ("mouse", "mouse", [
-        ("Wave", ["profile mouse 0"]),
-        ("Spectrum", ["profile mouse 1"]),
-        ("Breathing", ["profile mouse 2"]),
+        ("Wave", [("mouse", "Wave")]),
+        ("Spectrum", [("mouse", "Spectrum")]),
+        ("Breathing", [("mouse", "Breathing")]),
     ]),
     ("mousepad", "MousePad", [
-        ("factory mode", []),
-        ("Breathing", ["light mousepad 2 4 2"]),
+        ("default profile", []),
+        ("Breathing", [("mousepad", "Breathing")]),
     ]),
     ("headset", "HD", [
-        ("factory mode", []),
-        ("Breathing", ["light headset 2 4 2"]),
+        ("default profile", []),
+        ("Breathing", [("headset", "Breathing")]),
     ]),
 ]
 GOALS = {"keyboard": 3.0, "mouse": 1.5, "mousepad": 1.5, "headset": 1.5}
@@ -75,18 +79,20 @@ def reads(log_path, trace_name):
 
 
 def run_mode(binary_dir, desktop, folder, product, trace_name, commands, seconds):
-    """The program's CPU % with the page of `product` shown in the mode the
-    emulator's `commands` give the device before the program starts (it
-    reads the mode as it binds the device); None when the page never said
-    it shows the device's data."""
+    """The program's CPU % with the page of `product` shown in the mode
+    `commands` give it before the program starts (see emulator_commands);
+    None when the page never said it shows the device's data."""
     env = desktop.env
-    emulator = Emulator(binary_dir, env, folder, [product], commands)
+    # A home of its own: the program keeps what it shows in its profiles there.
+    home = fresh_home(folder)
+    emulator = Emulator(binary_dir, env, folder, [product],
+                        emulator_commands(binary_dir, home["XDG_DATA_HOME"], commands))
     log_path = os.path.join(folder, f"{product}.log")
     tavrik = None
     try:
         # The probe is left off: it lists the window after every paint, which
         # is work the program does not do for its users.
-        tenv = dict(env, TAVRIK_HID_BACKEND="sim", TAVRIK_DEVSIM_SOCKET=emulator.socket, TAVRIK_DEBUG="1",
+        tenv = dict(env, **home, TAVRIK_HID_BACKEND="sim", TAVRIK_DEVSIM_SOCKET=emulator.socket, TAVRIK_DEBUG="1",
                     TAVRIK_HEADSET_IDS="3151:7010")
         tavrik, window = start_tavrik(binary_dir, tenv, log_path)
         if not window or not wait_for(lambda: reads(log_path, trace_name) >= 1, 60):

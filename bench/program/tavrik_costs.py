@@ -28,8 +28,10 @@ usage: bench/program/tavrik_costs.py [BUILD_DIR] [--seconds N] [--devices keyboa
 """
 
 import contextlib
+import json
 import math
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -41,6 +43,91 @@ import wave
 
 SECONDS = 10
 TITLE = "Halvord  Q580-RGB-PRO"
+
+
+# Each emulated product's row in the lists of DefaultData/default_light.json
+# (the lightNameIndex of its row in link/device_tables.cpp) and its folder
+# among the program's user data (the row's kindName).
+LIGHT_LIST_ROWS = {"keyboard": 0, "mouse": 1, "mousepad": 2, "headset": 3}
+PROFILE_FOLDERS = {"keyboard": "keyboard", "mouse": "mouse", "mousepad": "MousePad", "headset": "HD"}
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def program_file(binary_dir, relative):
+    """A data file as the program of `binary_dir` reads it (the copy beside
+    it), else the source tree's."""
+    beside = os.path.join(binary_dir, relative)
+    return beside if os.path.exists(beside) else os.path.join(SOURCE_ROOT, relative)
+
+
+def light_mode(binary_dir, product, mode):
+    """(index, code) of the lighting mode a device's page lists as `mode` (the
+    English text): the page shows its row of "DefaultLightName" in
+    DefaultData/default_light.json, each entry a text id of skin/lan_en.xml and
+    the code the device keeps; the page's profile keeps the index. Codes and
+    indexes differ from device to device, so a benchmark names the mode and
+    takes both from here."""
+    with open(program_file(binary_dir, os.path.join("skin", "lan_en.xml")), encoding="utf-8") as f:
+        texts = dict(re.findall(r'<Text\s+id="([^"]+)"\s+value="([^"]*)"', f.read()))
+    with open(program_file(binary_dir, os.path.join("DefaultData", "default_light.json")), encoding="utf-8") as f:
+        row = json.load(f)["DefaultLightName"][LIGHT_LIST_ROWS[product]]
+    # The page takes the first entry of a code, and so the first of a text.
+    for index, entry in enumerate(row):
+        if texts.get(entry["LightName"]) == mode:
+            return index, int(entry["value"])
+    raise RuntimeError(f"the {product}'s list of lighting modes has no {mode!r}")
+
+
+def seed_light_profile(binary_dir, data_home, product, index):
+    """Gives a program that starts on the data folder `data_home`
+    (XDG_DATA_HOME) one profile of `product`: its default profile with the
+    lighting mode of page index `index`, as a choice on the page leaves it."""
+    folder = os.path.join(data_home, TITLE, PROFILE_FOLDERS[product])
+    os.makedirs(folder, exist_ok=True)
+    with open(program_file(binary_dir, os.path.join("DefaultData", PROFILE_FOLDERS[product] + ".Json")),
+              encoding="utf-8") as f:
+        document = json.load(f)
+    document["Device"][0]["LightInfo"]["SelectItem"] = index
+    profile = time.strftime("%Y_%m_%d_%H_%M_%S_000")
+    document.update(profileUUID=profile, profilename="profile1")
+    with open(os.path.join(folder, profile + ".Json"), "w", encoding="utf-8") as f:
+        json.dump(document, f, indent=3)
+    with open(os.path.join(folder, "ProfileList.ini"), "w", encoding="utf-8") as f:
+        json.dump({"profilelist": [{"profileUUID": profile, "profileislink": 0, "profilelinkmame": "",
+                                    "profilename": "profile1"}], "profileselect": 0}, f, indent=3)
+
+
+def fresh_home(folder):
+    """The environment variables of a new, empty home in `folder` for one
+    start of the program; its XDG_DATA_HOME is where the program keeps its
+    profiles."""
+    home = tempfile.mkdtemp(prefix="home-", dir=folder)
+    return dict(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+
+
+def emulator_commands(binary_dir, data_home, commands):
+    """The emulator's command lines for `commands`, to run before the program
+    starts on the fresh data folder `data_home`: a line as it is, or a
+    (product, mode) pair that puts the product in the lighting mode its page
+    lists so. Such a pair sets the mode on the device (the light command at
+    brightness 4 and speed code 2; the mouse: its active profile's mode byte)
+    and in the program's profile of the device: at its arrival the keyboard's
+    page takes the device's mode, the other pages take their profile's (the
+    headset's page never reads the device's)."""
+    lines = []
+    for command in commands:
+        if isinstance(command, str):
+            lines.append(command)
+            continue
+        product, mode = command
+        index, code = light_mode(binary_dir, product, mode)
+        if product != "keyboard":
+            seed_light_profile(binary_dir, data_home, product, index)
+        # The mouse's block of profile p is at p x 128 of its parameters, the
+        # mode byte its second (profile 0 is the active one).
+        lines.append(f"poke mouse params 1 {code:02x}" if product == "mouse" else f"light {product} {code} 4 2")
+    return lines
 
 
 def wants_help(doc):
