@@ -9,14 +9,16 @@
 // -101 the receiver reports its device unlinked; -102 / -103 reply status
 // 0xFF / 0xFE; -201 key map page other than 0.
 //
-// Opening and closing belong to the owners: under m_ioLock they Close then
-// Open a handle, SetOpen(true), and call SetConnectMode (2 receiver, 1 wired);
-// to close they SetOpen(false), then Close both handles, still under m_ioLock.
+// Opening and closing belong to the owners: under an OwnerLock they Close
+// then Open a handle, SetOpen(true), and call SetConnectMode (2 receiver, 1
+// wired); to close they SetOpen(false), then Close both handles, still under
+// the OwnerLock.
 // A change of the open or the sync flag wakes the threads that wait for a
 // channel to give them work (link/channel_watch.h).
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "link/device_blocks.h"
 #include "link/hid_device.h"
@@ -114,6 +116,54 @@ public:
     // Wired: true without sending. Receiver: true when the far device is linked.
     bool QueryLink();
 
+    // --- Giving way ---------------------------------------------------------
+    // Nobody waits for the program's own writes (the keys a device is given
+    // as it arrives), and a device that does not answer one must not hold
+    // back what a user asks of it. Such a write runs its transactions under a
+    // GiveWay: one whose reply is later than kLateReplyMs gives the channel
+    // up, unanswered, as soon as another thread wants it (a Claim), and from
+    // then on every transaction of that thread ends at once, unsent, until
+    // the GiveWay ends; the write ends as unanswered. A device that answers
+    // is never cut off, and a write nobody wants the channel from keeps the
+    // full waits.
+    static constexpr uint32_t kLateReplyMs = 150;
+    // One at a time per channel, on the thread that runs the write.
+    class [[nodiscard]] GiveWay {
+    public:
+        explicit GiveWay(CDeviceProtocol& channel);
+        ~GiveWay();
+        GiveWay(const GiveWay&) = delete;
+        GiveWay& operator=(const GiveWay&) = delete;
+
+    private:
+        CDeviceProtocol& channel_;
+    };
+    // The calling thread wants the channel for as long as it lives: a late
+    // transaction of a thread giving way ends at once. Every transaction
+    // claims the channel before it waits for its locks (the colour stream
+    // excepted: it never waits), and so do the owners before they open or
+    // close the handles. Nothing on the thread that gives way.
+    class [[nodiscard]] Claim {
+    public:
+        explicit Claim(CDeviceProtocol& channel);
+        ~Claim();
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+
+    private:
+        CDeviceProtocol* channel_;
+    };
+    // Held by the owners while they open or close the handles: the channel
+    // claimed, then its I/O lock.
+    class [[nodiscard]] OwnerLock {
+    public:
+        explicit OwnerLock(CDeviceProtocol& channel) : claim_(channel), io_(channel.m_ioLock) {}
+
+    private:
+        Claim claim_;
+        win::CriticalSectionGuard io_;
+    };
+
     // --- State the owners read and write directly ---------------------------
     std::atomic<uint16_t> m_dataSize{kMaxDataSize};
     // Number of transactions running on this object (0 when idle).
@@ -142,6 +192,21 @@ private:
     std::atomic<int32_t> m_longWait{0};
     std::atomic<uint32_t> m_answers{0};
 
+    // The thread giving way (GiveWay) and who wants the channel from it.
+    std::mutex m_wayLock;
+    win::HANDLE m_wayCancel = nullptr;  // its I/O cancel event while a GiveWay lives
+    bool m_wayLate = false;             // it waits for a late reply
+    bool m_wayGiven = false;            // it gave the channel up
+    int32_t m_claims = 0;
+
+    bool GivingWay() const;
+    bool WayGiven();
+    // A reply read: on the thread giving way, a late one is given up once
+    // another thread claims the channel.
+    bool ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t length, win::DWORD* got, uint32_t timeoutMs);
+    // Under m_wayLock: the giving thread's waits end, and so do its later ones.
+    void GiveUpLocked();
+
     enum class PacketLock { Command, Stream };
     // Called after each answered packet of a paged transfer.
     struct PacketHook {
@@ -151,6 +216,8 @@ private:
 
     int32_t Exchange(const uint8_t* request, uint32_t requestLength, uint8_t* reply, uint32_t replyLength,
                      uint32_t* bytesRead, bool stream);
+    // One packet of 64 bytes under the command lock.
+    int32_t OnePacket(const uint8_t* packet, uint8_t* reply, uint32_t* bytesRead);
     int32_t SinglePacket(uint8_t command);
     int32_t Paged(const PagedTransfer& transfer, uint8_t* destination, PacketLock lock, bool stream,
                   const PacketHook* hook);

@@ -21,15 +21,19 @@ constexpr uint8_t kLinkedMarker = 0xFF;
 
 }  // namespace
 
+int32_t CDeviceProtocol::OnePacket(const uint8_t* packet, uint8_t* reply, uint32_t* bytesRead) {
+    // Claimed before the command lock, which a late transaction of a thread
+    // giving way may hold.
+    Claim claim(*this);
+    win::CriticalSectionGuard lock(m_commandLock);
+    return Transact(packet, kCommandReportSize, reply, kCommandReportSize, bytesRead);
+}
+
 int32_t CDeviceProtocol::SinglePacket(uint8_t command) {
     uint8_t packet[kCommandReportSize];
     uint8_t reply[kCommandReportSize] = {};
     BuildCommandPacket(packet, command);
-    int32_t result;
-    {
-        win::CriticalSectionGuard lock(m_commandLock);
-        result = Transact(packet, kCommandReportSize, reply, kCommandReportSize, nullptr);
-    }
+    const int32_t result = OnePacket(packet, reply, nullptr);
     if (result != PROTOCOL_OK) return result;
     return ReplyStatusResult(reply);
 }
@@ -57,11 +61,7 @@ int32_t CDeviceProtocol::ReadStatus(uint8_t* buffer, uint32_t length, uint16_t a
     packet[kPacketOffsetHigh] = static_cast<uint8_t>(address >> 8);
     StorePacketChecksum(packet);
     uint32_t got = 0;
-    int32_t result;
-    {
-        win::CriticalSectionGuard lock(m_commandLock);
-        result = Transact(packet, kCommandReportSize, reply, kCommandReportSize, &got);
-    }
+    int32_t result = OnePacket(packet, reply, &got);
     if (result != PROTOCOL_OK) return result;
     result = ReplyStatusResult(reply);
     if (result != PROTOCOL_OK) return result;
@@ -76,11 +76,7 @@ bool CDeviceProtocol::QueryLink() {
     uint8_t packet[kCommandReportSize];
     uint8_t reply[kCommandReportSize] = {};
     BuildCommandPacket(packet, CMD_LINK_QUERY);
-    int32_t result;
-    {
-        win::CriticalSectionGuard lock(m_commandLock);
-        result = Transact(packet, kCommandReportSize, reply, kCommandReportSize, nullptr);
-    }
+    const int32_t result = OnePacket(packet, reply, nullptr);
     return result == PROTOCOL_OK && ReplyStatusResult(reply) == PROTOCOL_OK &&
            reply[kPacketDataOffset] == kLinkedMarker;
 }

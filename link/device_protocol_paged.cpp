@@ -1,5 +1,6 @@
 // Device commands whose data is cut into chunks, one 64-byte report each.
 #include <cstring>
+#include <optional>
 
 #include "link/device_packet.h"
 #include "link/device_protocol.h"
@@ -37,6 +38,10 @@ int32_t CDeviceProtocol::Paged(const PagedTransfer& transfer, uint8_t* destinati
         std::memset(reply, 0, sizeof reply);
         int32_t result;
         {
+            // Claimed before the packet lock, which a late transaction of a
+            // thread giving way may hold.
+            std::optional<Claim> claim;
+            if (!stream) claim.emplace(*this);
             win::CriticalSectionGuard held(section);
             result = stream ? TransactStream(packet, kCommandReportSize, reply, kCommandReportSize, nullptr)
                             : Transact(packet, kCommandReportSize, reply, kCommandReportSize, nullptr);

@@ -1,5 +1,6 @@
 // The request/reply exchange of one command report.
 #include <cstring>
+#include <optional>
 
 #include "link/device_packet.h"
 #include "link/device_protocol.h"
@@ -46,7 +47,13 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     PadRequest(request, requestLength, packet);
     const uint8_t command = packet[kPacketCommand];
     if (m_restricted.load() != 0 && !IsScreenUploadCommand(command)) return PROTOCOL_NOT_SENT;
+    // A thread that gave the channel up sends nothing more.
+    if (GivingWay() && WayGiven()) return PROTOCOL_NOT_SENT;
 
+    // The colour stream never waits for the channel (its builder skips a
+    // frame while a transaction runs), so it takes nothing from anyone.
+    std::optional<Claim> claim;
+    if (!stream) claim.emplace(*this);
     win::CriticalSectionGuard io(m_ioLock);
     // Re-checked under the lock: the owners clear the flag under it before
     // they close the handles.
@@ -74,8 +81,9 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     int32_t result = PROTOCOL_NOT_SENT;
     for (uint32_t attempt = 0; attempt < kMaxReads; ++attempt) {
         win::DWORD got = 0;
-        result = handle.Read(reply, replyLength, &got, readTimeout) ? PROTOCOL_OK : PROTOCOL_NOT_SENT;
+        result = ReadReply(handle, reply, replyLength, &got, readTimeout) ? PROTOCOL_OK : PROTOCOL_NOT_SENT;
         if (bytesRead != nullptr) *bytesRead = got;
+        if (result != PROTOCOL_OK && GivingWay() && WayGiven()) return PROTOCOL_NOT_SENT;
         const uint8_t answered = reply[kPacketCommand];
         if (answered == command) {
             if (result == PROTOCOL_OK && command != CMD_LINK_QUERY) m_answers.fetch_add(1);

@@ -214,7 +214,7 @@ bool CMainWnd::OpenAttachedPage(int slot, CCorvaneUSBDevice* page, const HidDevi
     if (channel.IsOpen()) return true;
     bool opened;
     {
-        win::CriticalSectionGuard lock(channel.m_ioLock);
+        CDeviceProtocol::OwnerLock lock(channel);
         opened = OpenHandle(receiver ? channel.m_receiver : channel.m_wired, path);
         if (opened) {
             channel.SetOpen(true);
@@ -294,7 +294,7 @@ void CMainWnd::DetachPartnered(int slot, int wiredType, int /*receiverType*/, co
     if (!page) return;
     CDeviceProtocol& channel = page->CommandChannel();
     {
-        win::CriticalSectionGuard lock(channel.m_ioLock);
+        CDeviceProtocol::OwnerLock lock(channel);
         channel.SetOpen(false);
         channel.m_wired.Close();
         channel.m_receiver.Close();
@@ -315,7 +315,7 @@ void CMainWnd::DetachSingle(int slot, const DeviceList& list) {
     if (!page) return;
     CDeviceProtocol& channel = page->CommandChannel();
     {
-        win::CriticalSectionGuard lock(channel.m_ioLock);
+        CDeviceProtocol::OwnerLock lock(channel);
         channel.SetOpen(false);
         channel.m_wired.Close();
     }
@@ -383,7 +383,7 @@ bool CMainWnd::SwitchPage(int slot) {
     const std::wstring path = m_slots[static_cast<size_t>(wasReceiver ? slot : partner)].devicePath;
     bool opened;
     {
-        win::CriticalSectionGuard lock(channel.m_ioLock);
+        CDeviceProtocol::OwnerLock lock(channel);
         channel.SetOpen(false);
         opened = OpenHandle(wasReceiver ? channel.m_wired : channel.m_receiver, path);
     }
