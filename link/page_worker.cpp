@@ -14,16 +14,24 @@ void PageWorker::Wake() const {
 }
 
 bool PageWorker::Start(void* owner, win::LPTHREAD_START_ROUTINE routine, std::atomic<int>& running) {
+    return StartCounted(owner, routine, &running);
+}
+
+bool PageWorker::Start(void* owner, win::LPTHREAD_START_ROUTINE routine) {
+    return StartCounted(owner, routine, nullptr);
+}
+
+bool PageWorker::StartCounted(void* owner, win::LPTHREAD_START_ROUTINE routine, std::atomic<int>* running) {
     if (!param) param = std::make_unique<win::WorkerParam>();
     stopEvent = win::CreateEventW(nullptr, win::TRUE, win::FALSE, nullptr);
     if (!stopEvent) return false;
     param->owner = owner;
     param->stopEvent = stopEvent;
     // Counted before the thread runs; the thread takes itself off as it ends.
-    running.fetch_add(1);
+    if (running) running->fetch_add(1);
     thread = win::CreateThread(nullptr, 0, routine, param.get(), 0, nullptr);
     if (thread) return true;
-    running.fetch_sub(1);
+    if (running) running->fetch_sub(1);
     return false;
 }
 

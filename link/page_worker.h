@@ -26,8 +26,13 @@ struct PageWorker {
 
     // Starts the thread; false (and nothing counted) when it cannot start.
     bool Start(void* owner, win::LPTHREAD_START_ROUTINE routine, std::atomic<int>& running);
+    // The same for a thread its owner does not count.
+    bool Start(void* owner, win::LPTHREAD_START_ROUTINE routine);
     // Sets the stop event, runs `cancel` (a read it may wait in) and waits up
     // to the bound, then for as long as the thread still uses the page; frees
     // the handles. Nothing when never started.
     void Stop(win::DWORD boundMs, const char* name, const std::function<void()>& cancel = {});
+
+private:
+    bool StartCounted(void* owner, win::LPTHREAD_START_ROUTINE routine, std::atomic<int>* running);
 };

@@ -2,41 +2,57 @@
 
 #include <utility>
 
+#include "link/device_protocol.h"
+
+ArrivalKeyWrite::ArrivalKeyWrite(CDeviceProtocol& channel) : channel_(channel) {}
+
 ArrivalKeyWrite::~ArrivalKeyWrite() { Stop(); }
 
-bool ArrivalKeyWrite::Start(Write write, std::function<void()> over) {
-    if (started_) return false;
+ArrivalKeyWrite::Begun ArrivalKeyWrite::Start(KeysBehindMark& mark, Write write, std::function<void()> over) {
+    if (started_) return Begun::kUnderWay;
+    if (unansweredAt_ && *unansweredAt_ == channel_.Answers()) return Begun::kHeld;
+    unansweredAt_.reset();
     started_ = true;
+    overtaken_ = false;
+    mark_.emplace(mark);
     write_ = std::move(write);
     over_ = std::move(over);
-    if (worker_.Start(this, &Run, threads_)) return true;
-    // No thread: the write runs here, as a write the user asked for does.
-    const KeyWriteResult result = write_();
-    {
-        std::lock_guard<std::mutex> lock(resultLock_);
-        result_ = result;
-    }
-    if (over_) over_();
-    return true;
+    if (worker_.Start(this, &Run)) return Begun::kStarted;
+    // No thread: the write runs here, with the waits of one the user asked for.
+    RunWrite();
+    return Begun::kStarted;
 }
 
 win::DWORD ArrivalKeyWrite::Run(void* parameter) {
     auto& self = *static_cast<ArrivalKeyWrite*>(static_cast<win::WorkerParam*>(parameter)->owner);
-    const KeyWriteResult result = self.write_();
     {
-        std::lock_guard<std::mutex> lock(self.resultLock_);
-        self.result_ = result;
+        const CDeviceProtocol::GiveWay way(self.channel_);
+        self.RunWrite();
     }
-    if (self.over_) self.over_();
-    self.threads_.fetch_sub(1);
     return 0;
 }
 
-std::optional<KeyWriteResult> ArrivalKeyWrite::Take() {
+void ArrivalKeyWrite::RunWrite() {
+    {
+        const std::unique_lock<std::mutex> writing = Exclusive();
+        const KeyWriteResult result = write_();
+        std::lock_guard<std::mutex> lock(resultLock_);
+        result_ = result;
+        // Counted before the next write of keys goes out, not as the UI
+        // thread ends this one: what the device answers after is an answer
+        // since.
+        answersAtEnd_ = channel_.Answers();
+    }
+    if (over_) over_();
+}
+
+std::optional<KeysWritten> ArrivalKeyWrite::End() {
     std::optional<KeyWriteResult> result;
+    uint32_t answers = 0;
     {
         std::lock_guard<std::mutex> lock(resultLock_);
         result = std::exchange(result_, std::nullopt);
+        answers = answersAtEnd_;
     }
     if (!result) return std::nullopt;
     // The thread has nothing left to do but return.
@@ -44,14 +60,23 @@ std::optional<KeyWriteResult> ArrivalKeyWrite::Take() {
     started_ = false;
     write_ = nullptr;
     over_ = nullptr;
-    return result;
+    if (result->Unanswered()) unansweredAt_ = answers;
+    std::optional<KeysWritten> written;
+    // Unless the user's keys reached the device after these: the mark is theirs.
+    if (!std::exchange(overtaken_, false) && mark_) written = mark_->End(*result);
+    mark_.reset();
+    return written;
 }
 
 void ArrivalKeyWrite::Stop() {
     worker_.Stop(win::kWorkerStopBoundMs, "arrival key write");
-    std::lock_guard<std::mutex> lock(resultLock_);
-    result_.reset();
+    {
+        std::lock_guard<std::mutex> lock(resultLock_);
+        result_.reset();
+    }
     started_ = false;
+    overtaken_ = false;
+    mark_.reset();
     write_ = nullptr;
     over_ = nullptr;
 }

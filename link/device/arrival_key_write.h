@@ -1,51 +1,89 @@
 #pragma once
-// ArrivalKeyWrite: the write of keys a device's arrival starts, run on a
-// thread of its own. The arrival's write is the program's own: nobody waits
-// for it, and a device that does not answer it must not hold the window for
-// the waits of its transactions. One write at a time; the UI thread starts
-// it, learns of its end through `over` (run on the write's thread as it
-// ends) and takes its result.
+// ArrivalKeyWrite: the keys a device is given as it arrives (connects, or
+// comes back into its receiver's reach), and the order of every write of keys
+// to that device.
+//
+// The arrival's write is the program's own: nobody waits for it, so it runs
+// on a thread of its own and gives the channel way to what a user asks of the
+// device when the device is late to answer (CDeviceProtocol::GiveWay). The
+// folder's mark is set before it starts and ends as it went, once the UI
+// thread ends it. A device that did not answer it is not written again at
+// its arrivals until it answered something since.
+//
+// Writes of keys go to the device one at a time (Exclusive). A write the user
+// asked for that reaches the device while an arrival's write is under way or
+// not yet ended comes after it on the device, so the user's write decides the
+// mark: the arrival's end leaves the mark as the user's write left it.
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
 
 #include "link/device/key_write.h"
+#include "link/device/scoped_key_write.h"
 #include "link/page_worker.h"
+
+class CDeviceProtocol;
 
 class ArrivalKeyWrite {
 public:
     using Write = std::function<KeyWriteResult()>;
 
-    ArrivalKeyWrite() = default;
+    explicit ArrivalKeyWrite(CDeviceProtocol& channel);
     // Stops a write under way (see Stop).
     ~ArrivalKeyWrite();
     ArrivalKeyWrite(const ArrivalKeyWrite&) = delete;
     ArrivalKeyWrite& operator=(const ArrivalKeyWrite&) = delete;
 
-    // UI thread: runs `write` on a thread of its own, then `over` there.
-    // A thread that cannot start runs both on the calling thread. False
-    // (nothing run) while a write is under way or its result not taken.
-    bool Start(Write write, std::function<void()> over);
-    // UI thread: a write was started and its result is not yet taken.
+    enum class Begun {
+        kStarted,   // the mark set, the write under way
+        kUnderWay,  // a write started earlier is not ended yet: it gives the keys
+        kHeld,      // the last one went unanswered and the device answered nothing since
+    };
+    // UI thread: sets the mark and runs `write` on a thread of its own,
+    // under Exclusive and giving way on the channel, then `over` there. A thread that cannot
+    // start runs both on the calling thread, as a write the user asked for
+    // runs.
+    Begun Start(KeysBehindMark& mark, Write write, std::function<void()> over);
+    // UI thread: a write was started and not yet ended.
     bool Running() const { return started_; }
-    // UI thread: the result once the write ended; none while it runs or when
-    // none was started.
-    std::optional<KeyWriteResult> Take();
+    // UI thread, once the write is over: the mark ends as the write went and
+    // the outcome is given for the user to be told; nothing while it runs or
+    // when none was started, and nothing (the mark left alone) when a write
+    // the user asked for overtook it.
+    std::optional<KeysWritten> End();
     // UI thread: a write under way has its waits cancelled and is waited for;
-    // its result is dropped. The write's owner calls it before anything the
-    // write uses goes.
+    // its result is dropped and the mark stays set, as the device may hold
+    // anything then. The write's owner calls it before anything the write
+    // uses goes.
     void Stop();
+
+    // Held for a whole write of keys, and by a family while it replaces what
+    // such a write reads (its tables of the device).
+    std::unique_lock<std::mutex> Exclusive() { return std::unique_lock<std::mutex>(writeLock_); }
+    // UI thread: a write the user asked for reached the device (or tried to):
+    // it overtakes the arrival's write not yet ended.
+    void Overtake() { overtaken_ = started_; }
 
 private:
     static win::DWORD Run(void* parameter);
+    // The write itself, on whichever thread runs it; the result is kept for End.
+    void RunWrite();
 
+    CDeviceProtocol& channel_;
     PageWorker worker_;
-    std::atomic<int> threads_{0};
+    std::mutex writeLock_;
+    // UI thread's.
     bool started_ = false;
+    bool overtaken_ = false;
+    std::optional<ScopedKeyWrite> mark_;
+    // The device's answers counted as a write went unanswered; none once a
+    // write was answered.
+    std::optional<uint32_t> unansweredAt_;
     Write write_;
     std::function<void()> over_;
+    // Set by the write's thread as it ends.
     std::mutex resultLock_;
     std::optional<KeyWriteResult> result_;
+    uint32_t answersAtEnd_ = 0;
 };

@@ -463,10 +463,20 @@ void CCorvaneUSBDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
 }
 int CCorvaneUSBDevice::WriteKeyAssignments(int, const std::vector<KeyListEntry>&) { return 0; }
 KeyWriteResult CCorvaneUSBDevice::WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany) {
-    // One write of keys at a time: a save the user asks for while the
-    // arrival's write runs goes to the device after it, not between its
-    // macro table and its key map.
-    std::lock_guard<std::mutex> writing(m_keyWriteLock);
+    // An arrival's write that waits for a late reply lets go of the channel
+    // while this one waits for its turn.
+    const CDeviceProtocol::Claim claim(m_commandChannel);
+    KeyWriteResult result;
+    {
+        // It goes to the device after the arrival's write, not between its
+        // macro table and its key map.
+        const std::unique_lock<std::mutex> writing = m_arrivalWrite.Exclusive();
+        result = SendKeys(keys, tooMany);
+    }
+    if (!result.StoppedBeforeTheDevice()) m_arrivalWrite.Overtake();
+    return result;
+}
+KeyWriteResult CCorvaneUSBDevice::SendKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany) {
     KeyWriteResult result = MacroTableWritten(WriteMacros(UsedMacrosOf(keys)));
     const bool stopped = result.macros == KeyWrite::kMacrosTooMany && tooMany == WhenMacrosTooMany::kStop;
     if (result.TableTaken() && !stopped) result.keyMap = KeyMapWritten(WriteKeyAssignments(0, keys));
@@ -488,26 +498,20 @@ void CCorvaneUSBDevice::WriteKeysOnArrival() {
     if (keys == nullptr || !keys->Mark().FolderGaveKeys()) return;
     // A write over without its entry's word is ended first.
     EndArrivalKeyWrite();
-    // The write under way gives the device its keys.
-    if (m_arrivalWrite.Running()) return;
-    if (m_unansweredAt && *m_unansweredAt == m_commandChannel.Answers()) {
-        DeviceTrace(L"device %ls: keys held until the device answers", m_sDeviceName.GetData());
-        return;
-    }
-    m_unansweredAt.reset();
-    m_arrivalMark.emplace(keys->Mark());
     CDeviceOptionUI* const entry = m_pDeviceOption;
-    m_arrivalWrite.Start([this, saved = keys->Saved()] { return WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap); },
-                         [entry] {
-                             if (entry) entry->ArmTimer(TIMER_OPTION_KEYS_WRITTEN, 0);
-                         });
+    const ArrivalKeyWrite::Begun begun = m_arrivalWrite.Start(
+        keys->Mark(), [this, saved = keys->Saved()] { return SendKeys(saved, WhenMacrosTooMany::kWriteKeyMap); },
+        [entry] {
+            if (entry) entry->ArmTimer(TIMER_OPTION_KEYS_WRITTEN, 0);
+        });
+    if (begun == ArrivalKeyWrite::Begun::kHeld)
+        DeviceTrace(L"device %ls: keys held until the device answers", m_sDeviceName.GetData());
 }
 void CCorvaneUSBDevice::EndArrivalKeyWrite() {
-    const std::optional<KeyWriteResult> result = m_arrivalWrite.Take();
-    if (!result || !m_arrivalMark) return;
-    m_keyRepair = m_arrivalMark->End(*result);
-    m_arrivalMark.reset();
-    if (result->Unanswered()) m_unansweredAt = m_commandChannel.Answers();
+    if (!m_arrivalWrite.Running()) return;
+    const std::optional<KeysWritten> written = m_arrivalWrite.End();
+    if (m_arrivalWrite.Running()) return;
+    if (written) m_keyRepair = written;
     if (m_pDeviceOption) m_pDeviceOption->PostKeysWritten();
 }
 std::optional<KeysWritten> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }

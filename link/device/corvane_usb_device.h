@@ -13,8 +13,7 @@
 //
 // Threads: everything runs on the UI thread except the effect steps, the
 // generators, StreamLedFrame and SetLedColor (light, stream and sync threads),
-// and the arrival's write of keys (WriteKeys on a thread of its own, under
-// m_keyWriteLock).
+// and the arrival's write of keys (SendKeys on a thread of its own).
 // LEDs are atomic words (a frame may mix two ticks, never a torn LED), and the
 // light setting is copied under its own lock by every reader.
 
@@ -232,9 +231,9 @@ public:
     // map goes out all the same (the keys still take their functions), or the
     // write stops there (nothing reaches the device).
     enum class WhenMacrosTooMany { kWriteKeyMap, kStop };
-    // The device takes `keys`: the macros they play, then the key map that
-    // names them by their place in that table, each write checked; the key
-    // map is not written over a table the device did not take.
+    // UI thread, a write the user asked for: the device takes `keys` (SendKeys)
+    // once an arrival's write under way let go of it, and this write decides
+    // the mark over that one's.
     KeyWriteResult WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany);
     // What follows a write of the saved key list before the device is
     // known to match the profile file: nothing (the file holds the list
@@ -274,6 +273,11 @@ public:
     // The result of the last write on arrival, once: the main window says a
     // refused one and shows the keys pending.
     std::optional<KeysWritten> TakeKeyRepair();
+    // Any thread, under the arrival write's Exclusive: the device takes
+    // `keys`: the macros they play, then the key map that names them by
+    // their place in that table, each write checked; the key map is not
+    // written over a table the device did not take.
+    KeyWriteResult SendKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany);
     // The key assignments a key page edits; null for a family without one.
     virtual KeyListEdit* KeyEdits();
     // The keys' labels (or the buttons' captions) follow the page's list.
@@ -380,16 +384,8 @@ protected:
     // What the last write at a connect or return into reach came to, until
     // the main window takes it.
     std::optional<KeysWritten> m_keyRepair;
-    // The arrival's write under way, and the mark around it.
-    ArrivalKeyWrite m_arrivalWrite;
-    std::optional<ScopedKeyWrite> m_arrivalMark;
-    // The device's answers counted when an arrival's write went unanswered;
-    // none once the device answered since.
-    std::optional<uint32_t> m_unansweredAt;
-    // Held for a whole write of keys, and by a family while it replaces what
-    // such a write reads (its tables of the device): the arrival's write
-    // runs beside the UI thread.
-    std::mutex m_keyWriteLock;
+    // The arrival's write of keys, and the order of every write of keys.
+    ArrivalKeyWrite m_arrivalWrite{m_commandChannel};
     // The LED vector with the effect state bytes, reactive states and ring.
     LedState m_leds;
     // A light pass gives the steps it runs its own time: the flashes count

@@ -88,8 +88,7 @@ void CDeviceOptionUI::OnFrameTimer() {
     if (SelectOption()) m_pDevice->SetPageShown(IsSelected());
     const bool active = m_pDevice->IsWindowActive() != 0;
     if (m_pPreview && IsSelected() && active) InvalidateChangedLights(m_pPreview);
-    CDeviceProtocol& channel = m_pDevice->CommandChannel();
-    if (!channel.IsOpen()) return;
+    if (!m_pDevice->CommandChannel().IsOpen()) return;
     // An inactive window's frames reach nobody (a page whose device takes live
     // frames keeps its window flag set): the timer rests until activation.
     if (!active) {
@@ -102,7 +101,11 @@ void CDeviceOptionUI::OnFrameTimer() {
         RestFrameTimer(generation);
         return;
     }
-    ArmTimer(TIMER_OPTION_FRAME, channel.IsReceiverMode() ? kFrameReceiverMs : kFrameWiredMs);
+    ArmTimer(TIMER_OPTION_FRAME, FramePeriodMs());
+}
+
+UINT CDeviceOptionUI::FramePeriodMs() {
+    return m_pDevice->CommandChannel().IsReceiverMode() ? kFrameReceiverMs : kFrameWiredMs;
 }
 
 // This frame drew what the one before drew: the next would too, until an LED
@@ -112,7 +115,7 @@ void CDeviceOptionUI::RestFrameTimer(uint32_t drawn) {
     HWND window = manager ? manager->GetPaintWindow() : nullptr;
     // An LED written since the frame looked brings the next frame at once.
     if (!window || !m_pDevice->WatchLedChanges(drawn, window)) {
-        ArmTimer(TIMER_OPTION_FRAME, m_pDevice->CommandChannel().IsReceiverMode() ? kFrameReceiverMs : kFrameWiredMs);
+        ArmTimer(TIMER_OPTION_FRAME, FramePeriodMs());
         return;
     }
     // Queued messages are seen before the window handles them (it keeps some
@@ -208,7 +211,10 @@ void CDeviceOptionUI::OnOnlineTimer() {
             // the device may not be the one that left.
             m_pDevice->WriteKeysOnArrival();
             SendOnline(1);
-            if (m_pDevice->GetShowPower()) m_pDevice->PollStatus();
+            // The power is read by the status timer, which waits for the
+            // arrival's write: read here it would queue the window behind a
+            // write its device may never answer.
+            if (m_pDevice->GetShowPower()) ArmTimer(TIMER_OPTION_STATUS, kFirstStatusMs);
         }
     }
     if (channel.IsReceiverMode()) StartOnlineCheck(kOnlineCheckMs);

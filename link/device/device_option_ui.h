@@ -164,6 +164,8 @@ private:
     // The entry's index in the device list, or -1.
     int IndexInList();
     void OnFrameTimer();
+    // The frames' pace: slower through the receiver.
+    DuiLib::UINT FramePeriodMs();
     void RestFrameTimer(uint32_t drawn);
     // Ends a rest: the filters leave the manager.
     void EndFrameRest();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -36,12 +38,17 @@ protected:
 
     // The device arrives again (a plug and connect, or a return into the
     // receiver's reach) and the window is handed back as the arrival's write
-    // starts.
+    // starts, the end of which stays untaken until the test takes it.
     void StartArrival() {
         if (OnReceiver()) {
             OutOfReach();
             if (HasFatalFailure()) return;
-            StartBackInReach();
+            CDeviceOptionUI* entry = DeviceEntry();
+            ASSERT_NE(entry, nullptr);
+            device_->SetLinked(true);
+            entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
+            wnd_->GetPaintManager()->KillTimer(entry);
+            ASSERT_TRUE(entry->IsShown());
             return;
         }
         PullOut();
@@ -114,6 +121,134 @@ TEST_P(KeysOnArrivalUnanswered, TheWindowAnswersWhileTheDeviceDoesNot) {
     Arrive();
     if (HasFatalFailure()) return;
     ExpectRepaired(expected);
+}
+
+// The user clicks a colour swatch while the arrival's write waits for a
+// reply that never comes (its key map's, or its first read's): the click
+// goes to the device at once, as does a return into reach's power read
+// after the write, and the write ends as unanswered, said to nobody, the
+// mark kept.
+TEST_P(KeysOnArrivalUnanswered, ALightingClickWhileTheWriteWaitsGoesToTheDeviceAtOnce) {
+    const Expected expected = DeleteRefused(GetParam().kind);
+    if (HasFatalFailure()) return;
+    device_->SetCommandHook(nullptr);
+    const ProtocolTimeouts devices{};
+    // A call that waited for the unanswered write waited at least one read.
+    const auto oneRead = std::chrono::milliseconds(OnReceiver() ? devices.receiverRead : devices.wiredRead);
+    // A return into reach writes at once; a cable's connect reads the device
+    // information first, with the waits of a read the user asked for.
+    std::vector<uint8_t> unansweredRequests = {CMD_WRITE_KEYMAP};
+    if (OnReceiver()) unansweredRequests.push_back(CMD_READ_INFO);
+    for (const uint8_t unanswered : unansweredRequests) {
+        SCOPED_TRACE(unanswered == CMD_WRITE_KEYMAP ? "key map" : "first read");
+        wnd_->asked.clear();
+        page_->CommandChannel().m_timeouts = devices;
+        device_->Inject(Fault{FaultKind::NoReply, 1, unanswered});
+        device_->ClearRecord();
+
+        auto start = std::chrono::steady_clock::now();
+        StartArrival();
+        if (HasFatalFailure()) return;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, oneRead) << "the arrival held the window";
+        ASSERT_TRUE(
+            tavrik::test::WaitUntil([&] { return !device_->Requests(unanswered).empty(); }, std::chrono::seconds(5)))
+            << "the arrival's write sent no such request";
+        ASSERT_TRUE(page_->ArrivalKeyWriteRunning());
+
+        start = std::chrono::steady_clock::now();
+        wnd_->OnColorOptionClick(3);
+        wnd_->SelectFunctionTab(kMacrosTab);
+        mainwndtest::Pump();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, oneRead) << "the click waited for the arrival's write";
+        EXPECT_EQ(page_->GetFunctionTab(), kMacrosTab);
+        EXPECT_FALSE(device_->Requests(CMD_WRITE_PARAMS).empty()) << "the click's lighting did not reach the device";
+        wnd_->SelectFunctionTab(kKeysTab);
+
+        FinishArrivalWrite(5000);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(wnd_->asked.empty());
+        EXPECT_TRUE(fs::exists(MarkFile()));
+        EXPECT_TRUE(Enabled(L"key_butt_prosave"));
+    }
+    // The device answered the clicks since: its next arrival gives it the keys.
+    page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
+    Arrive();
+    if (HasFatalFailure()) return;
+    ExpectRepaired(expected);
+}
+
+// The user gives a key a macro and saves it while the arrival's write runs or
+// before its end is taken: whatever the arrival's write came to, the mark and
+// Save to device are the user's write's, whose keys reached the device last.
+TEST_P(KeysOnArrivalUnanswered, AUsersSaveDuringTheArrivalsWriteDecidesTheMark) {
+    StartWithMacros(GetParam().kind);
+    if (HasFatalFailure()) return;
+    enum class Reply { kAtOnce, kLate, kNever };
+    const struct {
+        const char* name;
+        Reply arrival;
+        bool saveRefused;
+    } cases[] = {
+        {"arrival answered, save taken", Reply::kAtOnce, false},
+        {"arrival answered, save refused", Reply::kAtOnce, true},
+        {"arrival answered late, save taken", Reply::kLate, false},
+        {"arrival answered late, save refused", Reply::kLate, true},
+        {"arrival unanswered, save taken", Reply::kNever, false},
+        {"arrival unanswered, save refused", Reply::kNever, true},
+    };
+    const int s = EditedKeys().first;
+    int macro = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(fs::exists(MarkFile()));
+        page_->CommandChannel().m_timeouts = ProtocolTimeouts{};
+        if (c.arrival == Reply::kLate)
+            device_->Inject(Fault{FaultKind::Delay, 1, CMD_WRITE_KEYMAP, 0, 3 * CDeviceProtocol::kLateReplyMs});
+        if (c.arrival == Reply::kNever) device_->Inject(Fault{FaultKind::NoReply, 1, CMD_WRITE_KEYMAP});
+        device_->ClearRecord();
+        StartArrival();
+        if (HasFatalFailure()) return;
+        // An answered write is over on the device (its session closed) when
+        // the user saves; its end is not taken yet.
+        ASSERT_TRUE(tavrik::test::WaitUntil(
+            [&] {
+                const std::vector<tavrik::devsim::RecordEntry> sent = device_->Record();
+                const auto keyMap = std::find_if(sent.begin(), sent.end(),
+                                                 [](const auto& e) { return e.Command() == CMD_WRITE_KEYMAP; });
+                if (keyMap == sent.end()) return false;
+                return c.arrival == Reply::kNever ||
+                       std::any_of(keyMap, sent.end(), [](const auto& e) { return e.Command() == CMD_END; });
+            },
+            std::chrono::seconds(5)))
+            << "the arrival's write did not reach its key map";
+        ASSERT_TRUE(page_->ArrivalKeyWriteRunning());
+
+        if (c.saveRefused) RefuseKeyMaps();
+        wnd_->asked.clear();
+        macro = (macro + 1) % 3;
+        PlayMacro(s, macro);
+        if (HasFatalFailure()) return;
+        wnd_->SaveKeyAssignments();
+        const std::vector<std::wstring> saidBySave = wnd_->asked;
+        EXPECT_EQ(fs::exists(MarkFile()), c.saveRefused);
+
+        FinishArrivalWrite(15000);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(fs::exists(MarkFile()), c.saveRefused);
+        EXPECT_EQ(Enabled(L"key_butt_prosave"), c.saveRefused);
+        EXPECT_EQ(wnd_->asked, saidBySave) << "the arrival's end was said";
+        // The device's key names the macro by its place in the table written
+        // with it: what it plays tells the macro.
+        const Plays* const macros[] = {&m0_, &m1_, &m2_};
+        if (!c.saveRefused) EXPECT_EQ(DevicePlays(s).events, macros[macro]->events);
+
+        // The device has the keys again for the next case.
+        device_->SetCommandHook(nullptr);
+        page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
+        if (c.saveRefused) Arrive();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_FALSE(fs::exists(MarkFile()));
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeysOnArrivalUnanswered,
