@@ -43,12 +43,7 @@ protected:
         if (OnReceiver()) {
             OutOfReach();
             if (HasFatalFailure()) return;
-            CDeviceOptionUI* entry = DeviceEntry();
-            ASSERT_NE(entry, nullptr);
-            device_->SetLinked(true);
-            entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
-            wnd_->GetPaintManager()->KillTimer(entry);
-            ASSERT_TRUE(entry->IsShown());
+            ReturnIntoReach();
             return;
         }
         PullOut();

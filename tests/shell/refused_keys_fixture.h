@@ -143,12 +143,19 @@ protected:
     }
     // ... as the window sees it, the arrival's write just started.
     void StartBackInReach() {
+        ReturnIntoReach();
+        if (HasFatalFailure()) return;
+        mainwndtest::Pump();
+        ASSERT_TRUE(DeviceEntry()->IsShown());
+    }
+    // ... as the entry's online check sees it, the window not pumped since:
+    // nothing the arrival's write posts is taken yet.
+    void ReturnIntoReach() {
         CDeviceOptionUI* entry = DeviceEntry();
         ASSERT_NE(entry, nullptr);
         device_->SetLinked(true);
         entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
         wnd_->GetPaintManager()->KillTimer(entry);
-        mainwndtest::Pump();
         ASSERT_TRUE(entry->IsShown());
     }
     void OutOfReachAndBack() {
