@@ -45,6 +45,7 @@
 #include "platform/ui/tray_icon.h"
 #include "platform/ui/web_browser_event_handler.h"
 #include "platform/ui/window_impl_base.h"
+#include "shell/main/entered_field.h"
 #include "shell/main/language_list.h"
 #include "shell/main/page_operation.h"
 #include "shell/main/main_window_messages.h"
@@ -152,6 +153,8 @@ public:
     virtual void OnNotifyValueChanged(DuiLib::TNotifyUI& msg);
     virtual void OnNotifyMoveValueChanged(DuiLib::TNotifyUI& msg);
     virtual void OnNotifyKillFocus(DuiLib::TNotifyUI& msg);
+    // "return": Enter in an edit.
+    virtual void OnNotifyReturn(DuiLib::TNotifyUI& msg);
     virtual void OnNotifyColorChanged(DuiLib::TNotifyUI& msg);
     virtual void OnNotifyMouseEnter(DuiLib::TNotifyUI& msg);
     virtual void OnNotifyMouseLeave(DuiLib::TNotifyUI& msg);
@@ -694,6 +697,8 @@ protected:
     std::vector<VersionRecord> m_versionList;
     // While the firmware question is open further checks are ignored.
     bool m_firmwareQuestionOpen = false;
+    // The colour field Enter applied last (main_wnd_value_dispatch.cpp).
+    EnteredField m_enteredField;
     // The lighting sync across devices, stepped by the worker of slot 8; it
     // takes the device lists under their lock on every pass.
     LightingSync m_lightingSync{[this] { return CopyDeviceLists({&m_mice, &m_mousePads, &m_headsets, &m_keyboards}); }};

@@ -43,6 +43,7 @@ void CMainWnd::Notify(TNotifyUI& msg) {
         {L"click_wpadd", nullptr, true},
         {L"click_wpselect", nullptr, true},
         {L"killfocus", [](CMainWnd& w, TNotifyUI& m) { w.OnNotifyKillFocus(m); }, true},
+        {L"return", [](CMainWnd& w, TNotifyUI& m) { w.OnNotifyReturn(m); }, true},
         {L"click_select_end", [](CMainWnd& w, TNotifyUI& m) { w.OnNotifyClickSelectEnd(m); }, true},
     };
     bool passOn = true;

@@ -354,7 +354,41 @@ void CMainWnd::OnNotifyMoveValueChanged(TNotifyUI& msg) {
     dispatch::RunFamily(*this, families, msg);
 }
 
+namespace {
+
+// The lighting page's colour fields, of the lighting's colour and of the
+// music's: each applies its value when it loses the focus and when the user
+// presses Enter in it.
+const std::vector<NameRow>& ColourFields() {
+    static const std::vector<NameRow> rows = {
+        {{L"deng_edit_R"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnRedEdit(); }},
+        {{L"deng_edit_G"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnGreenEdit(); }},
+        {{L"deng_edit_B"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnBlueEdit(); }},
+        {{L"deng_audioedit_R"},
+         Needs::Always,
+         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnAudioEditColor(0); }},
+        {{L"deng_audioedit_G"},
+         Needs::Always,
+         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnAudioEditColor(1); }},
+        {{L"deng_audioedit_B"},
+         Needs::Always,
+         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnAudioEditColor(2); }},
+    };
+    return rows;
+}
+
+}  // namespace
+
+// The field keeps the focus: the focus leaving it later applies it again
+// only when its text changed since.
+void CMainWnd::OnNotifyReturn(TNotifyUI& msg) {
+    if (m_enteredField.Unchanged(msg.pSender)) return;
+    if (dispatch::RunChain(*this, ColourFields(), msg)) m_enteredField.Remember(msg.pSender);
+}
+
 void CMainWnd::OnNotifyKillFocus(TNotifyUI& msg) {
+    // A colour field left as Enter applied it has nothing new to apply.
+    if (!m_enteredField.TakeUnchanged(msg.pSender)) dispatch::RunChain(*this, ColourFields(), msg);
     static const std::vector<FamilyRow> families = {
         {L"plenta_DPI_edit_", Needs::Always, Bound::Any,
          [](CMainWnd& w, CCorvaneUSBDevice*, int n, TNotifyUI& m) {
@@ -368,7 +402,6 @@ void CMainWnd::OnNotifyKillFocus(TNotifyUI& msg) {
          [](CMainWnd& w, CCorvaneUSBDevice* p, int n, TNotifyUI&) { OperateCommitAndWrite(w, p, P::DpiEditLeft, n); }},
     };
     static const std::vector<NameRow> first = {
-        {{L"deng_edit_R"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnRedEdit(); }},
         {{L"frame_interval_time_edit"},
          Needs::Keyboard,
          [](CMainWnd& w, CCorvaneUSBDevice* p, int, TNotifyUI&) {
@@ -379,17 +412,6 @@ void CMainWnd::OnNotifyKillFocus(TNotifyUI& msg) {
         {{L"key_shake_edit"},
          Needs::Keyboard,
          [](CMainWnd& w, CCorvaneUSBDevice* p, int, TNotifyUI&) { OperateCommitAndWrite(w, p, P::KeyShakeEdit, 0); }},
-        {{L"deng_edit_G"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnGreenEdit(); }},
-        {{L"deng_edit_B"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnBlueEdit(); }},
-        {{L"deng_audioedit_R"},
-         Needs::Always,
-         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnAudioEditColor(0); }},
-        {{L"deng_audioedit_G"},
-         Needs::Always,
-         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnAudioEditColor(1); }},
-        {{L"deng_audioedit_B"},
-         Needs::Always,
-         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnAudioEditColor(2); }},
         {{L"keyset_keyboard_text_edit"},
          Needs::Always,
          [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) {

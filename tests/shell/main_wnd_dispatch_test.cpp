@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/utf8.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/resource_manager.h"
 #include "shell/controls/process_state.h"
 #include "tests/shell/dispatch_fixture.h"
@@ -200,13 +204,10 @@ std::vector<Row> AllRows() {
         // Focus.
         {L"killfocus", L"DPI_edit_4", kMouse, Then({"DpiEditLeft(4)"}, kCommitWrite)},
         {L"killfocus", L"DPI_edit_5", 0, {}},
-        {L"killfocus", L"deng_edit_R", 0, {"OnRedEdit()"}},
         {L"killfocus", L"frame_interval_time_edit", kKeyboard, {"FrameIntervalEdit(0)", "Write(0,0,1,1920x1080)"}},
-        {L"killfocus", L"deng_edit_G", 0, {"OnGreenEdit()"}},
-        {L"killfocus", L"deng_edit_B", 0, {"OnBlueEdit()"}},
-        {L"killfocus", L"deng_audioedit_R", 0, {"OnAudioEditColor(0)"}},
-        {L"killfocus", L"deng_audioedit_G", 0, {"OnAudioEditColor(1)"}},
-        {L"killfocus", L"deng_audioedit_B", 0, {"OnAudioEditColor(2)"}},
+        // Enter: the colour fields only (below).
+        {L"return", L"frame_interval_time_edit", 0, {}},
+        {L"return", L"macro_delay", 0, {}},
         {L"killfocus", L"bullet_x_eidt", 0, {"SaveBullet()"}},
         {L"killfocus", L"bullet_y_eidt", 0, {"SaveBullet()"}},
         {L"killfocus", L"bullet_delay_eidt", 0, {"SaveBullet()"}},
@@ -228,6 +229,17 @@ std::vector<Row> AllRows() {
           L"keyset_mousefire_interval_edit", L"keyset_mousefire_num_edit", L"keyset_macro_cycle_edit"}) {
         rows.push_back({L"killfocus", name, 0, {"ApplyKeyAssignment()"}});
     }
+    // The colour fields apply on leaving and on Enter alike.
+    const std::pair<const wchar_t*, const char*> colourFields[] = {
+        {L"deng_edit_R", "OnRedEdit()"},
+        {L"deng_edit_G", "OnGreenEdit()"},
+        {L"deng_edit_B", "OnBlueEdit()"},
+        {L"deng_audioedit_R", "OnAudioEditColor(0)"},
+        {L"deng_audioedit_G", "OnAudioEditColor(1)"},
+        {L"deng_audioedit_B", "OnAudioEditColor(2)"},
+    };
+    for (const wchar_t* type : {L"killfocus", L"return"})
+        for (const auto& [name, call] : colourFields) rows.push_back({type, name, 0, {call}});
     return rows;
 }
 
@@ -240,6 +252,47 @@ TEST_F(DispatchTest, EveryRowReachesItsOperationUnderItsDeviceCondition) {
             const bool acts = row.needs == 0 || row.needs == kind;
             EXPECT_EQ(wnd_->calls, acts ? row.calls : Calls{})
                 << win::ToUtf8(row.type) << " " << win::ToUtf8(row.name) << " with device kind " << kind;
+        }
+    }
+}
+
+// Enter applies a colour field, which keeps the focus; the focus leaving it
+// (or Enter again) applies it once more only when its text changed since.
+TEST_F(DispatchTest, AColourFieldIsAppliedAgainOnlyWhenItChangedSinceEnter) {
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> steps;  // notifications; "type": the user changes the text
+        int applies;
+    };
+    const Case cases[] = {
+        {"left", {L"killfocus"}, 1},
+        {"Enter", {L"return"}, 1},
+        {"Enter, left", {L"return", L"killfocus"}, 1},
+        {"Enter twice", {L"return", L"return"}, 1},
+        {"Enter, typed, left", {L"return", L"type", L"killfocus"}, 2},
+        {"Enter, typed, Enter, left", {L"return", L"type", L"return", L"killfocus"}, 2},
+        {"Enter, left, left again after a visit", {L"return", L"killfocus", L"killfocus"}, 2},
+    };
+    const struct {
+        const wchar_t* name;
+        const char* call;
+    } fields[] = {{L"deng_edit_G", "OnGreenEdit()"}, {L"deng_audioedit_B", "OnAudioEditColor(2)"}};
+    std::vector<std::unique_ptr<CEditUI>> edits;
+    for (const auto& field : fields) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(win::ToUtf8(field.name) + ": " + c.name);
+            UseDevice(kKeyboard);
+            wnd_->Clear();
+            CEditUI* edit = edits.emplace_back(std::make_unique<CEditUI>()).get();
+            edit->SetName(field.name);
+            edit->SetText(L"20");
+            for (const wchar_t* step : c.steps) {
+                if (std::wstring(step) == L"type")
+                    edit->SetText(L"200");
+                else
+                    SendFrom(edit, step);
+            }
+            EXPECT_EQ(std::count(wnd_->calls.begin(), wnd_->calls.end(), field.call), c.applies);
         }
     }
 }
