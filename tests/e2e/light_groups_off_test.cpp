@@ -3,12 +3,10 @@
 // on each direction leave the keyboard's block as it was, while a click on
 // the brightness beside them still reaches it.
 
-#include "tests/e2e/emulator_record.h"
-#include "tests/e2e/tavrik_session.h"
+#include "tests/e2e/keyboard_block_session.h"
 #include "tests/e2e/user_files.h"
 
 #include <optional>
-#include <regex>
 #include <string>
 
 namespace tavrik::test {
@@ -16,7 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint8_t kWriteParams = 0x06;
 constexpr int kStaticMode = 1;
 
 // A member of the selected profile's lighting record, or nothing.
@@ -27,25 +24,8 @@ std::optional<int> SavedMode() {
     return value.isInt() ? std::optional<int>(value.asInt()) : std::nullopt;
 }
 
-// The lighting the keyboard holds in its block of profile 0.
-struct Block {
-    int brightness = -1, speed = -1, direction = -1;
-};
-
-class LightGroupsOffTest : public TavrikSession {
+class LightGroupsOffTest : public KeyboardBlockSession {
 protected:
-    Block KeyboardBlock() {
-        Block b;
-        for (const std::string& line : EmulatorCommand("peek keyboard block 0", "block")) {
-            std::smatch m;
-            if (!std::regex_search(line, m, std::regex(R"( brightness (\d+) speedcode (\d+) direction (\d+) )")))
-                continue;
-            b.brightness = std::stoi(m[1]);
-            b.speed = std::stoi(m[2]);
-            b.direction = std::stoi(m[3]);
-        }
-        return b;
-    }
     // Clicks near one end of a control the page shows (0 the left end, 1 the right).
     void ClickEnd(const std::string& name, int end) {
         const auto c = WaitForControl(name, [](const ProbeControl& p) { return p.right > p.left; });
@@ -55,16 +35,8 @@ protected:
 };
 
 TEST_F(LightGroupsOffTest, InStaticTheSpeedAndTheDirectionAreOffAndTheirClicksWriteNothing) {
-    StartEmulator({"keyboard"});
-    StartOnTheKeyboardPage();
+    StartWithKeyboard();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Poll(
-        [&] {
-            return FindBracketed(CommandReports(EmulatorCommand("record keyboard"), "keyboard"), kWriteParams)
-                .has_value();
-        },
-        30s))
-        << Log("tavrik.log");
     // The keyboard goes to Static at brightness 4 itself; the page follows.
     ASSERT_EQ(EmulatorCommand("light keyboard " + std::to_string(kStaticMode) + " 4 2"),
               std::vector<std::string>{"ok"});
