@@ -64,8 +64,12 @@ private:
                 inotify_event event;
                 std::memcpy(&event, buffer + at, sizeof event);
                 const char* name = buffer + at + sizeof(inotify_event);
-                if (event.mask & (IN_Q_OVERFLOW | IN_IGNORED)) pending_ = true;
-                if (event.mask & IN_IGNORED) watching_ = false;
+                // The folder deleted (its watch ends with IN_IGNORED) or moved
+                // away (its watch would follow it, telling of a folder nobody
+                // lists): the watch ends, with a last signal so that the waiter
+                // lists what is there now and stops waiting for this watch.
+                if (event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_MOVE_SELF)) pending_ = true;
+                if (event.mask & (IN_IGNORED | IN_MOVE_SELF)) watching_ = false;
                 if (event.len > 0 && std::strncmp(name, prefix_.c_str(), prefix_.size()) == 0) pending_ = true;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
             }

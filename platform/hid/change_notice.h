@@ -35,13 +35,15 @@ private:
 // other names wake no waiter.
 class DeviceFolderWatch {
 public:
-    // Null when the folder cannot be watched.
+    // Null when the folder cannot be watched: it is not there, or the user's
+    // inotify instances or watches are used up.
     static std::unique_ptr<DeviceFolderWatch> Start(const std::filesystem::path& folder, std::string prefix);
     ~DeviceFolderWatch();
     DeviceFolderWatch(const DeviceFolderWatch&) = delete;
     DeviceFolderWatch& operator=(const DeviceFolderWatch&) = delete;
 
-    // Null once the folder itself went away (its watch ended).
+    // Null once the folder itself went away, deleted or moved elsewhere (its
+    // watch ended): a watch of the folder made in its place is a new one.
     win::HANDLE Handle() const;
 
 private:

@@ -83,6 +83,11 @@ HANDLE GetHidChangeNotice() {
     return backend ? backend->ChangeNotice() : nullptr;
 }
 
+BOOL RestartHidChangeNotice() {
+    auto backend = tavrik::hid::CurrentBackend();
+    return backend == nullptr || backend->RestartChangeNotice() ? TRUE : FALSE;
+}
+
 BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, void*, const GUID*, DWORD memberIndex, SP_DEVICE_INTERFACE_DATA* data) {
     auto info = detail::LookupAs<DevInfoSet>(set);
     if (!info || !data) {

@@ -73,6 +73,13 @@ BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
 // them again at its own pace. Ask again before each wait (the object
 // belongs to the HID layer and may change with it); never close it.
 HANDLE GetHidChangeNotice();
+// Sets the hot-plug notice up again where the HID layer's own could not
+// start or has ended (a watch whose folder went away); the caller says when,
+// as the layer keeps no clock. FALSE while it cannot be had (the user's
+// inotify instances or watches used up, no folder to watch); TRUE when there
+// is one, or when the layer's notice comes and goes by itself (the
+// emulator's connection), so that GetHidChangeNotice may still be null.
+BOOL RestartHidChangeNotice();
 
 inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;

@@ -98,6 +98,10 @@ public:
     // such notice: a caller then lists again at its own pace. Owned by the
     // backend; the caller asks again before every wait.
     virtual win::HANDLE ChangeNotice() { return nullptr; }
+    // Sets the notice up again when the backend's own could not start or
+    // has ended; false while it cannot be had. A backend whose notice comes
+    // and goes by itself has nothing to set up and says true.
+    virtual bool RestartChangeNotice() { return true; }
 };
 
 // The backend all calls use. By default it is chosen once from the

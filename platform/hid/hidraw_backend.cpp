@@ -272,16 +272,29 @@ bool StatDeviceFile(const fs::path& path, DeviceFile* out) {
 
 class HidrawBackend : public Backend {
 public:
-    HidrawBackend(fs::path sysRoot, fs::path devRoot, NodeOpener opener)
+    HidrawBackend(fs::path sysRoot, fs::path devRoot, NodeOpener opener, FolderWatchStarter startWatch)
         : sysRoot_(std::move(sysRoot)),
           devRoot_(std::move(devRoot)),
           opener_(std::move(opener)),
-          watch_(DeviceFolderWatch::Start(devRoot_, "hidraw")) {}
+          startWatch_(startWatch ? std::move(startWatch) : FolderWatchStarter(&DeviceFolderWatch::Start)),
+          watch_(startWatch_(devRoot_, kNodePrefix)) {}
 
     // A node comes with its device file and goes with it, and the rules that
     // give the user access change the file's attributes: the watch of the
     // device folder tells of all three.
-    win::HANDLE ChangeNotice() override { return watch_ ? watch_->Handle() : nullptr; }
+    win::HANDLE ChangeNotice() override {
+        std::lock_guard lock(watchMutex_);
+        return watch_ ? watch_->Handle() : nullptr;
+    }
+
+    // A watch that ended is replaced only once it ended, so a waiter never
+    // loses a watch that still tells it something.
+    bool RestartChangeNotice() override {
+        std::lock_guard lock(watchMutex_);
+        if (watch_ && watch_->Handle() != nullptr) return true;
+        watch_ = startWatch_(devRoot_, kNodePrefix);
+        return watch_ != nullptr;
+    }
 
     bool ListNodes(std::vector<std::shared_ptr<Node>>* nodes) override {
         std::error_code ec;
@@ -338,7 +351,10 @@ private:
     };
     fs::path sysRoot_;
     fs::path devRoot_;
+    static constexpr const char* kNodePrefix = "hidraw";
     NodeOpener opener_;
+    FolderWatchStarter startWatch_;
+    std::mutex watchMutex_;
     std::unique_ptr<DeviceFolderWatch> watch_;
     std::mutex mutex_;
     std::map<std::string, Entry> known_;
@@ -346,8 +362,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Backend> MakeHidrawBackend(const fs::path& sysRoot, const fs::path& devRoot, NodeOpener opener) {
-    return std::make_shared<HidrawBackend>(sysRoot, devRoot, std::move(opener));
+std::shared_ptr<Backend> MakeHidrawBackend(const fs::path& sysRoot, const fs::path& devRoot, NodeOpener opener,
+                                           FolderWatchStarter startWatch) {
+    return std::make_shared<HidrawBackend>(sysRoot, devRoot, std::move(opener), std::move(startWatch));
 }
 
 }  // namespace tavrik::hid

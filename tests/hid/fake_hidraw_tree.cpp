@@ -30,7 +30,30 @@ FakeHidrawTree::~FakeHidrawTree() {
 }
 
 std::shared_ptr<Backend> FakeHidrawTree::MakeBackend() {
-    return MakeHidrawBackend(sys_, dev_, [this](const fs::path& p) { return OpenNode(p); });
+    return MakeHidrawBackend(
+        sys_, dev_, [this](const fs::path& p) { return OpenNode(p); },
+        [this](const fs::path& folder, const std::string& prefix) { return StartWatch(folder, prefix); });
+}
+
+void FakeHidrawTree::RefuseWatches(bool refused) {
+    std::lock_guard lock(mutex_);
+    watchesRefused_ = refused;
+}
+
+int FakeHidrawTree::RefusedWatches() {
+    std::lock_guard lock(mutex_);
+    return refusedWatches_;
+}
+
+std::unique_ptr<DeviceFolderWatch> FakeHidrawTree::StartWatch(const fs::path& folder, const std::string& prefix) {
+    {
+        std::lock_guard lock(mutex_);
+        if (watchesRefused_) {
+            ++refusedWatches_;
+            return nullptr;
+        }
+    }
+    return DeviceFolderWatch::Start(folder, prefix);
 }
 
 void FakeHidrawTree::AddNode(const std::string& name, const std::string& hidId, const std::string& seq,
@@ -63,6 +86,14 @@ void FakeHidrawTree::RemoveClassEntry(const std::string& name) { fs::remove_all(
 
 void FakeHidrawTree::SetAccess(const std::string& name, bool granted) {
     fs::permissions(dev_ / name, granted ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+}
+
+void FakeHidrawTree::ReplaceDeviceFolder(FolderGone how) {
+    if (how == FolderGone::Deleted)
+        fs::remove_all(dev_);
+    else
+        fs::rename(dev_, dir_.Path() / ("dev.moved" + std::to_string(++foldersMoved_)));
+    fs::create_directories(dev_);
 }
 
 int FakeHidrawTree::OpenNode(const fs::path& device) {

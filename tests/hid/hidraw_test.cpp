@@ -217,15 +217,66 @@ TEST_F(FakeHidraw, TheDeviceFolderTellsOfNodesComingGoingAndGettingAccess) {
     }
 }
 
-TEST_F(FakeHidraw, WithoutItsDeviceFolderTheBackendGivesNoNotice) {
+// A watch that cannot start leaves the backend without a notice until it is
+// asked to start it again and it can: a device folder made at last, or a
+// user's inotify instances free again.
+TEST_F(FakeHidraw, AWatchThatCouldNotStartStartsWhenAskedOnceItCan) {
     tavrik::test::TempDir other;
-    EXPECT_EQ(MakeHidrawBackend(other.Path() / "sys", other.Path() / "missing")->ChangeNotice(), nullptr);
+    const fs::path missing = other.Path() / "dev";
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<Backend>()> make;
+        std::function<void()> allow;
+    } cases[] = {
+        {"no device folder", [&] { return MakeHidrawBackend(other.Path() / "sys", missing); },
+         [&] { fs::create_directories(missing); }},
+        {"the watches refused",
+         [&] {
+             tree.RefuseWatches(true);
+             return tree.MakeBackend();
+         },
+         [&] { tree.RefuseWatches(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<Backend> unwatched = c.make();
+        EXPECT_EQ(unwatched->ChangeNotice(), nullptr);
+        EXPECT_FALSE(unwatched->RestartChangeNotice());
+        EXPECT_EQ(unwatched->ChangeNotice(), nullptr);
+        c.allow();
+        EXPECT_TRUE(unwatched->RestartChangeNotice());
+        const win::HANDLE notice = unwatched->ChangeNotice();
+        ASSERT_NE(notice, nullptr);
+        // A watch that runs is kept as it is.
+        EXPECT_TRUE(unwatched->RestartChangeNotice());
+        EXPECT_EQ(unwatched->ChangeNotice(), notice);
+    }
+    EXPECT_EQ(tree.RefusedWatches(), 2);
+}
 
-    const win::HANDLE notice = backend->ChangeNotice();
-    ASSERT_NE(notice, nullptr);
-    fs::remove_all(tree.Dev());
-    EXPECT_TRUE(Signalled(notice, true));
-    EXPECT_EQ(backend->ChangeNotice(), nullptr);
+// The device folder deleted, or moved away (its watch would follow it), ends
+// the notice after a last signal; asked to start again, the backend watches
+// the folder made in its place.
+TEST_F(FakeHidraw, ADeviceFolderThatWentAwayEndsTheNoticeUntilTheNewOneIsWatched) {
+    for (const auto& gone : test::FakeHidrawTree::kFoldersGone) {
+        SCOPED_TRACE(gone.name);
+        const win::HANDLE notice = backend->ChangeNotice();
+        ASSERT_NE(notice, nullptr);
+        tree.ReplaceDeviceFolder(gone.how);
+        EXPECT_TRUE(Signalled(notice, true));
+        EXPECT_EQ(backend->ChangeNotice(), nullptr);
+        EXPECT_EQ(win::GetHidChangeNotice(), nullptr);
+
+        EXPECT_TRUE(win::RestartHidChangeNotice());
+        const win::HANDLE again = backend->ChangeNotice();
+        ASSERT_NE(again, nullptr);
+        AddNode("hidraw3", "0003:1234:5678", "0002", 0, 1, kConsumerNoIds);
+        EXPECT_TRUE(Signalled(again, true));
+        EXPECT_EQ(Paths().size(), 1u);
+        tree.RemoveDeviceFile("hidraw3");
+        tree.RemoveClassEntry("hidraw3");
+        EXPECT_TRUE(Signalled(again, true));
+    }
 }
 
 }  // namespace
