@@ -356,7 +356,7 @@ TEST_F(HidrawScanThreadTest, NodesComingGoingAndGivenAccessAreSeenByTheirNotices
 
     PlugKeyboard("hidraw3", "0001");
     ASSERT_TRUE(SeeCalls({"bound 0", "bound 1"}));
-    EXPECT_NE(window_->Slots()[0].devicePath.find(L"hidraw3&0001"), std::wstring::npos);
+    EXPECT_NE(window_->boundPaths[0].find(L"hidraw3&0001"), std::wstring::npos);
 
     // The kernel removes the device file first; the class entry follows.
     tree_.RemoveDeviceFile("hidraw3");
@@ -369,7 +369,7 @@ TEST_F(HidrawScanThreadTest, NodesComingGoingAndGivenAccessAreSeenByTheirNotices
     ASSERT_TRUE(mainwndtest::PumpUntil([&] { return tree_.RefusedOpens("hidraw3") > 0; }));
     tree_.SetAccess("hidraw3", true);
     ASSERT_TRUE(SeeCalls({"bound 0", "bound 1"}));
-    EXPECT_NE(window_->Slots()[0].devicePath.find(L"hidraw3&0002"), std::wstring::npos);
+    EXPECT_NE(window_->boundPaths[0].find(L"hidraw3&0002"), std::wstring::npos);
 }
 
 // A node no rule gives the user access to: tried every 40 ms for about a

@@ -73,6 +73,7 @@ CControlUI* DiscoveryWnd::CreateControl(LPCTSTR pstrClass) {
 
 win::LRESULT DiscoveryWnd::OnDeviceSlotAttached(int slot) {
     calls.push_back("bound " + std::to_string(slot));
+    boundPaths[slot] = Slots()[static_cast<size_t>(slot)].devicePath;
     return CMainWnd::OnDeviceSlotAttached(slot);
 }
 

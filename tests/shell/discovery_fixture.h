@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ public:
     int raised = 0;
     // WM_ACTIVATE_INSTANCE handled: the scan thread's first pass is over.
     int activations = 0;
+    // Each slot's device path as the window was told of its binding: read
+    // while the scan thread waits for the window, so that a test on the
+    // window's thread need not read the slots the scan thread writes.
+    std::map<int, std::wstring> boundPaths;
 
     void OnWindowInit() override;
     DuiLib::LRESULT HandleCustomMessage(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
