@@ -197,8 +197,3 @@ void DeviceScanPass(CMainWnd& window, DeviceScanRetries& left) {
     }
     if (listed) EndListing(device);
 }
-
-void DeviceScanPass(CMainWnd& window) {
-    DeviceScanRetries left;
-    DeviceScanPass(window, left);
-}

@@ -31,7 +31,5 @@ void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace
 // One pass of presence check, enumeration and claim (runs on the scan
 // thread). `left` gets what it left to try again soon: a supported interface
 // that could not be opened, a slot whose binding failed (by their paths), a
-// listing that failed (an empty path). Without `left`, the next pass tries
-// them again.
+// listing that failed (an empty path).
 void DeviceScanPass(CMainWnd& window, DeviceScanRetries& left);
-void DeviceScanPass(CMainWnd& window);

@@ -8,7 +8,6 @@
 #include "platform/files/folders.h"
 #include "platform/os/message_queue.h"
 #include "platform/os/messages.h"
-#include "shell/main/device_scan_thread.h"
 #include "shell/controls/process_state.h"
 #include "tests/shell/main_wnd_fixture.h"
 #include "tests/support/wait_bound.h"
@@ -90,7 +89,7 @@ void DeviceCommandsTest::OpenWindow() {
 CountingKeyboard* DeviceCommandsTest::ConnectKeyboard() {
     OpenWindow();
     device_ = &sim_.Plug(ProductKind::KeyboardCable);
-    DeviceScanPass(*commands_);
+    ScanPass(*commands_);
     // The entry's connect timer runs the keyboard's connect sequence, which
     // ends with its first block write.
     if (!PumpFor([&] { return !device_->Requests(CMD_WRITE_PARAMS).empty(); }, 10000)) return nullptr;

@@ -143,7 +143,10 @@ DiscoveryWnd* DiscoveryTest::Open() {
     return window_;
 }
 
-void DiscoveryTest::ScanPass() { DeviceScanPass(*window_); }
+void DiscoveryTest::ScanPass(CMainWnd& window) {
+    DeviceScanRetries left;
+    DeviceScanPass(window, left);
+}
 
 CCorvaneUSBDevice* DiscoveryTest::BindWithoutClocks(DiscoveryWnd* wnd) {
     window_ = wnd;

@@ -91,7 +91,10 @@ protected:
     DiscoveryWnd* Open();
     // Destroys the window (TearDown does it too).
     void CloseWindow();
-    void ScanPass();
+    // One pass of the scan over the window (this test's own by default);
+    // what it left to try again is dropped, as the next pass tries it anyway.
+    void ScanPass() { ScanPass(*window_); }
+    static void ScanPass(CMainWnd& window);
     // Takes `wnd` as the window and shows it, binds the plugged devices in
     // one scan pass and stops the entries' clocks, so that the test connects
     // the page itself. The current page (its channel's time-outs short), or

@@ -12,7 +12,6 @@
 #include "link/device_packet.h"
 #include "platform/os/messages.h"
 #include "platform/ui/virtual_keys.h"
-#include "shell/main/device_scan_thread.h"
 #include "tests/shell/device_commands_fixture.h"
 
 namespace commandstest {
@@ -58,7 +57,7 @@ protected:
     CCorvaneUSBDevice* Connect(ProductKind kind) {
         OpenWindow();
         device_ = &sim_.Plug(kind);
-        DeviceScanPass(*commands_);
+        ScanPass(*commands_);
         CCorvaneUSBDevice* page = nullptr;
         const bool connected = PumpFor(
             [&] {

@@ -12,7 +12,6 @@
 #include "link/keyboard_profiledata.h"
 #include "link/sync_light_state.h"
 #include "shell/main/color_edit_value.h"
-#include "shell/main/device_scan_thread.h"
 #include "shell/main/sync_light_modes.h"
 #include "tests/shell/device_commands_fixture.h"
 #include "tests/shell/main_wnd_fixture.h"
@@ -332,7 +331,7 @@ TEST_F(LightingCommandsTest, WithoutACurrentDeviceNothingIsWritten) {
     ASSERT_NE(ConnectKeyboard(), nullptr);
     SetBaseline(Baseline(), 1);
     device_->Unplug();
-    DeviceScanPass(*commands_);
+    ScanPass(*commands_);
     ASSERT_TRUE(PumpFor([&] { return commands_->GetCurrentDevice() == nullptr; }, 10000));
     commands_->OnLightModeSelected();
     commands_->OnBrightnessChanged();
