@@ -1,10 +1,10 @@
 #include "shell/main/device_scan_thread.h"
 
 #include "link/registered_messages.h"
-#include "platform/hid/hid_api.h"
 #include "platform/os/event.h"
 #include "platform/os/message_queue.h"
 #include "platform/os/thread.h"
+#include "shell/main/device_scan_notice.h"
 #include "shell/main/main_wnd.h"
 #include "shell/controls/process_state.h"
 
@@ -19,10 +19,10 @@ void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace
     constexpr win::DWORD kStopLookMs = 1;
     bool firstPass = true;
     DeviceScanBackoff backoff(pace);
+    DeviceScanNotice notices(pace);
     DeviceScanRetries left;
     for (;;) {
-        // Asked before every wait: the HID layer may have gained or lost its notice.
-        const win::HANDLE notice = win::GetHidChangeNotice();
+        const win::HANDLE notice = notices.Current();
         win::DWORD waitMs = kStopLookMs;
         // Only a wait as long as the backoff's delay moves the backoff on.
         bool backingOff = false;
@@ -45,6 +45,7 @@ void RunDeviceScan(CMainWnd& window, win::HANDLE stopEvent, const DeviceScanPace
         if (result == win::WAIT_FAILED && win::WaitForSingleObject(stopEvent, 0) != win::WAIT_TIMEOUT) break;
         if (result == win::WAIT_OBJECT_0 + 1) backoff.StartOver();
         if (result == win::WAIT_TIMEOUT && backingOff) backoff.Waited();
+        if (result == win::WAIT_TIMEOUT && notice == nullptr) notices.WaitedWithout(waitMs);
         DeviceScanPass(window, left);
         backoff.Passed(left);
         if (firstPass) {

@@ -6,7 +6,8 @@
 // changed; after its first pass it posts WM_ACTIVATE_INSTANCE, which shows
 // the main window. A pass that left an interface to try again brings the
 // next pass after the scan's pace (40 ms at first, then backing off: see
-// device_scan_pace.h), and so does a HID layer without notices (always 40 ms).
+// device_scan_pace.h), and so does a HID layer without notices (always 40 ms;
+// its notice is set up again at every bound: see device_scan_notice.h).
 
 #include <functional>
 

@@ -13,12 +13,16 @@
 
 #include <atomic>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <span>
 #include <string>
 #include <thread>
 
 #include "link/base/product_ids.h"
+#include "link/debug_log.h"
+#include "platform/files/folders.h"
 #include "platform/hid/hid_api.h"
 #include "platform/os/event.h"
 #include "platform/os/handle.h"
@@ -77,6 +81,27 @@ size_t PassesWithin(std::span<const Wait> waits, win::DWORD ms) {
 // Whether the tries have slowed to the bound: the last wait was that long.
 bool AtBound(const std::vector<Wait>& waits) {
     return !waits.empty() && waits.back().ms == DeviceScanPace{}.noticeBoundMs;
+}
+
+// The first wait from `first` on as long as the bound: the scan had its
+// notice again. waits.size() when none was.
+size_t FirstAtBoundFrom(const std::vector<Wait>& waits, size_t first) {
+    size_t i = first;
+    while (i < waits.size() && waits[i].ms != DeviceScanPace{}.noticeBoundMs) ++i;
+    return i;
+}
+
+// Checks that the waits between two tries to set up the notice, none of
+// which a notice ended, filled the bound and no more.
+void ExpectTriedAgainAtTheBound(std::span<const Wait> between) {
+    ASSERT_FALSE(between.empty());
+    win::DWORD ms = 0;
+    for (const Wait& wait : between) {
+        EXPECT_FALSE(wait.noticed);
+        ms += wait.ms;
+    }
+    EXPECT_GE(ms, DeviceScanPace{}.noticeBoundMs);
+    EXPECT_LT(ms - between.back().ms, DeviceScanPace{}.noticeBoundMs);
 }
 
 // The first wait after the last one a notice ended.
@@ -370,6 +395,89 @@ TEST_F(HidrawScanThreadTest, NodesComingGoingAndGivenAccessAreSeenByTheirNotices
     tree_.SetAccess("hidraw3", true);
     ASSERT_TRUE(SeeCalls({"bound 0", "bound 1"}));
     EXPECT_NE(window_->boundPaths[0].find(L"hidraw3&0002"), std::wstring::npos);
+}
+
+// The device folder deleted or moved away, and a new one made in its place:
+// the watch ends with a last notice, the scan lists at its quick pace, sets
+// the watch up again at its bound and is quiet again, and a plug into the
+// new folder is seen by its notice.
+TEST_F(HidrawScanThreadTest, ADeviceFolderMadeAnewIsWatchedAgainAtTheBound) {
+    for (const auto& gone : tavrik::hid::test::FakeHidrawTree::kFoldersGone) {
+        SCOPED_TRACE(gone.name);
+        Open();
+        size_t goneAt = 0;
+        size_t pluggedAt = 0;
+        const std::vector<Wait> waits = RunScripted(140, [&](const std::vector<Wait>& sofar) {
+            if (goneAt == 0 && AtBound(sofar)) {
+                tree_.ReplaceDeviceFolder(gone.how);
+                goneAt = sofar.size();
+            } else if (goneAt > 0 && pluggedAt == 0 && sofar.size() > goneAt + 1 && AtBound(sofar)) {
+                PlugKeyboard("hidraw3", "0001");
+                pluggedAt = sofar.size();
+            }
+        });
+        ASSERT_GT(goneAt, 0u);
+        EXPECT_TRUE(waits[goneAt].noticed) << "the watch's last notice";
+        const size_t back = FirstAtBoundFrom(waits, goneAt + 1);
+        ASSERT_LT(back, waits.size()) << "the scan never waited for a notice again";
+        ExpectTriedAgainAtTheBound(std::span(waits).subspan(goneAt + 1, back - (goneAt + 1)));
+        ASSERT_EQ(pluggedAt, back + 1);
+        EXPECT_TRUE(waits[pluggedAt].noticed) << "the plug was found without its notice";
+        EXPECT_EQ(window_->BoundAndLost(), (Calls{"bound 1", "bound 0"}));
+        for (size_t i = pluggedAt + 1; i < waits.size(); ++i)
+            EXPECT_EQ(waits[i].ms, DeviceScanPace{}.noticeBoundMs) << "wait " << i;
+        CloseWindow();
+        tree_.RemoveDeviceFile("hidraw3");
+        tree_.RemoveClassEntry("hidraw3");
+    }
+}
+
+// The watch cannot be set up (the user's inotify instances used up): the
+// program's log says so once, the scan lists at its quick pace and tries the
+// watch again at every bound; once it can be had, the scan is quiet again and
+// a plug is seen by its notice.
+TEST_F(HidrawScanThreadTest, AWatchThatCannotStartIsLoggedOnceAndTriedAgainAtTheBound) {
+    tree_.RefuseWatches(true);
+    backend_ = tree_.MakeBackend();
+    tavrik::hid::SetBackend(backend_);
+    const std::filesystem::path log = win::ToFsPath(DebugLogPath());
+    std::filesystem::create_directories(log.parent_path());
+    Open();
+    // Refused at the backend's start, then by the scan: at its start and at
+    // two bounds.
+    constexpr int kRefused = 4;
+    std::vector<size_t> triedAt;
+    size_t allowedAt = 0;
+    size_t pluggedAt = 0;
+    const std::vector<Wait> waits = RunScripted(400, [&](const std::vector<Wait>& sofar) {
+        if (tree_.RefusedWatches() > 1 + static_cast<int>(triedAt.size())) triedAt.push_back(sofar.size());
+        if (allowedAt == 0 && tree_.RefusedWatches() == kRefused) {
+            tree_.RefuseWatches(false);
+            allowedAt = sofar.size();
+        } else if (allowedAt > 0 && pluggedAt == 0 && AtBound(sofar)) {
+            PlugKeyboard("hidraw3", "0001");
+            pluggedAt = sofar.size();
+        }
+    });
+    ASSERT_EQ(triedAt.size(), static_cast<size_t>(kRefused - 1));
+    EXPECT_EQ(tree_.RefusedWatches(), kRefused);
+    EXPECT_EQ(triedAt[0], 0u) << "tried at the scan's start";
+    for (size_t i = 1; i < triedAt.size(); ++i)
+        ExpectTriedAgainAtTheBound(std::span(waits).subspan(triedAt[i - 1], triedAt[i] - triedAt[i - 1]));
+    const size_t back = FirstAtBoundFrom(waits, allowedAt);
+    ASSERT_LT(back, waits.size()) << "the scan never waited for a notice";
+    ExpectTriedAgainAtTheBound(std::span(waits).subspan(allowedAt, back - allowedAt));
+    ASSERT_EQ(pluggedAt, back + 1);
+    EXPECT_TRUE(waits[pluggedAt].noticed) << "the plug was found without its notice";
+    EXPECT_EQ(window_->BoundAndLost(), (Calls{"bound 1", "bound 0"}));
+
+    std::ifstream in(log, std::ios::binary);
+    std::vector<std::string> scanLines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("device scan: ") != std::string::npos) scanLines.push_back(line);
+    ASSERT_EQ(scanLines.size(), 2u);
+    EXPECT_NE(scanLines[0].find("cannot be set up"), std::string::npos) << scanLines[0];
+    EXPECT_NE(scanLines[1].find("set up again"), std::string::npos) << scanLines[1];
 }
 
 // A node no rule gives the user access to: tried every 40 ms for about a
