@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "link/device_blocks.h"
 #include "link/hid_device.h"
@@ -135,6 +136,10 @@ public:
         GiveWay(const GiveWay&) = delete;
         GiveWay& operator=(const GiveWay&) = delete;
 
+        // The device's answers (Answers) as the thread gave the channel up,
+        // before whoever wanted it could send; none while it keeps it.
+        std::optional<uint32_t> GivenUpAt() const;
+
     private:
         CDeviceProtocol& channel_;
     };
@@ -197,6 +202,7 @@ private:
     win::HANDLE m_wayCancel = nullptr;  // its I/O cancel event while a GiveWay lives
     bool m_wayLate = false;             // it waits for a late reply
     bool m_wayGiven = false;            // it gave the channel up
+    uint32_t m_wayGivenAt = 0;          // the answers counted then
     int32_t m_claims = 0;
 
     bool GivingWay() const;

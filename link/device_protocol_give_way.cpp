@@ -34,6 +34,12 @@ CDeviceProtocol::GiveWay::~GiveWay() {
     if (given) win::ResetThreadCancel();
 }
 
+std::optional<uint32_t> CDeviceProtocol::GiveWay::GivenUpAt() const {
+    std::lock_guard<std::mutex> lock(channel_.m_wayLock);
+    if (!channel_.m_wayGiven) return std::nullopt;
+    return channel_.m_wayGivenAt;
+}
+
 CDeviceProtocol::Claim::Claim(CDeviceProtocol& channel) : channel_(&channel) {
     if (channel.GivingWay()) {
         channel_ = nullptr;
@@ -61,6 +67,8 @@ void CDeviceProtocol::GiveUpLocked() {
     if (m_wayGiven || m_wayCancel == nullptr) return;
     m_wayGiven = true;
     m_wayLate = false;
+    // Its transaction still holds the I/O lock: no other has been answered.
+    m_wayGivenAt = Answers();
     // Manual-reset and the giving thread's own: its wait ends now, and its
     // later reads and writes end at once.
     win::SetEvent(m_wayCancel);

@@ -19,7 +19,7 @@ ArrivalKeyWrite::Begun ArrivalKeyWrite::Start(KeysBehindMark& mark, Write write,
     over_ = std::move(over);
     if (worker_.Start(this, &Run)) return Begun::kStarted;
     // No thread: the write runs here, with the waits of one the user asked for.
-    RunWrite();
+    RunWrite(nullptr);
     return Begun::kStarted;
 }
 
@@ -27,21 +27,22 @@ win::DWORD ArrivalKeyWrite::Run(void* parameter) {
     auto& self = *static_cast<ArrivalKeyWrite*>(static_cast<win::WorkerParam*>(parameter)->owner);
     {
         const CDeviceProtocol::GiveWay way(self.channel_);
-        self.RunWrite();
+        self.RunWrite(&way);
     }
     return 0;
 }
 
-void ArrivalKeyWrite::RunWrite() {
+void ArrivalKeyWrite::RunWrite(const CDeviceProtocol::GiveWay* way) {
     {
         const std::unique_lock<std::mutex> writing = Exclusive();
         const KeyWriteResult result = write_();
+        // Counted as the write let go of the channel, not as the UI thread
+        // ends it: what the device answers after (the command it gave way
+        // to among them) is an answer since.
+        const std::optional<uint32_t> givenUpAt = way ? way->GivenUpAt() : std::nullopt;
         std::lock_guard<std::mutex> lock(resultLock_);
         result_ = result;
-        // Counted before the next write of keys goes out, not as the UI
-        // thread ends this one: what the device answers after is an answer
-        // since.
-        answersAtEnd_ = channel_.Answers();
+        answersAtEnd_ = givenUpAt.value_or(channel_.Answers());
     }
     if (over_) over_();
 }

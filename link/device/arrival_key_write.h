@@ -20,10 +20,9 @@
 #include <optional>
 
 #include "link/device/key_write.h"
+#include "link/device_protocol.h"
 #include "link/device/scoped_key_write.h"
 #include "link/page_worker.h"
-
-class CDeviceProtocol;
 
 class ArrivalKeyWrite {
 public:
@@ -67,8 +66,9 @@ public:
 
 private:
     static win::DWORD Run(void* parameter);
-    // The write itself, on whichever thread runs it; the result is kept for End.
-    void RunWrite();
+    // The write itself, on whichever thread runs it, giving way under `way`
+    // when given; the result is kept for End.
+    void RunWrite(const CDeviceProtocol::GiveWay* way);
 
     CDeviceProtocol& channel_;
     PageWorker worker_;

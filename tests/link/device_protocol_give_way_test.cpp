@@ -49,6 +49,7 @@ struct Giving {
     int32_t write = -1;
     int32_t after = -1;       // its next transaction, still giving way
     int32_t afterScope = -1;  // the same thread's once the GiveWay ended
+    std::optional<uint32_t> givenUpAt;
 };
 
 // One device on one channel, its replies waited for endlessly.
@@ -66,6 +67,7 @@ struct Connected {
                 const CDeviceProtocol::GiveWay way(channel);
                 seen.write = channel.WriteParamBlock(block.data(), uint32_t(block.size()), 0);
                 seen.after = channel.BeginSession();
+                seen.givenUpAt = way.GivenUpAt();
             }
             seen.afterScope = channel.EndSession();
             return seen;
@@ -117,6 +119,9 @@ TEST_P(GiveWayTest, ALateReplyIsGivenUpToTheThreadThatWantsTheChannel) {
         EXPECT_EQ(link.device.Requests(CMD_LIGHT_ON).size(), 1u);
         EXPECT_EQ(seen.afterScope, PROTOCOL_OK);
         EXPECT_FALSE(link.channel.IsBusy());
+        // Counted before the command it gave way to was answered.
+        EXPECT_EQ(seen.givenUpAt, std::optional<uint32_t>(0u));
+        EXPECT_EQ(link.channel.Answers(), 2u);
     }
 }
 
@@ -139,6 +144,7 @@ TEST_P(GiveWayTest, ADeviceThatAnswersIsNeverCutOff) {
     const Giving seen = giving.get();
     EXPECT_EQ(seen.write, PROTOCOL_OK);
     EXPECT_EQ(seen.after, PROTOCOL_OK);
+    EXPECT_EQ(seen.givenUpAt, std::nullopt);
     EXPECT_GT(answered.load(), 0);
     std::vector<uint8_t> held;
     {

@@ -235,7 +235,9 @@ TEST_P(KeysOnArrivalUnanswered, AUsersSaveDuringTheArrivalsWriteDecidesTheMark) 
         // The device's key names the macro by its place in the table written
         // with it: what it plays tells the macro.
         const Plays* const macros[] = {&m0_, &m1_, &m2_};
-        if (!c.saveRefused) EXPECT_EQ(DevicePlays(s).events, macros[macro]->events);
+        if (!c.saveRefused) {
+            EXPECT_EQ(DevicePlays(s).events, macros[macro]->events);
+        }
 
         // The device has the keys again for the next case.
         device_->SetCommandHook(nullptr);
