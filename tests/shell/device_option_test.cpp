@@ -185,10 +185,15 @@ TEST_F(DeviceOptionTest, ReceiverChain) {
     EXPECT_FALSE(entry->IsShown());
     EXPECT_EQ(window_->GetCurrentDevice(), nullptr);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kOnlineCheckMs);
+    // The power is read by the status timer, which waits for an arrival's
+    // write of keys, not by the online check.
     receiver.SetLinked(true);
     const int polled = page->polled;
     entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
     EXPECT_TRUE(entry->IsShown());
+    EXPECT_EQ(page->polled, polled);
+    EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kFirstStatusMs);
+    entry->DeviceTimerProc(TIMER_OPTION_STATUS);
     EXPECT_EQ(page->polled, polled + 1);
 
     // Unplugged: the online check ends with the channel.
