@@ -47,7 +47,7 @@ void ArrivalKeyWrite::RunWrite(const CDeviceProtocol::GiveWay* way) {
     if (over_) over_();
 }
 
-std::optional<KeysWritten> ArrivalKeyWrite::End() {
+std::optional<ArrivalKeyWrite::Ended> ArrivalKeyWrite::End() {
     std::optional<KeyWriteResult> result;
     uint32_t answers = 0;
     {
@@ -62,11 +62,11 @@ std::optional<KeysWritten> ArrivalKeyWrite::End() {
     write_ = nullptr;
     over_ = nullptr;
     if (result->Unanswered()) unansweredAt_ = answers;
-    std::optional<KeysWritten> written;
+    Ended ended;
     // Unless the user's keys reached the device after these: the mark is theirs.
-    if (!std::exchange(overtaken_, false) && mark_) written = mark_->End(*result);
+    if (!std::exchange(overtaken_, false) && mark_) ended.written = mark_->End(*result);
     mark_.reset();
-    return written;
+    return ended;
 }
 
 void ArrivalKeyWrite::Stop() {

@@ -46,11 +46,14 @@ public:
     Begun Start(KeysBehindMark& mark, Write write, std::function<void()> over);
     // UI thread: a write was started and not yet ended.
     bool Running() const { return started_; }
-    // UI thread, once the write is over: the mark ends as the write went and
-    // the outcome is given for the user to be told; nothing while it runs or
-    // when none was started, and nothing (the mark left alone) when a write
-    // the user asked for overtook it.
-    std::optional<KeysWritten> End();
+    // An ended write: how the mark ended, for the user to be told; nothing
+    // (the mark left alone) when a write the user asked for overtook it.
+    struct Ended {
+        std::optional<KeysWritten> written;
+    };
+    // UI thread, once the write is over: the mark ends as the write went.
+    // Nothing while it runs or when none was started.
+    std::optional<Ended> End();
     // UI thread: a write under way has its waits cancelled and is waited for;
     // its result is dropped and the mark stays set, as the device may hold
     // anything then. The write's owner calls it before anything the write

@@ -508,10 +508,9 @@ void CCorvaneUSBDevice::WriteKeysOnArrival() {
         DeviceTrace(L"device %ls: keys held until the device answers", m_sDeviceName.GetData());
 }
 void CCorvaneUSBDevice::EndArrivalKeyWrite() {
-    if (!m_arrivalWrite.Running()) return;
-    const std::optional<KeysWritten> written = m_arrivalWrite.End();
-    if (m_arrivalWrite.Running()) return;
-    if (written) m_keyRepair = written;
+    const std::optional<ArrivalKeyWrite::Ended> ended = m_arrivalWrite.End();
+    if (!ended) return;
+    if (ended->written) m_keyRepair = ended->written;
     if (m_pDeviceOption) m_pDeviceOption->PostKeysWritten();
 }
 std::optional<KeysWritten> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }
