@@ -23,8 +23,9 @@ program's own, whose /sys/class/hidraw entries are fakes and their /dev files
 sockets), with a keyboard node that can never be opened, and with five nodes
 of other makers' devices such as a laptop has (touchpad, webcam, another
 maker's receiver, hotkeys) and no supported device. Then the time a replug
-takes: from the emulator's "plug mouse" to the scan's "slot 4 bound" in the
-program's trace, --replugs times, each on a program started for it and hidden
+takes: from the emulator's "unplug mouse" to the scan's "slot 4 lost", and
+from its "plug mouse" to the scan's "slot 4 bound" in the program's trace,
+--replugs times, each on a program started for it and hidden
 (with TAVRIK_DEBUG=1 for the trace), the builds taking turns replug by replug.
 
 Threads are shown by name: "UI" is the main thread, "device scan" the scan,
@@ -283,39 +284,47 @@ def measure_set(binary_dir, desktop, folder, key, seconds, spot):
 
 
 def measure_replug(binary_dir, desktop, folder, spot):
-    """Milliseconds from the emulator's plug to the scan's binding of the
-    mouse's slot, one replug of a program started for it and hidden; None
-    when the slot was not bound within 10 s."""
+    """Milliseconds from the emulator's unplug to the scan's loss of the
+    mouse's slot, and from its plug to the slot's binding, one replug of a
+    program started for it and hidden; each None when it did not come within
+    10 s."""
     emulator = Emulator(binary_dir, desktop.env, folder, ["keyboard", "mouse", "mousepad"], [])
-    took = None
+    lost_after = bound_after = None
     try:
         proc, window, log_path = start_program(binary_dir, desktop, fresh_home(folder), emulator.socket, debug=True)
         try:
-            bound = re.compile(r"scan: slot 4 bound to")
+            def counter(pattern):
+                found = re.compile(pattern)
 
-            def bindings():
-                with open(log_path, errors="replace") as f:
-                    return len(bound.findall(f.read()))
+                def count():
+                    with open(log_path, errors="replace") as f:
+                        return len(found.findall(f.read()))
+                return count
+
+            bindings = counter(r"scan: slot 4 bound to")
+            losses = counter(r"scan: slot 4 lost")
+
+            def timed(command, count):
+                before = count()
+                start = time.monotonic()
+                emulator.run(command)
+                end = time.monotonic() + 10
+                while count() == before and time.monotonic() < end:
+                    time.sleep(0.001)
+                return 1000 * (time.monotonic() - start) if count() > before else None
 
             if not wait_for(lambda: bindings() >= 1, 30):
                 raise RuntimeError("the mouse was never bound")
             hide(desktop, window, spot)
             time.sleep(2)
-            emulator.run("unplug mouse")
+            lost_after = timed("unplug mouse", losses)
             time.sleep(1)
-            before = bindings()
-            start = time.monotonic()
-            emulator.run("plug mouse")
-            end = time.monotonic() + 10
-            while bindings() == before and time.monotonic() < end:
-                time.sleep(0.001)
-            if bindings() > before:
-                took = 1000 * (time.monotonic() - start)
+            bound_after = timed("plug mouse", bindings)
         finally:
             stop_all([proc])
     finally:
         emulator.close()
-    return took
+    return lost_after, bound_after
 
 
 def main():
@@ -333,7 +342,7 @@ def main():
     keys = [k for k in list(DEVICE_SETS) + ([] if "--no-hidraw" in sys.argv else ["hidraw", "shut", "foreign"])
             if not only or k == only]
     samples = {}  # (key, state) -> per build: list of groups
-    replug_times = [[] for _ in builds]  # per build: ms, or None for a replug never bound
+    replug_times = [[] for _ in builds]  # per build: (unplug, plug) ms, each None when never seen
     with private_desktop("tavrik-scan-", 1.0, "--no-wm" not in sys.argv) as (folder, desktop):
         spot = close_spot(binary_dirs[0], desktop, folder)
         for _ in range(rounds):
@@ -373,15 +382,17 @@ def main():
             print(f"{labels[key] if group == 'all' else '':32} {state if group == 'all' else '':7} {group:12} "
                   + " ".join(figures) + f"   {goal}")
     if any(replug_times):
-        print("replug of the mouse, plug to slot bound (hidden; the builds in turns, a program started for each):")
-        for index, tries in enumerate(replug_times):
-            times = [t for t in tries if t is not None]
-            missed = f", {len(tries) - len(times)} not bound within 10 s" if len(times) < len(tries) else ""
-            if times:
-                print(f"  build {index + 1}: median {median(times):.0f} ms, min {min(times):.0f}, "
-                      f"max {max(times):.0f} ({len(times)} replugs{missed})")
-            else:
-                print(f"  build {index + 1}: never bound")
+        print("replug of the mouse (hidden; the builds in turns, a program started for each):")
+        for step, name, seen in ((0, "unplug to slot lost", "lost"), (1, "plug to slot bound", "bound")):
+            print(f" {name}:")
+            for index, tries in enumerate(replug_times):
+                times = [t[step] for t in tries if t[step] is not None]
+                missed = f", {len(tries) - len(times)} not {seen} within 10 s" if len(times) < len(tries) else ""
+                if times:
+                    print(f"  build {index + 1}: median {median(times):.1f} ms, min {min(times):.1f}, "
+                          f"max {max(times):.1f} ({len(times)} replugs{missed})")
+                else:
+                    print(f"  build {index + 1}: never {seen}")
     return 0
 
 
