@@ -34,6 +34,15 @@ function(tavrik_apply_sanitizers)
   add_link_options("$<${on}:${link_flags}>")
 endfunction()
 
+# tavrik_thread_sanitizer_suppressions(target): a program of a
+# thread-sanitizer build gets the suppressions of the system libraries'
+# own reports (platform/os/tsan_suppressions.cpp).
+function(tavrik_thread_sanitizer_suppressions target)
+  if(TAVRIK_TSAN)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:tavrik_tsan_suppressions>)
+  endif()
+endfunction()
+
 # tavrik_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # One static library per source folder; headers are included by their path
 # from the project root ("platform/os/event.h").
@@ -89,6 +98,7 @@ function(tavrik_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavrik_test_support GTest::gtest GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TAVRIK_TEST_PROGRAMS ${name})
+  tavrik_thread_sanitizer_suppressions(${name})
   tavrik_test_precompiled_headers(${name})
   math(EXPR discovery_timeout "60 * ${TAVRIK_TEST_TIME_SCALE}")
   gtest_discover_tests(${name}
@@ -167,6 +177,7 @@ function(tavrik_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  tavrik_thread_sanitizer_suppressions(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

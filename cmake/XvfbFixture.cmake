@@ -72,6 +72,7 @@ function(tavrik_xvfb_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavrik_test_support GTest::gtest GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TAVRIK_TEST_PROGRAMS ${name})
+  tavrik_thread_sanitizer_suppressions(${name})
   tavrik_test_precompiled_headers(${name})
   math(EXPR discovery_timeout "60 * ${TAVRIK_TEST_TIME_SCALE}")
   gtest_discover_tests(${name}

@@ -57,34 +57,6 @@ private:
 
 }  // namespace
 
-#if defined(__SANITIZE_THREAD__)
-#define TAVRIK_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define TAVRIK_THREAD_SANITIZER 1
-#endif
-#endif
-
-#ifdef TAVRIK_THREAD_SANITIZER
-// The thread sanitizer asks for this at its start. The system libraries that
-// the program calls are not built with the sanitizer, so it cannot see how
-// they guard what their own threads share: the font and text layout caches
-// the skinned windows draw with, the sound server client's main loop, the
-// video decoder's buffers and the image library's mutexes (taken in either
-// order by its own code). Their reports are not the program's, and would
-// hide the ones that are.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libfontconfig.so\n"
-           "race:libfontconfig.so\n"
-           "race:libpangoft2-1.0.so\n"
-           "race:libpango-1.0.so\n"
-           "race:libglib-2.0.so\n"
-           "race:libpulsecommon\n"
-           "race:libavutil.so\n"
-           "deadlock:libgdal.so\n";
-}
-#endif
-
 // Every test process runs inside its own temporary home, so even a test that
 // forgets to ask for one never touches the real user's settings; and each
 // test inside one of its own.
