@@ -38,6 +38,7 @@ CCorvaneHS6533Device::CCorvaneHS6533Device()
 }
 
 CCorvaneHS6533Device::~CCorvaneHS6533Device() {
+    StopOwnWork();
     StopLightThread();
     CloseEventChannel();
 }

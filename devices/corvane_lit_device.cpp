@@ -22,6 +22,7 @@ CCorvaneLitDevice::CCorvaneLitDevice(int deviceType, LitEffectShape shape, const
 
 // The threads use the page: they end before any of it goes.
 CCorvaneLitDevice::~CCorvaneLitDevice() {
+    StopOwnWork();
     StopLightThread();
     CloseEventChannel();
     StopWorker(m_listener, win::kListenerStopBoundMs, "event listener", true);
@@ -138,18 +139,27 @@ void CCorvaneLitDevice::NoteModeChange() {
     m_effects.SeedRing();
 }
 
-int CCorvaneLitDevice::ReadProfileBlock(int* profile) {
+int CCorvaneLitDevice::ReadProfileBlock(int* profile) { return TakeLightBlock(ReadLightBlock(), profile); }
+
+CCorvaneLitDevice::LightBlockRead CCorvaneLitDevice::ReadLightBlock() {
     m_commandChannel.SetSyncFlag(0);
-    if (!m_commandChannel.IsOpen()) return 0;
+    LightBlockRead read;
+    if (!m_commandChannel.IsOpen()) return read;
     uint8_t active = 0;
-    if (m_commandChannel.ReadParamBlock(&active, 1, 0) != 1) return 0;
+    if (m_commandChannel.ReadParamBlock(&active, 1, 0) != 1) return read;
     uint8_t buffer[kBlockReadBytes] = {};
-    if (m_commandChannel.ReadParamBlock(buffer, kBlockReadBytes, active * kProfileStride) != 1) return 0;
+    if (m_commandChannel.ReadParamBlock(buffer, kBlockReadBytes, active * kProfileStride) != 1) return read;
     buffer[light_block::kProfile] = active;
-    HeadsetLightBlock raw{};
-    std::copy(buffer, buffer + raw.size(), raw.begin());
-    SetLightBlock(light_block::FromDevice(raw, m_defaultLightValues));
-    if (profile) *profile = active;
+    std::copy(buffer, buffer + read.raw.size(), read.raw.begin());
+    read.active = active;
+    read.read = true;
+    return read;
+}
+
+int CCorvaneLitDevice::TakeLightBlock(const LightBlockRead& read, int* profile) {
+    if (!read.read) return 0;
+    SetLightBlock(light_block::FromDevice(read.raw, m_defaultLightValues));
+    if (profile) *profile = read.active;
     return 1;
 }
 
@@ -168,16 +178,24 @@ void CCorvaneLitDevice::ReadActiveProfile() {
     if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_PROFILE_INDEX, win::WPARAM(profile), 0);
 }
 
+void CCorvaneLitDevice::ReadActiveProfileVia(const OwnRun& run) {
+    run([this]() -> OwnApply {
+        const LightBlockRead read = ReadLightBlock();
+        return [this, read] {
+            int profile = 0;
+            // A block that could not be read tells the main window nothing.
+            if (!TakeLightBlock(read, &profile)) return;
+            if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_PROFILE_INDEX, win::WPARAM(profile), 0);
+        };
+    });
+}
+
 void CCorvaneLitDevice::PollStatus() { ReadPowerStatus(); }
 
-void CCorvaneLitDevice::ReadPowerStatus() {
-    if (!m_commandChannel.IsOpen()) return;
-    DeviceStatusBlock status;
-    if (m_commandChannel.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0) != 1) return;
-    status.SetWirelessLink(m_commandChannel.IsReceiverMode() ? 1 : 0);
-    m_lastStatus = status;
-    if (m_pPowerPanel) m_pPowerPanel->SetPowerInfo(status.bytes, int(DeviceStatusBlock::kSize));
-    if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_STATUS, status.StatusCode(), 0);
+void CCorvaneLitDevice::ReadPowerStatus() { PollStatusVia(OwnRun()); }
+
+void CCorvaneLitDevice::PollStatusVia(const OwnRun& run) {
+    PollStatusWith(run, false, [this](const DeviceStatusBlock& status) { m_lastStatus = status; });
 }
 
 void CCorvaneLitDevice::IgniteRingLeds() {

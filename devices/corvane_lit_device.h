@@ -64,6 +64,8 @@ public:
     int ApplyLightProfile() override;
     void ReadActiveProfile() override;
     void PollStatus() override;
+    void ReadActiveProfileVia(const OwnRun& run) override;
+    void PollStatusVia(const OwnRun& run) override;
     int LoadProfile(int flag) override;
     void RefreshPage(int flag) override;
     void RestoreDefaultProfile() override;
@@ -90,6 +92,15 @@ public:
     // nothing changed (closed channel, a failed read).
     int ReadProfileBlock(int* profile);
     void ReadPowerStatus();
+    // The block's read, on any thread (the channel only), and its taking on
+    // the UI thread.
+    struct LightBlockRead {
+        bool read = false;
+        HeadsetLightBlock raw{};
+        uint8_t active = 0;
+    };
+    LightBlockRead ReadLightBlock();
+    int TakeLightBlock(const LightBlockRead& read, int* profile);
     void OpenEventChannel(const std::wstring& path) { OpenEventChannel(path, 0); }
     void CloseEventChannel() { CloseEventChannel(0); }
 

@@ -66,6 +66,7 @@ CCorvaneMouseDevice::CCorvaneMouseDevice() {
 
 // The threads use the page: they end before any of it goes.
 CCorvaneMouseDevice::~CCorvaneMouseDevice() {
+    StopOwnWork();
     StopArrivalKeyWrite();
     m_light0Buttons.clear();
     StopLightThread();
@@ -170,28 +171,39 @@ void CCorvaneMouseDevice::SelectFunctionTab(int code) {
 
 // --- Connection ------------------------------------------------------------------
 
-void CCorvaneMouseDevice::OnConnected() {
-    ReadDeviceInfo();
-    LoadProfile(1);
-    RefreshPage(1);
-    StartLightThread();
-    WriteKeysOnArrival();
+void CCorvaneMouseDevice::OnConnected() { ConnectVia(OwnRun(), {}); }
+
+void CCorvaneMouseDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
+    run([this, known = m_deviceInfo, done]() -> OwnApply {
+        const InfoRead info = ReadInfoAndTable(known);
+        return [this, info, done] {
+            TakeInfo(info);
+            LoadProfile(1);
+            RefreshPage(1);
+            StartLightThread();
+            WriteKeysOnArrival();
+            if (done) done();
+        };
+    });
 }
 
-void CCorvaneMouseDevice::ReadActiveProfile() {
-    int profile = 0;
-    ReadParamBlock(&profile);
-    RefreshPage(1);
+void CCorvaneMouseDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
+
+void CCorvaneMouseDevice::ReadActiveProfileVia(const OwnRun& run) {
+    run([this]() -> OwnApply {
+        const ParamBlockRead block = ReadParamBlockLeavingSync();
+        return [this, block] {
+            int profile = 0;
+            TakeParamBlock(block, &profile);
+            RefreshPage(1);
+        };
+    });
 }
 
-void CCorvaneMouseDevice::PollStatus() {
-    if (!m_commandChannel.IsOpen() || GetWindowHidden()) return;
-    if (!m_commandChannel.QueryLink()) return;
-    DeviceStatusBlock status;
-    if (m_commandChannel.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0) != 1) return;
-    status.SetWirelessLink(m_commandChannel.IsReceiverMode() ? 1 : 0);
-    if (m_pPowerPanel) m_pPowerPanel->SetPowerInfo(status.bytes, int(DeviceStatusBlock::kSize));
-    if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_STATUS, status.StatusCode(), 0);
+void CCorvaneMouseDevice::PollStatus() { PollStatusVia(OwnRun()); }
+
+void CCorvaneMouseDevice::PollStatusVia(const OwnRun& run) {
+    if (!GetWindowHidden()) PollStatusWith(run, true);
 }
 
 int CCorvaneMouseDevice::CheckDongleLink() {

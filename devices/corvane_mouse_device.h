@@ -26,6 +26,7 @@
 
 #include "devices/key_effect_renderer.h"
 #include "devices/light_sequencer.h"
+#include "link/device_packet.h"
 #include "link/device/device_event_listener.h"
 #include "link/device/light_tick_source.h"
 #include "link/device/device_family_page.h"
@@ -115,6 +116,9 @@ public:
     void ReadActiveProfile() override;
     void PollStatus() override;
     int CheckDongleLink() override;
+    void ConnectVia(const OwnRun& run, std::function<void()> done) override;
+    void ReadActiveProfileVia(const OwnRun& run) override;
+    void PollStatusVia(const OwnRun& run) override;
     int LoadProfile(int flag) override;
     void RefreshPage(int flag) override;
     void RestoreDefaultProfile() override;
@@ -159,8 +163,27 @@ public:
     // Sends the four recoil files; 1 when every command answered 1, else the
     // first failure (0 with nothing sent on an unusable channel).
     int UploadShootData();
-    // The command channel is open and, through the receiver, linked.
+    // The command channel is open and, through the receiver, linked. Any
+    // thread.
     bool IsChannelUsable();
+    // The reads of the connect and the re-sync, on any thread (the channel
+    // only), and what the UI thread makes of them.
+    struct InfoRead {
+        int result = PROTOCOL_NOT_SENT;
+        DeviceInfoBlock info;
+        std::array<uint8_t, 512> table{};
+    };
+    // `known`: the information the page holds, kept when the read fails.
+    InfoRead ReadInfoAndTable(DeviceInfoBlock known);
+    int TakeInfo(const InfoRead& read);
+    struct ParamBlockRead {
+        bool read = false;
+        MouseDeviceBlock block{};
+        uint8_t active = 0;
+    };
+    // Re-reading the mouse takes it out of the shared sync lighting.
+    ParamBlockRead ReadParamBlockLeavingSync();
+    int TakeParamBlock(ParamBlockRead read, int* profile);
 
     // --- Settings controls (mouse_settings.cpp) ----------------------------
     void SetActiveDpiStage(int stage);

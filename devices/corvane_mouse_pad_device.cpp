@@ -1,5 +1,7 @@
 #include "devices/corvane_mouse_pad_device.h"
 
+#include "link/device_packet.h"
+
 using namespace DuiLib;
 
 namespace {
@@ -11,6 +13,7 @@ CCorvaneMousePadDevice::CCorvaneMousePadDevice() : CCorvaneLitDevice(kTypeMouseP
 }
 
 CCorvaneMousePadDevice::~CCorvaneMousePadDevice() {
+    StopOwnWork();
     StopLightThread();
     CloseEventChannel();
 }
@@ -24,16 +27,30 @@ LPVOID CCorvaneMousePadDevice::GetInterface(LPCTSTR pstrName) {
     return CCorvaneLitDevice::GetInterface(pstrName);
 }
 
-void CCorvaneMousePadDevice::OnConnected() {
-    ReadDeviceInfo();
-    LoadProfile(1);
-    RefreshPage(1);
-    StartLightThread();
+void CCorvaneMousePadDevice::OnConnected() { ConnectVia(OwnRun(), {}); }
+
+void CCorvaneMousePadDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
+    run([this, info = m_deviceInfo, done]() mutable -> OwnApply {
+        const bool read = ReadInfoInto(info);
+        return [this, read, info, done] {
+            if (read) m_deviceInfo = info;
+            LoadProfile(1);
+            RefreshPage(1);
+            StartLightThread();
+            if (done) done();
+        };
+    });
 }
 
 void CCorvaneMousePadDevice::ReadDeviceInfo() {
-    if (!m_commandChannel.IsOpen()) return;
+    DeviceInfoBlock info = m_deviceInfo;
+    if (ReadInfoInto(info)) m_deviceInfo = info;
+}
+
+bool CCorvaneMousePadDevice::ReadInfoInto(DeviceInfoBlock& known) {
+    if (!m_commandChannel.IsOpen()) return false;
     m_commandChannel.BeginSession();
-    m_commandChannel.ReadDeviceInfo(&m_deviceInfo);
+    const bool read = m_commandChannel.ReadDeviceInfo(&known) == PROTOCOL_OK;
     m_commandChannel.EndSession();
+    return read;
 }

@@ -18,6 +18,7 @@ public:
     DuiLib::LPVOID GetInterface(DuiLib::LPCTSTR pstrName) override;
 
     void OnConnected() override;
+    void ConnectVia(const OwnRun& run, std::function<void()> done) override;
     // The device information block; nothing while the channel is closed.
     void ReadDeviceInfo();
 
@@ -27,5 +28,9 @@ protected:
     CBasicProfiledata& Document() override { return m_profile; }
 
 private:
+    // Any thread: the information read into `known`; nothing while the
+    // channel is closed. True when the block was read.
+    bool ReadInfoInto(DeviceInfoBlock& known);
+
     CBasicProfiledata m_profile;
 };

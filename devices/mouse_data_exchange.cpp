@@ -67,30 +67,40 @@ int CCorvaneMouseDevice::SendBracketed(const std::function<int()>& data) {
 
 // --- Connection read -------------------------------------------------------------
 
-int CCorvaneMouseDevice::ReadDeviceInfo(int) {
-    if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
-    if (!IsChannelUsable()) return PROTOCOL_NOT_LINKED;
+int CCorvaneMouseDevice::ReadDeviceInfo(int) { return TakeInfo(ReadInfoAndTable(m_deviceInfo)); }
+
+CCorvaneMouseDevice::InfoRead CCorvaneMouseDevice::ReadInfoAndTable(DeviceInfoBlock known) {
+    InfoRead read;
+    read.info = known;
+    if (!m_commandChannel.IsOpen()) return read;
+    if (!IsChannelUsable()) {
+        read.result = PROTOCOL_NOT_LINKED;
+        return read;
+    }
     FirstFailure f;
     f.Note(m_commandChannel.BeginSession());
-    DeviceInfoBlock info = m_deviceInfo;
-    std::array<uint8_t, 512> table{};
-    if (f.Note(m_commandChannel.ReadDeviceInfo(&info)) == PROTOCOL_OK) {
+    if (f.Note(m_commandChannel.ReadDeviceInfo(&read.info)) == PROTOCOL_OK) {
         // More keys than the table holds: the size is refused and nothing is read.
-        if (info.KeyCount() > kMaxMouseKeys)
+        if (read.info.KeyCount() > kMaxMouseKeys)
             f.Note(PROTOCOL_NOT_SENT);
-        else if (f.Note(m_commandChannel.SetDataSize(uint16_t(info.KeyCount() * 3))) == PROTOCOL_OK)
-            f.Note(m_commandChannel.ReadLayoutTable(table.data()));
+        else if (f.Note(m_commandChannel.SetDataSize(uint16_t(read.info.KeyCount() * 3))) == PROTOCOL_OK)
+            f.Note(m_commandChannel.ReadLayoutTable(read.table.data()));
     }
     // Whatever happened, the session opened above is closed.
     f.Note(m_commandChannel.EndSession());
+    read.result = f.result;
+    return read;
+}
+
+int CCorvaneMouseDevice::TakeInfo(const InfoRead& read) {
     // A read that did not complete leaves the previous information, table and map.
-    if (f.result != PROTOCOL_OK) return f.result;
+    if (read.result != PROTOCOL_OK) return read.result;
     {
         // An arrival's write of keys may be reading them.
         const std::unique_lock<std::mutex> writing = m_arrivalWrite.Exclusive();
-        m_deviceInfo = info;
-        m_defaultKeyTable = table;
-        m_tableKeyCount = info.KeyCount();
+        m_deviceInfo = read.info;
+        m_defaultKeyTable = read.table;
+        m_tableKeyCount = read.info.KeyCount();
         MapKeyFunctions();
     }
 
@@ -171,15 +181,23 @@ LightSetting CCorvaneMouseDevice::GetLightingCopy() const {
 }
 
 int CCorvaneMouseDevice::ReadParamBlock(int* profile, int) {
-    // Re-reading the mouse takes it out of the shared sync lighting.
+    return TakeParamBlock(ReadParamBlockLeavingSync(), profile);
+}
+
+CCorvaneMouseDevice::ParamBlockRead CCorvaneMouseDevice::ReadParamBlockLeavingSync() {
     m_commandChannel.SetSyncFlag(0);
-    if (!IsChannelUsable()) return 0;
-    uint8_t active = 0;
-    if (m_commandChannel.ReadParamBlock(&active, 1, 0) != PROTOCOL_OK) return 0;
-    MouseDeviceBlock block{};
-    if (m_commandChannel.ReadParamBlock(block.data(), uint32_t(block.size()),
-                                        uint32_t(active) * mouse_block::kProfileStride) != PROTOCOL_OK)
-        return 0;
+    ParamBlockRead read;
+    if (!IsChannelUsable()) return read;
+    if (m_commandChannel.ReadParamBlock(&read.active, 1, 0) != PROTOCOL_OK) return read;
+    read.read = m_commandChannel.ReadParamBlock(read.block.data(), uint32_t(read.block.size()),
+                                                uint32_t(read.active) * mouse_block::kProfileStride) == PROTOCOL_OK;
+    return read;
+}
+
+int CCorvaneMouseDevice::TakeParamBlock(ParamBlockRead read, int* profile) {
+    if (!read.read) return 0;
+    MouseDeviceBlock& block = read.block;
+    const uint8_t active = read.active;
     using namespace mouse_block;
     block[kProfile] = active;
     // A code the mode list does not hold stands for its own index.

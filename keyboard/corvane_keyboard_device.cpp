@@ -39,16 +39,17 @@ CCorvaneKeyboardDevice::CCorvaneKeyboardDevice() {
                                 [this](uint16_t code) { OnRelayedEvent(code); },
                                 [this] {
                                     // As the entry's timers do while the
-                                    // arrival's write of keys runs.
-                                    if (ArrivalKeyWriteRunning())
+                                    // arrival's write of keys or own work runs.
+                                    if (ArrivalKeyWriteRunning() || OwnWorkBusy())
                                         ArmResyncTimer();
                                     else
-                                        ReadActiveProfile();
+                                        ReadActiveProfileVia(OwnWork());
                                 });
 }
 
 // The threads use the page: they end before any of it goes.
 CCorvaneKeyboardDevice::~CCorvaneKeyboardDevice() {
+    StopOwnWork();
     StopArrivalKeyWrite();
     StopLightThreads();
     CloseEventChannel(kEventWired);
@@ -149,29 +150,55 @@ LightSetting CCorvaneKeyboardDevice::GetLightSetting() { return CurrentLightSett
 
 // --- Connection ------------------------------------------------------------------
 
-void CCorvaneKeyboardDevice::OnConnected() {
-    ReadDeviceTables();
-    LoadProfile(1);
-    int profile = 0;
-    ReadProfileBlock(&profile);
-    RefreshPage(1);
-    StartLightThreads();
-    WriteCurrentProfileBlock();
-    win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
-    WriteClock(0);
-    WriteKeysOnArrival();
+void CCorvaneKeyboardDevice::OnConnected() { ConnectVia(OwnRun(), {}); }
+
+// As the keyboard sees it: the information and key tables, the active block,
+// the profile block and the clock written, then the keys on arrival.
+void CCorvaneKeyboardDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
+    run([this, known = m_deviceInfo, run, done]() -> OwnApply {
+        const TablesRead tables = ReadTables(known);
+        return [this, tables, run, done] {
+            TakeTables(tables);
+            LoadProfile(1);
+            run([this, run, done]() -> OwnApply {
+                const ActiveBlockRead block = ReadBlockLeavingSync();
+                return [this, block, run, done] {
+                    int profile = 0;
+                    TakeProfileBlock(block, &profile);
+                    RefreshPage(1);
+                    StartLightThreads();
+                    run(ProfileBlockWrite(0, 0, nullptr));
+                    win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
+                    run([this, done]() -> OwnApply {
+                        WriteClock(0);
+                        return [this, done] {
+                            WriteKeysOnArrival();
+                            if (done) done();
+                        };
+                    });
+                };
+            });
+        };
+    });
 }
 
-void CCorvaneKeyboardDevice::ReadActiveProfile() {
+void CCorvaneKeyboardDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
+
+void CCorvaneKeyboardDevice::ReadActiveProfileVia(const OwnRun& run) {
     if (m_resetPending.load()) {
         // The keyboard went back to its factory state: so does the profile.
         if (m_pProfileBar) m_pProfileBar->ResetSelectedProfile();
         LoadProfile(1);
         m_resetPending.store(0);
     }
-    int profile = 0;
-    ReadProfileBlock(&profile);
-    RefreshPage(1);
+    run([this]() -> OwnApply {
+        const ActiveBlockRead block = ReadBlockLeavingSync();
+        return [this, block] {
+            int profile = 0;
+            TakeProfileBlock(block, &profile);
+            RefreshPage(1);
+        };
+    });
 }
 
 void RegisterCorvaneKeyboardDevice() {

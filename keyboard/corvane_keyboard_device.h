@@ -27,6 +27,7 @@
 #include "keyboard/keyboard_device_block.h"
 #include "keyboard/keyboard_effect_state.h"
 #include "link/device/device_event_listener.h"
+#include "link/device_packet.h"
 #include "link/device/light_tick_source.h"
 #include "keyboard/screen_canvas.h"
 #include "keyboard/screen_media.h"
@@ -82,6 +83,9 @@ public:
     void ReadActiveProfile() override;
     void PollStatus() override;
     int CheckDongleLink() override;
+    void ConnectVia(const OwnRun& run, std::function<void()> done) override;
+    void ReadActiveProfileVia(const OwnRun& run) override;
+    void PollStatusVia(const OwnRun& run) override;
     int LoadProfile(int withFrameInterval) override;
     std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys) override;
     int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) override;
@@ -138,8 +142,11 @@ public:
     // 1 when the active block was read and merged; else the first failure
     // (0 for a closed channel), with nothing changed.
     int ReadProfileBlock(int* profile, int = 0, int = 0);
-    // 1 when every command returned 1, else the first failure.
+    // 1 when every command returned 1, else the first failure. Any thread:
+    // uses the channel only.
     int WriteClock(int profile);
+    // The clock written by `run`.
+    void WriteClockVia(const OwnRun& run);
     void ReadStatus();
 
     // The light and stream threads of the lighting engine: Start stops running
@@ -424,6 +431,32 @@ private:
     // else the first failure.
     int SendBracketed(const std::function<int()>& data);
     int ReadActiveBlock(KeyboardDeviceBlock* block, uint8_t* profile);
+    // The reads of the connect and the re-sync, on any thread (the channel
+    // only), and what the UI thread makes of them.
+    struct TablesRead {
+        int result = PROTOCOL_NOT_SENT;  // the first failure of the reads
+        int end = PROTOCOL_NOT_SENT;
+        bool infoRead = false;
+        DeviceInfoBlock info;
+        std::array<uint8_t, kKeyTableBytes> layout{};
+        std::array<uint8_t, kKeyTableBytes> leds{};
+    };
+    // `known`: the information the page holds, sizing the tables when the
+    // keyboard does not answer its read.
+    TablesRead ReadTables(DeviceInfoBlock known);
+    int TakeTables(const TablesRead& read);
+    struct ActiveBlockRead {
+        int result = PROTOCOL_NOT_SENT;
+        KeyboardDeviceBlock block{};
+        uint8_t active = 0;
+    };
+    // Re-reading its block takes the keyboard out of the shared sync lighting.
+    ActiveBlockRead ReadBlockLeavingSync();
+    int TakeProfileBlock(const ActiveBlockRead& read, int* profile);
+    // The write of the profile block, what it takes of the page taken here;
+    // its result, once applied, in `result` when given (which must outlive
+    // the task).
+    OwnTask ProfileBlockWrite(int profile, int firstByte, int* result);
     // The running mode, speed and group of `setting`. The mode starts again
     // (EnterLightMode) when it changes, in the custom-colour mode and with
     // `restart`; the light threads are woken once either way.

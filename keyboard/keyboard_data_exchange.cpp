@@ -1,6 +1,7 @@
 // Every exchange of the keyboard page with its keyboard: device tables,
 // profile block, key map, macro table, clock, status and live colours.
 #include <algorithm>
+#include <optional>
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "keyboard/keyboard_clock.h"
@@ -44,37 +45,44 @@ int CCorvaneKeyboardDevice::SendBracketed(const std::function<int()>& data) {
     return f.result;
 }
 
-int CCorvaneKeyboardDevice::ReadDeviceTables() {
-    if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
+int CCorvaneKeyboardDevice::ReadDeviceTables() { return TakeTables(ReadTables(m_deviceInfo)); }
+
+CCorvaneKeyboardDevice::TablesRead CCorvaneKeyboardDevice::ReadTables(DeviceInfoBlock known) {
+    TablesRead read;
+    if (!m_commandChannel.IsOpen()) return read;
+    read.info = known;
     FirstFailure f;
     f.Note(m_commandChannel.BeginSession());
-    const int info = m_commandChannel.ReadDeviceInfo(&m_deviceInfo);
-    f.Note(info);
-    if (info == PROTOCOL_OK) {
+    read.infoRead = f.Note(m_commandChannel.ReadDeviceInfo(&read.info)) == PROTOCOL_OK;
+    // More keys than the tables hold: the size is refused and nothing is read.
+    if (f.Note(m_commandChannel.SetDataSize(uint16_t(read.info.KeyCount() * 3))) == PROTOCOL_OK) {
+        f.Note(m_commandChannel.ReadLayoutTable(read.layout.data()));
+        f.Note(m_commandChannel.ReadLedMap(read.leds.data()));
+    }
+    // Whatever happened, the bracket opened above is closed.
+    read.end = m_commandChannel.EndSession();
+    read.result = f.result;
+    return read;
+}
+
+int CCorvaneKeyboardDevice::TakeTables(const TablesRead& read) {
+    if (read.infoRead) {
+        m_deviceInfo = read.info;
         m_screenWidth = m_deviceInfo.ScreenWidth();
         m_screenHeight = m_deviceInfo.ScreenHeight();
         m_rotate = m_deviceInfo.TransposeFrames() ? 1 : 0;
         m_frameLimit = m_deviceInfo.MaxFrames();
     }
-    std::array<uint8_t, kKeyTableBytes> layout{};
-    std::array<uint8_t, kKeyTableBytes> leds{};
-    // More keys than the tables hold: the size is refused and nothing is read.
-    if (f.Note(m_commandChannel.SetDataSize(uint16_t(m_deviceInfo.KeyCount() * 3))) == PROTOCOL_OK) {
-        f.Note(m_commandChannel.ReadLayoutTable(layout.data()));
-        f.Note(m_commandChannel.ReadLedMap(leds.data()));
-    }
-    // Whatever happened, the bracket opened above is closed.
-    const int end = m_commandChannel.EndSession();
-    if (f.result != PROTOCOL_OK) return f.result;
+    if (read.result != PROTOCOL_OK) return read.result;
     {
         // An arrival's write of keys may be reading them.
         const std::unique_lock<std::mutex> writing = m_arrivalWrite.Exclusive();
-        m_layoutTable = layout;
-        m_ledTable = leds;
+        m_layoutTable = read.layout;
+        m_ledTable = read.leds;
         m_tablesRead = true;
         MapKeyPositions();
     }
-    return end == PROTOCOL_OK ? PROTOCOL_OK : end;
+    return read.end == PROTOCOL_OK ? PROTOCOL_OK : read.end;
 }
 
 void CCorvaneKeyboardDevice::MapKeyPositions() {
@@ -112,19 +120,26 @@ int CCorvaneKeyboardDevice::ReadActiveBlock(KeyboardDeviceBlock* block, uint8_t*
 }
 
 int CCorvaneKeyboardDevice::ReadProfileBlock(int* profile, int, int) {
-    // Re-reading its block takes the keyboard out of the shared sync lighting.
+    return TakeProfileBlock(ReadBlockLeavingSync(), profile);
+}
+
+CCorvaneKeyboardDevice::ActiveBlockRead CCorvaneKeyboardDevice::ReadBlockLeavingSync() {
     m_commandChannel.SetSyncFlag(0);
-    if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
-    KeyboardDeviceBlock block{};
-    uint8_t active = 0;
-    if (ReadActiveBlock(&block, &active) != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
-    m_activeProfile = active;
-    if (profile) *profile = active;
-    m_blockCopy = block;
+    ActiveBlockRead read;
+    if (!m_commandChannel.IsOpen()) return read;
+    read.result = ReadActiveBlock(&read.block, &read.active);
+    return read;
+}
+
+int CCorvaneKeyboardDevice::TakeProfileBlock(const ActiveBlockRead& read, int* profile) {
+    if (read.result != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
+    m_activeProfile = read.active;
+    if (profile) *profile = read.active;
+    m_blockCopy = read.block;
     m_hasBlockCopy = true;
 
     const DeviceBlockSettings merged =
-        MergeDeviceBlock(block, m_defaultLightValues, CurrentLightSetting(), m_systemStages);
+        MergeDeviceBlock(read.block, m_defaultLightValues, CurrentLightSetting(), m_systemStages);
     CCorvaneUSBDevice::SetLightSetting(merged.light);
     SetRunningState(merged.light, false, true);
     m_systemStages = merged.stages;
@@ -153,15 +168,41 @@ int CCorvaneKeyboardDevice::EnsureBlockCopy() {
 }
 
 int CCorvaneKeyboardDevice::WriteProfileBlock(int profile, int firstByte, int, int, int) {
-    const int copied = EnsureBlockCopy();
-    if (copied != PROTOCOL_OK) return copied;
-    const KeyboardDeviceBlock block =
-        BuildDeviceBlock(m_blockCopy, m_profile.GetLightInfo(), m_profile.GetSystemStages(), m_defaultLightValues,
-                         m_frameInterval, LocalKeyboardClock(), uint8_t(firstByte));
-    return SendBracketed([&] {
-        return m_commandChannel.WriteParamBlock(block.data(), uint32_t(block.size()),
-                                                uint32_t(profile) * kDeviceBlockStride);
-    });
+    int result = PROTOCOL_NOT_SENT;
+    OwnRun()(ProfileBlockWrite(profile, firstByte, &result));
+    return result;
+}
+
+OwnTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte, int* result) {
+    std::optional<KeyboardDeviceBlock> copy;
+    if (m_hasBlockCopy) copy = m_blockCopy;
+    return [this, copy, light = m_profile.GetLightInfo(), stages = m_profile.GetSystemStages(),
+            modes = m_defaultLightValues, interval = m_frameInterval, profile, firstByte, result]() -> OwnApply {
+        // The bytes the page does not manage must be the keyboard's own:
+        // without a copy yet, the active block as it stands (nothing merged).
+        ActiveBlockRead read;
+        if (!copy) {
+            read.result = ReadActiveBlock(&read.block, &read.active);
+            if (read.result != PROTOCOL_OK)
+                return [result, r = read.result] {
+                    if (result) *result = r;
+                };
+        }
+        const KeyboardDeviceBlock block = BuildDeviceBlock(copy ? *copy : read.block, light, stages, modes, interval,
+                                                           LocalKeyboardClock(), uint8_t(firstByte));
+        const int sent = SendBracketed([&] {
+            return m_commandChannel.WriteParamBlock(block.data(), uint32_t(block.size()),
+                                                    uint32_t(profile) * kDeviceBlockStride);
+        });
+        return [this, fresh = !copy, read, sent, result] {
+            if (fresh && !m_hasBlockCopy) {
+                m_blockCopy = read.block;
+                m_hasBlockCopy = true;
+                m_activeProfile = read.active;
+            }
+            if (result) *result = sent;
+        };
+    };
 }
 
 std::vector<int> CCorvaneKeyboardDevice::UsedMacrosOf(const std::vector<KeyListEntry>& keys) {
@@ -226,16 +267,19 @@ int CCorvaneKeyboardDevice::WriteClock(int profile) {
     });
 }
 
+void CCorvaneKeyboardDevice::WriteClockVia(const OwnRun& run) {
+    run([this]() -> OwnApply {
+        WriteClock(0);
+        return {};
+    });
+}
+
 void CCorvaneKeyboardDevice::PollStatus() { ReadStatus(); }
 
-void CCorvaneKeyboardDevice::ReadStatus() {
-    if (!m_commandChannel.IsOpen() || GetWindowHidden()) return;
-    if (!m_commandChannel.QueryLink()) return;
-    DeviceStatusBlock status;
-    if (m_commandChannel.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0) != PROTOCOL_OK) return;
-    status.SetWirelessLink(m_commandChannel.IsReceiverMode() ? 1 : 0);
-    if (m_pPowerPanel) m_pPowerPanel->SetPowerInfo(status.bytes, int(DeviceStatusBlock::kSize));
-    win::SendMessageW(m_hMainWnd, WM_DEVICE_STATUS, status.StatusCode(), 0);
+void CCorvaneKeyboardDevice::ReadStatus() { PollStatusVia(OwnRun()); }
+
+void CCorvaneKeyboardDevice::PollStatusVia(const OwnRun& run) {
+    if (!GetWindowHidden()) PollStatusWith(run, true);
 }
 
 int CCorvaneKeyboardDevice::CheckDongleLink() {

@@ -9,6 +9,7 @@
 #include "link/device_packet.h"
 #include "link/device/device_trace.h"
 #include "link/device/key_list_edit.h"
+#include "link/device/keyboard_messages.h"
 #include "link/json_file_util.h"
 #include "link/json_read.h"
 #include "link/string_util.h"
@@ -446,6 +447,48 @@ void CCorvaneUSBDevice::OnTimer1003() {}
 void CCorvaneUSBDevice::OnTimer1004() {}
 void CCorvaneUSBDevice::PollStatus() {}
 int CCorvaneUSBDevice::CheckDongleLink() { return 1; }
+void CCorvaneUSBDevice::ConnectVia(const OwnRun&, std::function<void()> done) {
+    OnConnected();
+    if (done) done();
+}
+void CCorvaneUSBDevice::ReadActiveProfileVia(const OwnRun&) { ReadActiveProfile(); }
+void CCorvaneUSBDevice::PollStatusVia(const OwnRun&) { PollStatus(); }
+
+// --- The program's own transactions -------------------------------------------
+
+OwnRun CCorvaneUSBDevice::OwnWork() {
+    CDeviceOptionUI* const entry = m_pDeviceOption;
+    if (entry == nullptr) return OwnRun();
+    return OwnRun(m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); });
+}
+
+std::optional<DeviceStatusBlock> CCorvaneUSBDevice::ReadStatusBlock(bool linkFirst) {
+    if (!m_commandChannel.IsOpen()) return std::nullopt;
+    if (linkFirst && !m_commandChannel.QueryLink()) return std::nullopt;
+    DeviceStatusBlock status;
+    if (m_commandChannel.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0) != PROTOCOL_OK) return std::nullopt;
+    status.SetWirelessLink(m_commandChannel.IsReceiverMode() ? 1 : 0);
+    return status;
+}
+
+void CCorvaneUSBDevice::ShowStatus(const DeviceStatusBlock& status) {
+    if (m_pPowerPanel) m_pPowerPanel->SetPowerInfo(status.bytes, int(DeviceStatusBlock::kSize));
+    if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_STATUS, status.StatusCode(), 0);
+}
+
+void CCorvaneUSBDevice::PollStatusWith(const OwnRun& run, bool linkFirst,
+                                       std::function<void(const DeviceStatusBlock&)> also) {
+    if (!m_commandChannel.IsOpen()) return;
+    run([this, linkFirst, also = std::move(also)]() -> OwnApply {
+        const std::optional<DeviceStatusBlock> status = ReadStatusBlock(linkFirst);
+        // A tile that could not be read keeps what it shows.
+        if (!status) return {};
+        return [this, status = *status, also] {
+            if (also) also(status);
+            ShowStatus(status);
+        };
+    });
+}
 int CCorvaneUSBDevice::LoadProfile(int) { return 0; }
 void CCorvaneUSBDevice::RefreshPage(int) {}
 void CCorvaneUSBDevice::CheckMacroAssignments() {
@@ -496,6 +539,12 @@ KeysWritten CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
 void CCorvaneUSBDevice::WriteKeysOnArrival() {
     KeyListEdit* keys = KeyEdits();
     if (keys == nullptr || !keys->Mark().FolderGaveKeys()) return;
+    // One thread at a time gives the channel way: the write starts once the
+    // own work queued before it is over.
+    if (m_pDeviceOption != nullptr && !m_ownWork.WorkerIdle()) {
+        OwnWork()([this]() -> OwnApply { return [this] { WriteKeysOnArrival(); }; });
+        return;
+    }
     // A write over without its entry's word is ended first.
     EndArrivalKeyWrite();
     CDeviceOptionUI* const entry = m_pDeviceOption;

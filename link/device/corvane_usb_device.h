@@ -13,7 +13,8 @@
 //
 // Threads: everything runs on the UI thread except the effect steps, the
 // generators, StreamLedFrame and SetLedColor (light, stream and sync threads),
-// and the arrival's write of keys (SendKeys on a thread of its own).
+// the arrival's write of keys (SendKeys on a thread of its own) and the
+// transactions of the program's own (on the page's worker, OwnTransactions).
 // LEDs are atomic words (a frame may mix two ticks, never a torn LED), and the
 // light setting is copied under its own lock by every reader.
 
@@ -32,6 +33,7 @@
 #include "link/json_file_util.h"
 #include "link/base/key_list_entry.h"
 #include "link/device/arrival_key_write.h"
+#include "link/device/own_transactions.h"
 #include "link/device/scoped_key_write.h"
 #include "link/led_color.h"
 #include "link/led_state.h"
@@ -212,12 +214,40 @@ public:
     virtual void StreamLedFrame();
     virtual void SetLedColor(int index, uint32_t packed);
     virtual uint32_t GetLedColor(int index);
+    // The connect, the re-sync after a device event and the status poll, run
+    // at once on the calling thread (a caller that wants them done before it
+    // goes on). The entry's timers run them through the page's worker
+    // (ConnectVia, ReadActiveProfileVia, PollStatusVia).
     virtual void OnConnected();
     virtual void ReadActiveProfile();
     virtual void OnTimer1003();
     virtual void OnTimer1004();
     virtual void PollStatus();
+    // Any thread: uses the channel only (the entry's timers ask it on the
+    // page's worker).
     virtual int CheckDongleLink();
+    // The same steps, each exchange with the device run by `run`, its result
+    // applied on the UI thread. A family whose steps reach its device
+    // overrides them (and its synchronous ones run them here); the base runs
+    // the synchronous ones. `done` runs on the UI thread once the connect's
+    // steps are over and the page shows what they read.
+    virtual void ConnectVia(const OwnRun& run, std::function<void()> done);
+    virtual void ReadActiveProfileVia(const OwnRun& run);
+    virtual void PollStatusVia(const OwnRun& run);
+    // The page's worker for its own transactions: their results come back
+    // through the entry's timer TIMER_OPTION_OWN_WORK. Without an entry they
+    // run here.
+    OwnRun OwnWork();
+    // UI thread: own work was posted whose result was not applied yet; what
+    // else would use the channel from the entry's timers waits for it.
+    bool OwnWorkBusy() const { return m_ownWork.Busy(); }
+    // UI thread: the results of the own work that wait are applied.
+    void ApplyOwnWork() { m_ownWork.ApplyResults(); }
+    // Ends the own work: the task under way has its waits cancelled, what is
+    // queued and what waits is dropped. A family's destructor calls it
+    // before its own parts go (the tasks use them), and so does the entry,
+    // whose timer the tasks arm.
+    void StopOwnWork() { m_ownWork.Stop(); }
     virtual int LoadProfile(int flag);
     virtual void RefreshPage(int flag);
     // Keys of the saved and the page's list playing a macro the macro list
@@ -386,6 +416,17 @@ protected:
     std::optional<KeysWritten> m_keyRepair;
     // The arrival's write of keys, and the order of every write of keys.
     ArrivalKeyWrite m_arrivalWrite{m_commandChannel};
+    // The program's own transactions with the device.
+    OwnTransactions m_ownWork{m_commandChannel};
+    // Any thread: the device's status block, after the receiver's word that
+    // it reaches its device when `linkFirst`; nothing when it was not read.
+    std::optional<DeviceStatusBlock> ReadStatusBlock(bool linkFirst);
+    // UI thread: the power tile and the main window show a status read.
+    void ShowStatus(const DeviceStatusBlock& status);
+    // The status poll of a family: on an open channel, the block read by
+    // `run`, then `also` (when given) and ShowStatus with it; a block that
+    // could not be read changes nothing.
+    void PollStatusWith(const OwnRun& run, bool linkFirst, std::function<void(const DeviceStatusBlock&)> also = {});
     // The LED vector with the effect state bytes, reactive states and ring.
     LedState m_leds;
     // A light pass gives the steps it runs its own time: the flashes count

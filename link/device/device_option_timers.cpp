@@ -23,6 +23,7 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
         case TIMER_OPTION_KEEPALIVE:
         case TIMER_OPTION_LINK_QUERY:
         case TIMER_OPTION_KEYS_WRITTEN:
+        case TIMER_OPTION_OWN_WORK:
             break;
         default:
             return false;
@@ -33,14 +34,18 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
         m_pDevice->EndArrivalKeyWrite();
         return true;
     }
-    // The arrival's write of keys runs on a thread of its own and may wait
-    // long for a device that does not answer: the timers that would use the
-    // channel (and wait for it) look again later, the preview's frames go on.
-    if (id != TIMER_OPTION_FRAME && m_pDevice->ArrivalKeyWriteRunning()) {
+    if (id == TIMER_OPTION_OWN_WORK) {
+        m_pDevice->ApplyOwnWork();
+        return true;
+    }
+    // The arrival's write of keys and the page's own work run on threads of
+    // their own and may wait long for a device that does not answer: the
+    // timers that would use the channel (and wait for it) look again later,
+    // the preview's frames go on.
+    if (id != TIMER_OPTION_FRAME && (m_pDevice->ArrivalKeyWriteRunning() || m_pDevice->OwnWorkBusy())) {
         ArmTimer(id, kAfterArrivalWriteMs);
         return true;
     }
-    CDeviceProtocol& channel = m_pDevice->CommandChannel();
     switch (id) {
         case TIMER_OPTION_FRAME:
             OnFrameTimer();
@@ -49,7 +54,7 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
             OnConnectTimer();
             break;
         case TIMER_OPTION_RESYNC:
-            m_pDevice->ReadActiveProfile();
+            m_pDevice->ReadActiveProfileVia(m_pDevice->OwnWork());
             break;
         case TIMER_OPTION_1003:
             m_pDevice->OnTimer1003();
@@ -58,17 +63,22 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
             m_pDevice->OnTimer1004();
             break;
         case TIMER_OPTION_STATUS:
-            m_pDevice->PollStatus();
+            m_pDevice->PollStatusVia(m_pDevice->OwnWork());
             if (m_pDevice->GetShowPower()) ArmTimer(TIMER_OPTION_STATUS, kStatusMs);
             break;
         case TIMER_OPTION_ONLINE:
             OnOnlineTimer();
             break;
-        case TIMER_OPTION_KEEPALIVE:
-            channel.BeginSession();
-            channel.EndSession();
+        case TIMER_OPTION_KEEPALIVE: {
+            CDeviceProtocol& channel = m_pDevice->CommandChannel();
+            m_pDevice->OwnWork()([&channel]() -> OwnApply {
+                channel.BeginSession();
+                channel.EndSession();
+                return {};
+            });
             ArmTimer(TIMER_OPTION_KEEPALIVE, kKeepAliveMs);
             break;
+        }
         case TIMER_OPTION_LINK_QUERY:
             OnLinkQueryTimer();
             break;
@@ -171,28 +181,42 @@ void CDeviceOptionUI::OnConnectTimer() {
         DeviceTrace(L"device %ls: gone before its connect", m_pDevice->GetDeviceName().GetData());
         return;
     }
-    if (channel.IsReceiverMode()) {
-        if (m_pDevice->CheckDongleLink() == 0) {
-            DeviceTrace(L"device %ls: receiver reports its device unlinked, retry in %u ms",
-                        m_pDevice->GetDeviceName().GetData(), kLinkRetryMs);
-            // The main window hides the entry and moves the selection away.
-            if (IsShown()) SendOnline(0);
-            ArmTimer(TIMER_OPTION_CONNECT, kLinkRetryMs);
-            return;
-        }
-        DeviceTrace(L"device %ls: receiver reaches its device", m_pDevice->GetDeviceName().GetData());
-        ArmTimer(TIMER_OPTION_KEEPALIVE, kFirstKeepAliveMs);
-        SendOnline(1);
+    if (!channel.IsReceiverMode()) {
+        ConnectPage();
+        return;
     }
-    m_pDevice->OnConnected();
+    CCorvaneUSBDevice* const page = m_pDevice;
+    page->OwnWork()([this, page]() -> OwnApply {
+        const int linked = page->CheckDongleLink();
+        return [this, linked] {
+            if (linked == 0) {
+                DeviceTrace(L"device %ls: receiver reports its device unlinked, retry in %u ms",
+                            m_pDevice->GetDeviceName().GetData(), kLinkRetryMs);
+                // The main window hides the entry and moves the selection away.
+                if (IsShown()) SendOnline(0);
+                ArmTimer(TIMER_OPTION_CONNECT, kLinkRetryMs);
+                return;
+            }
+            DeviceTrace(L"device %ls: receiver reaches its device", m_pDevice->GetDeviceName().GetData());
+            ArmTimer(TIMER_OPTION_KEEPALIVE, kFirstKeepAliveMs);
+            SendOnline(1);
+            ConnectPage();
+        };
+    });
+}
+
+void CDeviceOptionUI::ConnectPage() {
+    CDeviceProtocol& channel = m_pDevice->CommandChannel();
     // The page shows the device's own state once it has painted what the read
     // changed; the trace says so then.
     const CDuiString name = m_pDevice->GetDeviceName();
-    const auto said = [name] { DeviceTrace(L"device %ls: read, page shows its data", name.GetData()); };
-    if (CPaintManagerUI* manager = GetManager())
-        manager->AfterNextPaint(said);
-    else
-        said();
+    m_pDevice->ConnectVia(m_pDevice->OwnWork(), [this, name] {
+        const auto said = [name] { DeviceTrace(L"device %ls: read, page shows its data", name.GetData()); };
+        if (CPaintManagerUI* manager = GetManager())
+            manager->AfterNextPaint(said);
+        else
+            said();
+    });
     ArmTimer(TIMER_OPTION_FRAME, kFirstFrameMs);
     if (m_pDevice->GetShowPower() && channel.IsOpen()) ArmTimer(TIMER_OPTION_STATUS, kFirstStatusMs);
     if (channel.IsReceiverMode()) StartOnlineCheck(kFirstOnlineCheckMs);
@@ -200,8 +224,17 @@ void CDeviceOptionUI::OnConnectTimer() {
 
 void CDeviceOptionUI::OnOnlineTimer() {
     CDeviceProtocol& channel = m_pDevice->CommandChannel();
+    if (!channel.IsReceiverMode()) return;
+    CCorvaneUSBDevice* const page = m_pDevice;
+    page->OwnWork()([this, page]() -> OwnApply {
+        const int linked = page->CheckDongleLink();
+        return [this, linked] { OnOnlineChecked(linked); };
+    });
+}
+
+void CDeviceOptionUI::OnOnlineChecked(int linked) {
+    CDeviceProtocol& channel = m_pDevice->CommandChannel();
     if (channel.IsReceiverMode()) {
-        const int linked = m_pDevice->CheckDongleLink();
         if (linked == 0 && IsShown() && channel.IsReceiverMode()) {
             DeviceTrace(L"device %ls: out of the receiver's reach", m_pDevice->GetDeviceName().GetData());
             SendOnline(0);
@@ -228,7 +261,13 @@ void CDeviceOptionUI::OnLinkQueryTimer() {
         m_linkQueryDone = nullptr;
         return;
     }
-    const bool linked = channel.QueryLink();
+    m_pDevice->OwnWork()([this, &channel]() -> OwnApply {
+        const bool linked = channel.QueryLink();
+        return [this, linked] { OnLinkQueried(linked); };
+    });
+}
+
+void CDeviceOptionUI::OnLinkQueried(bool linked) {
     if (!linked) {
         if (--m_nLinkQueriesLeft > 0) {
             DeviceTrace(L"获取2.4G模式失败");

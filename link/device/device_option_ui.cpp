@@ -47,13 +47,14 @@ CDeviceOptionUI::CDeviceOptionUI()
 // the entry's own timers are dropped.
 CDeviceOptionUI::~CDeviceOptionUI() {
     EndFrameRest();
-    if (m_pManager) m_pManager->KillTimer(this);
-    // The page may outlive its entry: its arrival's write would arm a timer
-    // of this entry as it ends.
+    // The page may outlive its entry: its arrival's write and its own work
+    // would arm a timer of this entry as they end.
     if (m_pDevice) {
+        m_pDevice->StopOwnWork();
         m_pDevice->StopArrivalKeyWrite();
         m_pDevice->SetDeviceOption(nullptr);
     }
+    if (m_pManager) m_pManager->KillTimer(this);
 }
 
 CControlUI* CDeviceOptionUI::CreateControl() { return new CDeviceOptionUI(); }

@@ -5,7 +5,9 @@
 // option that makes the device current ("device_select") and the one that
 // joins it to lighting sync ("synchro_device_select"), and it is the clock of
 // its device page: its timers connect the page, refresh the LED preview, poll
-// the status, watch the 2.4 GHz link and keep it alive.
+// the status, watch the 2.4 GHz link and keep it alive. What they ask of the
+// device runs on the page's worker (CCorvaneUSBDevice::OwnWork), and the
+// timers go on with its result once TIMER_OPTION_OWN_WORK brings it back.
 //
 // Timers are paint-manager timers of the entry; every callback first kills
 // its own timer, a periodic one is re-armed by its callback. The entry
@@ -42,6 +44,7 @@ enum DeviceOptionTimer : DuiLib::UINT {
     TIMER_OPTION_KEEPALIVE = 1008,     // receiver: empty begin/end pair
     TIMER_OPTION_LINK_QUERY = 1009,    // link queries after a switch to the receiver
     TIMER_OPTION_KEYS_WRITTEN = 1010,  // the arrival's write of keys is over
+    TIMER_OPTION_OWN_WORK = 1011,      // results of the page's own transactions wait
 };
 
 // The main window's message an entry sends when its device comes online (lParam
@@ -73,7 +76,7 @@ public:
     static constexpr DuiLib::UINT kKeepAliveMs = 150000;
     static constexpr DuiLib::UINT kLinkQueryMs = 50;
     // A timer that would use the channel while the arrival's write of keys
-    // runs looks again after this long.
+    // or the page's own work runs looks again after this long.
     static constexpr DuiLib::UINT kAfterArrivalWriteMs = 100;
 
     CDeviceOptionUI();
@@ -173,9 +176,15 @@ private:
     // resting frames.
     DuiLib::LRESULT MessageHandler(DuiLib::UINT uMsg, DuiLib::WPARAM wParam, DuiLib::LPARAM lParam,
                                    bool& bHandled) override;
+    // The timers ask the device on the page's worker; the result comes
+    // back to the second half on the UI thread.
     void OnConnectTimer();
+    // The device reached (or on its cable): the page connects.
+    void ConnectPage();
     void OnOnlineTimer();
+    void OnOnlineChecked(int linked);
     void OnLinkQueryTimer();
+    void OnLinkQueried(bool linked);
 
     DuiLib::CControlUI* m_pPreview = nullptr;
     CCorvaneUSBDevice* m_pDevice = nullptr;

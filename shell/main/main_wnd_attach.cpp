@@ -361,6 +361,15 @@ void CMainWnd::DetachAuxInterface(int slot, int slotType) {
 
 // --- Switching between cable and receiver ----------------------------------------------
 
+namespace {
+
+// What a switch asks of the device is the program's own: it goes to the
+// page's worker, unless an arrival's write of keys still gives way on the
+// channel (one thread at a time does): then here, as a switch always did.
+OwnRun SwitchRun(CCorvaneUSBDevice* page) { return page->ArrivalKeyWriteRunning() ? OwnRun() : page->OwnWork(); }
+
+}  // namespace
+
 void CMainWnd::SwitchConnection(int slot, int /*auxiliary*/) { SwitchPage(slot); }
 
 bool CMainWnd::SwitchPage(int slot) {
@@ -413,12 +422,13 @@ bool CMainWnd::SwitchPage(int slot) {
     entry->StartConnectTimer();
     OnDeviceOnline(EntryIndexOf(page), 1);
     CloseSettingsWindow();
-    if (page->GetShowPower()) page->PollStatus();
+    if (page->GetShowPower()) page->PollStatusVia(SwitchRun(page));
     return true;
 }
 
 void CMainWnd::FinishReceiverSwitch(CCorvaneUSBDevice* page, CDeviceOptionUI* entry, bool linked) {
-    if (page->GetShowPower()) page->PollStatus();
+    const OwnRun run = SwitchRun(page);
+    if (page->GetShowPower()) page->PollStatusVia(run);
     if (!linked) {
         DeviceTrace(L"switch: %ls receiver does not reach its device; online check armed",
                     page->GetDeviceName().GetData());
@@ -427,7 +437,7 @@ void CMainWnd::FinishReceiverSwitch(CCorvaneUSBDevice* page, CDeviceOptionUI* en
     }
     entry->RestartKeepAlive();
     entry->StartOnlineCheck(CDeviceOptionUI::kFirstOnlineCheckMs);
-    page->OnConnected();
+    page->ConnectVia(run, {});
     CloseSettingsWindow();
 }
 

@@ -54,10 +54,12 @@ void CMainWnd::SendVexmarTable() {
 // upload holds its channel; the timer runs on either way.
 void CMainWnd::SyncKeyboardClock() {
     CCorvaneKeyboardDevice* keyboard = AsKeyboardPage(GetCurrentDevice());
-    // The arrival's write of keys may wait long for its device: the clock
-    // goes at the next sync instead.
-    if (keyboard != nullptr && !keyboard->IsScreenUploading() && !keyboard->ArrivalKeyWriteRunning())
-        keyboard->WriteClock(0);
+    // The arrival's write of keys and the page's own work may wait long for
+    // their device: the clock goes at the next sync instead. Nobody waits for
+    // the clock either: it goes on the page's worker.
+    if (keyboard != nullptr && !keyboard->IsScreenUploading() && !keyboard->ArrivalKeyWriteRunning() &&
+        !keyboard->OwnWorkBusy())
+        keyboard->WriteClockVia(keyboard->OwnWork());
 }
 
 // The language is the whole program's: every keyboard page shows the key

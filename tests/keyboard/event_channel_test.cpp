@@ -35,10 +35,10 @@ public:
         EXPECT_EQ(flag, 1);
         ++refreshes;
     }
-    void ReadActiveProfile() override {
+    void ReadActiveProfileVia(const OwnRun& run) override {
         EXPECT_EQ(std::this_thread::get_id(), uiThread);
         resetPendingAtRead.push_back(GetResetPending());
-        CCorvaneKeyboardDevice::ReadActiveProfile();
+        CCorvaneKeyboardDevice::ReadActiveProfileVia(run);
     }
     std::vector<std::pair<int, int>> Keys() {
         std::lock_guard lock(mutex_);

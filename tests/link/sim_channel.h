@@ -35,6 +35,14 @@ inline ProtocolTimeouts FastTimeouts() {
     return t;
 }
 
+// Reply waits no test can sit out: a transaction that waits for one to pass
+// hangs the test until its bound ends it.
+inline ProtocolTimeouts EndlessReads() {
+    ProtocolTimeouts t;
+    t.wiredRead = t.receiverRead = 120000;
+    return t;
+}
+
 inline void CloseCommandChannel(CDeviceProtocol& channel) {
     win::CriticalSectionGuard io(channel.m_ioLock);
     channel.SetOpen(false);

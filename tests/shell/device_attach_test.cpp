@@ -173,8 +173,9 @@ TEST_F(CableAndReceiverTest, PullingTheCableMovesThePageToTheReceiverAndPlugging
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kFirstOnlineCheckMs);
     EXPECT_GE(page_->polled, 1);
 
-    // The keep-alive reaches the keyboard through the receiver.
-    ASSERT_TRUE(PumpUntil([&] { return !receiver_->Requests(CMD_BEGIN).empty(); }));
+    // The keep-alive reaches the keyboard through the receiver (beside the
+    // window: its pair is over once the page's own work is).
+    ASSERT_TRUE(PumpUntil([&] { return !receiver_->Requests(CMD_BEGIN).empty() && !page_->OwnWorkBusy(); }));
     EXPECT_FALSE(receiver_->Requests(CMD_END).empty());
 
     cable_->Replug();
@@ -197,7 +198,9 @@ TEST_F(CableAndReceiverTest, NegativeLinkAnswersAreAskedAgainFromTheTimerAndElev
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY), CDeviceOptionUI::kLinkQueryMs);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), 0u);
 
-    ASSERT_TRUE(PumpUntil([&] { return entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY) == 0; }));
+    // Each query runs beside the window: the chain is over once the last
+    // one's answer was taken.
+    ASSERT_TRUE(PumpUntil([&] { return entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY) == 0 && !page_->OwnWorkBusy(); }));
     EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 11u);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kFirstOnlineCheckMs);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), 0u);
@@ -206,6 +209,7 @@ TEST_F(CableAndReceiverTest, NegativeLinkAnswersAreAskedAgainFromTheTimerAndElev
     // The keyboard comes into reach: the online check finds it.
     receiver_->SetLinked(true);
     entry_->DeviceTimerProc(TIMER_OPTION_ONLINE);
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
     EXPECT_TRUE(entry_->IsShown());
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kOnlineCheckMs);
 }

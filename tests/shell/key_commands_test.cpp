@@ -91,7 +91,10 @@ protected:
         mainwndtest::Pump();
         ScanPass();
         // A receiver's entry shows once its connect timer has seen the link.
-        if (device_->Product().receiver) Entry(discoverytest::kKeyboardEntry)->DeviceTimerProc(TIMER_OPTION_CONNECT);
+        if (device_->Product().receiver) {
+            Entry(discoverytest::kKeyboardEntry)->DeviceTimerProc(TIMER_OPTION_CONNECT);
+            ASSERT_TRUE(mainwndtest::FinishOwnWork(Entry(discoverytest::kKeyboardEntry)));
+        }
         // The entry's clock (connect, frames, status) stays off: the test
         // connects the page itself, and repaints of the lights would flood
         // every pump of the message queue.

@@ -127,6 +127,7 @@ protected:
             // Before the connect: the arrival's write reads them on its thread.
             entry->GetDevice()->CommandChannel().m_timeouts = timeouts_;
             entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
+            ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
             wnd_->GetPaintManager()->KillTimer(entry);
             page_ = wnd_->GetCurrentDevice();
             ASSERT_NE(page_, nullptr);
@@ -222,24 +223,31 @@ protected:
         if (HasFatalFailure()) return;
         StopLights();
     }
-    // The connect timer fires: the window is free again as the arrival's
-    // write starts.
+    // The connect timer fires, and its reads beside the window are over: the
+    // window is free again as the arrival's write starts.
     void StartConnect() {
         CDeviceOptionUI* entry = page_->GetDeviceOption();
         ASSERT_NE(entry, nullptr);
+        // Own work a timer started meanwhile (a status poll) would put the
+        // connect off.
+        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
         entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
+        ASSERT_EQ(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u) << "the connect was put off";
+        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
     }
     // The arrival's write of keys, which runs beside the window, is over:
     // the entry ends it (its timer may have been killed with the entry's
-    // others) and the main window hears of it.
+    // others, and so may the one that brings back the connect's own work
+    // that starts it) and the main window hears of it.
     void FinishArrivalWrite(int boundMs = 5000) { FinishArrivalWriteOf(page_, boundMs); }
     // The same for another page than the test's (a second device's).
     void FinishArrivalWriteOf(CCorvaneUSBDevice* page, int boundMs = 5000) {
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(mainwndtest::PumpUntil(
             [page] {
+                if (CDeviceOptionUI* entry = page->GetDeviceOption()) entry->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
                 page->EndArrivalKeyWrite();
-                return !page->ArrivalKeyWriteRunning();
+                return !page->OwnWorkBusy() && !page->ArrivalKeyWriteRunning();
             },
             boundMs))
             << "the arrival's write of keys did not end";

@@ -135,6 +135,7 @@ TEST_P(KeyRepair, ADeviceThatMissedItsKeysGetsThemAfterAnotherOfItsKindTookThem)
     ASSERT_NE(entry, nullptr);
     wnd_->asked.clear();
     entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
     FinishArrivalWrite();
     if (HasFatalFailure()) return;
     StopLights();
@@ -168,6 +169,7 @@ TEST_P(KeyRepair, ADeviceOutOfReachGetsItsKeysBackInReachAfterAnotherOfItsKindTo
     ASSERT_NE(cableEntry, nullptr);
     wnd_->asked.clear();
     cableEntry->DeviceTimerProc(TIMER_OPTION_CONNECT);
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(cableEntry));
     FinishArrivalWriteOf(cablePage);
     if (HasFatalFailure()) return;
     StopLights();

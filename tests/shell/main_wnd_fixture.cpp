@@ -51,6 +51,15 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+bool FinishOwnWork(CDeviceOptionUI* entry, int timeoutMs) {
+    return tavrik::test::WaitUntil(
+        [entry] {
+            entry->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+            return entry->GetDevice() == nullptr || !entry->GetDevice()->OwnWorkBusy();
+        },
+        std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(1));
+}
+
 int RecordingMainWnd::Count(const std::string& call) const {
     int n = 0;
     for (const std::string& c : calls) n += c == call ? 1 : 0;

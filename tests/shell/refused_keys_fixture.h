@@ -131,7 +131,9 @@ protected:
         CDeviceOptionUI* entry = DeviceEntry();
         ASSERT_NE(entry, nullptr);
         device_->SetLinked(false);
+        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
         entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
+        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
         wnd_->GetPaintManager()->KillTimer(entry);
         ASSERT_FALSE(entry->IsShown());
     }
@@ -154,7 +156,9 @@ protected:
         CDeviceOptionUI* entry = DeviceEntry();
         ASSERT_NE(entry, nullptr);
         device_->SetLinked(true);
+        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
         entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
+        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
         wnd_->GetPaintManager()->KillTimer(entry);
         ASSERT_TRUE(entry->IsShown());
     }

@@ -1,0 +1,192 @@
+// The page's own transactions against emulated devices: they run one at a
+// time in the order posted on a thread of their own, their results are
+// applied on the thread that applies them, a stop cancels the wait of one
+// under way and drops what waits, and a command of another thread takes the
+// channel from one whose device is late.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "link/device/own_transactions.h"
+#include "link/device_blocks.h"
+#include "link/device_packet.h"
+#include "link/device_protocol.h"
+#include "tests/link/sim_channel.h"
+#include "tests/support/wait_bound.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tavrik::devsim::Emulator;
+using tavrik::devsim::Fault;
+using tavrik::devsim::FaultKind;
+using tavrik::devsim::ProductKind;
+using tavrik::devsim::SimFixture;
+using tavrik::test::EndlessReads;
+using tavrik::test::OpenCommandChannel;
+using tavrik::test::WaitUntil;
+
+// A device that never answers a status read.
+Fault SilentStatus() {
+    Fault fault;
+    fault.kind = FaultKind::NoReply;
+    fault.count = 1000000;
+    fault.command = CMD_READ_STATUS;
+    return fault;
+}
+
+struct OwnWork : ::testing::TestWithParam<ProductKind> {
+    OwnWork() : device(sim.Plug(GetParam())) {
+        EXPECT_TRUE(OpenCommandChannel(channel, device));
+        channel.m_timeouts = EndlessReads();
+    }
+    // Posts a task whose result is ready once `ready` counts it.
+    void Post(OwnTask task) {
+        work.Post(std::move(task), [this] { ready.fetch_add(1); });
+    }
+    bool ReadyCount(int n) {
+        return WaitUntil([&] { return ready.load() >= n; }, 10s, 1ms);
+    }
+    // A status read, its result kept for the test.
+    OwnTask StatusRead(std::atomic<int>& result) {
+        return [this, &result]() -> OwnApply {
+            DeviceStatusBlock status;
+            result.store(channel.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0));
+            return [] {};
+        };
+    }
+    bool StatusRequested(size_t n) {
+        return WaitUntil([&] { return device.Requests(CMD_READ_STATUS).size() >= n; }, 10s, 1ms);
+    }
+
+    SimFixture sim;
+    Emulator& device;
+    CDeviceProtocol channel;
+    std::atomic<int> ready{0};
+    OwnTransactions work{channel};
+};
+
+TEST_P(OwnWork, TasksRunInTheirOrderOnAThreadOfTheirOwnAndApplyWhereAsked) {
+    const std::thread::id ui = std::this_thread::get_id();
+    std::mutex lock;
+    std::vector<int> ran;
+    std::vector<int> applied;
+    std::vector<bool> ranOnUi;
+    std::vector<bool> appliedOnUi;
+    for (int i = 0; i < 3; ++i)
+        Post([&, i]() -> OwnApply {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                ran.push_back(i);
+                ranOnUi.push_back(std::this_thread::get_id() == ui);
+            }
+            // Each one talks to the device.
+            EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
+            return [&, i] {
+                applied.push_back(i);
+                appliedOnUi.push_back(std::this_thread::get_id() == ui);
+            };
+        });
+    EXPECT_TRUE(work.Busy());
+    ASSERT_TRUE(ReadyCount(3));
+    // Nothing is applied until asked, and all is still owed.
+    EXPECT_TRUE(applied.empty());
+    EXPECT_TRUE(work.Busy());
+    EXPECT_TRUE(work.WorkerIdle());
+    work.ApplyResults();
+    EXPECT_FALSE(work.Busy());
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(applied, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ranOnUi, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(appliedOnUi, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(device.Requests(CMD_BEGIN).size(), 3u);
+}
+
+// What an apply posts comes after it, and the work is owed until then.
+TEST_P(OwnWork, AnApplyMayPostTheNextStep) {
+    std::vector<int> steps;
+    Post([&]() -> OwnApply {
+        return [&] {
+            steps.push_back(1);
+            Post([&]() -> OwnApply { return [&] { steps.push_back(2); }; });
+        };
+    });
+    ASSERT_TRUE(ReadyCount(1));
+    work.ApplyResults();
+    EXPECT_TRUE(work.Busy());
+    ASSERT_TRUE(ReadyCount(2));
+    work.ApplyResults();
+    EXPECT_FALSE(work.Busy());
+    EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+}
+
+TEST_P(OwnWork, AStopCancelsTheWaitForASilentDeviceAndDropsTheRest) {
+    device.Inject(SilentStatus());
+    std::atomic<int> result{-7};
+    bool applied = false;
+    work.Post(
+        [&]() -> OwnApply {
+            DeviceStatusBlock status;
+            result.store(channel.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0));
+            return [&] { applied = true; };
+        },
+        {});
+    bool queuedRan = false;
+    Post([&]() -> OwnApply {
+        queuedRan = true;
+        return {};
+    });
+    ASSERT_TRUE(StatusRequested(1));
+    EXPECT_FALSE(work.WorkerIdle());
+    // The read waits endlessly unless the stop cancels it.
+    work.Stop();
+    EXPECT_EQ(result.load(), PROTOCOL_NOT_SENT) << "the stop returned before the task";
+    EXPECT_FALSE(queuedRan);
+    EXPECT_FALSE(work.Busy());
+    work.ApplyResults();
+    EXPECT_FALSE(applied);
+}
+
+TEST_P(OwnWork, ResultsWaitingAtAStopAreDroppedAndTheWorkStartsAgain) {
+    int applied = 0;
+    Post([&]() -> OwnApply { return [&] { ++applied; }; });
+    ASSERT_TRUE(ReadyCount(1));
+    work.Stop();
+    EXPECT_FALSE(work.Busy());
+    work.ApplyResults();
+    EXPECT_EQ(applied, 0);
+
+    Post([&]() -> OwnApply { return [&] { ++applied; }; });
+    ASSERT_TRUE(ReadyCount(2));
+    work.ApplyResults();
+    EXPECT_EQ(applied, 1);
+}
+
+// The device leaves the task's read unanswered: a command of another thread
+// (the user's, on the UI thread) takes the channel once the reply is late,
+// and the task ends unanswered.
+TEST_P(OwnWork, ACommandTakesTheChannelFromATaskWhoseDeviceIsLate) {
+    device.Inject(SilentStatus());
+    std::atomic<int> result{-7};
+    Post(StatusRead(result));
+    ASSERT_TRUE(StatusRequested(1));
+    EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
+    ASSERT_TRUE(ReadyCount(1));
+    EXPECT_NE(result.load(), PROTOCOL_OK);
+    work.ApplyResults();
+    EXPECT_FALSE(work.Busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, OwnWork,
+                         ::testing::Values(ProductKind::KeyboardCable, ProductKind::MouseReceiver),
+                         [](const ::testing::TestParamInfo<ProductKind>& info) {
+                             return info.param == ProductKind::KeyboardCable ? "Cable" : "Receiver";
+                         });
+
+}  // namespace

@@ -1,0 +1,164 @@
+// What the entry's timers ask of a keyboard or mouse (by cable and through
+// its receiver) runs beside the window: a device that leaves the status read
+// or the connect's first read unanswered holds the channel only, never the
+// window. The timer's callback returns as the request reaches the device, a
+// command the user gives meanwhile takes the channel and is answered, and
+// nothing is said: the power tile keeps the figure it showed, the connect
+// goes on as it does after a read that failed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "link/device_packet.h"
+#include "shell/controls/mp_device_power_ui.h"
+#include "tests/shell/key_editor_fixture.h"
+#include "tests/support/wait_bound.h"
+
+namespace keyeditortest {
+namespace {
+
+using tavrik::devsim::Fault;
+using tavrik::devsim::FaultKind;
+
+enum class Silence { kOnce, kForGood };
+
+struct OwnWorkCase {
+    const char* name;
+    ProductKind kind;
+    Silence silence;
+};
+
+void PrintTo(const OwnWorkCase& c, std::ostream* out) { *out << c.name; }
+
+const OwnWorkCase kCases[] = {
+    {"KeyboardCableOnce", ProductKind::KeyboardCable, Silence::kOnce},
+    {"KeyboardReceiverForGood", ProductKind::KeyboardReceiver, Silence::kForGood},
+    {"MouseCableForGood", ProductKind::MouseCable, Silence::kForGood},
+    {"MouseReceiverOnce", ProductKind::MouseReceiver, Silence::kOnce},
+};
+
+class OwnWorkOnThePage : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<OwnWorkCase> {
+protected:
+    void SetUp() override {
+        KeyEditorAcrossProfiles::SetUp();
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(L"lan_en.xml"));
+        device_ = &sim_.Plug(GetParam().kind);
+        if (device_->Product().receiver) device_->SetLinked(true);
+        OpenProgram();
+        if (HasFatalFailure()) return;
+        entry_ = DeviceEntry();
+        ASSERT_NE(entry_, nullptr);
+        ASSERT_NE(page_->GetPowerPanel(), nullptr);
+        // Waits the test cannot sit out: the window is to be free long
+        // before them.
+        ProtocolTimeouts slow;
+        slow.wiredRead = slow.receiverRead = uint32_t(tavrik::test::WaitBoundMs(10000));
+        page_->CommandChannel().m_timeouts = slow;
+        wnd_->asked.clear();
+    }
+
+    void SetBattery(uint8_t level) {
+        auto lock = device_->Lock();
+        device_->Memory().status[0] = level;
+    }
+    std::wstring Tile() {
+        CControlUI* value = page_->GetPowerPanel()->FindSubControl(L"device_power_value");
+        return value != nullptr ? value->GetText().str() : L"";
+    }
+    void Silent(uint8_t command) {
+        Fault fault;
+        fault.kind = FaultKind::NoReply;
+        fault.count = GetParam().silence == Silence::kOnce ? 1 : 1000000;
+        fault.command = command;
+        device_->Inject(fault);
+    }
+    // The request has reached the device, and its transaction still waits
+    // for the reply after the timer's callback returned.
+    void ExpectWaitingBesideTheWindow(uint8_t command, size_t before) {
+        // The receiver's link check comes first: its result posts the read.
+        const auto requested = [&] {
+            entry_->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+            return device_->Requests(command).size() > before;
+        };
+        ASSERT_TRUE(tavrik::test::WaitUntil(requested, std::chrono::milliseconds(5000), std::chrono::milliseconds(1)))
+            << "the request never reached the device";
+        EXPECT_TRUE(page_->CommandChannel().IsBusy()) << "the timer returned only after the device's silence";
+        EXPECT_TRUE(page_->OwnWorkBusy());
+        // What else would use the channel looks again later.
+        const size_t begins = device_->Requests(CMD_BEGIN).size();
+        entry_->DeviceTimerProc(TIMER_OPTION_KEEPALIVE);
+        EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), CDeviceOptionUI::kAfterArrivalWriteMs);
+        EXPECT_EQ(device_->Requests(CMD_BEGIN).size(), begins);
+    }
+    // A click's command meanwhile: the lighting block written, answered.
+    void UserWritesTheBlock() {
+        const size_t writes = device_->Requests(CMD_WRITE_PARAMS).size();
+        EXPECT_EQ(page_->WriteCurrentProfileBlock(), PROTOCOL_OK);
+        EXPECT_GT(device_->Requests(CMD_WRITE_PARAMS).size(), writes);
+    }
+
+    CDeviceOptionUI* entry_ = nullptr;
+};
+
+TEST_P(OwnWorkOnThePage, AStatusReadLeftUnansweredHoldsNothingAndTheTileKeepsItsFigure) {
+    SetBattery(80);
+    entry_->DeviceTimerProc(TIMER_OPTION_STATUS);
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+    ASSERT_EQ(Tile(), L"80%");
+
+    SetBattery(40);
+    Silent(CMD_READ_STATUS);
+    const size_t polls = device_->Requests(CMD_READ_STATUS).size();
+    entry_->DeviceTimerProc(TIMER_OPTION_STATUS);
+    EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kStatusMs);
+    ExpectWaitingBesideTheWindow(CMD_READ_STATUS, polls);
+    UserWritesTheBlock();
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+    EXPECT_EQ(Tile(), L"80%");
+
+    // The next poll: read once the device answers again.
+    const size_t reads = device_->Requests(CMD_READ_STATUS).size();
+    entry_->DeviceTimerProc(TIMER_OPTION_STATUS);
+    if (GetParam().silence == Silence::kOnce) {
+        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+        EXPECT_EQ(Tile(), L"40%");
+    } else {
+        ExpectWaitingBesideTheWindow(CMD_READ_STATUS, reads);
+        page_->StopOwnWork();
+        EXPECT_FALSE(page_->OwnWorkBusy());
+        EXPECT_EQ(Tile(), L"80%");
+    }
+    EXPECT_TRUE(wnd_->asked.empty());
+}
+
+TEST_P(OwnWorkOnThePage, AConnectWhoseFirstReadIsUnansweredHoldsNothingAndGoesOn) {
+    PullOut();
+    PlugBackIn();
+    Silent(CMD_READ_INFO);
+    const size_t blockReads = device_->Requests(CMD_READ_PARAMS).size();
+    const size_t infoReads = device_->Requests(CMD_READ_INFO).size();
+    entry_->DeviceTimerProc(TIMER_OPTION_CONNECT);
+    ExpectWaitingBesideTheWindow(CMD_READ_INFO, infoReads);
+    UserWritesTheBlock();
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+    // Connected as after a failed read: the page's clock runs, and the
+    // keyboard's block, read after the unanswered request, is the page's.
+    EXPECT_NE(entry_->TimerPeriod(TIMER_OPTION_FRAME), 0u);
+    EXPECT_NE(entry_->TimerPeriod(TIMER_OPTION_STATUS), 0u);
+    if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) {
+        EXPECT_GT(device_->Requests(CMD_READ_PARAMS).size(), blockReads);
+        EXPECT_TRUE(keyboard->HasBlockCopy());
+    }
+    EXPECT_TRUE(entry_->IsShown());
+    EXPECT_TRUE(wnd_->asked.empty());
+    StopLights();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, OwnWorkOnThePage, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<OwnWorkCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace keyeditortest
