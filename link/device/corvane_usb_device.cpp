@@ -458,7 +458,7 @@ void CCorvaneUSBDevice::PollStatusVia(const OwnRun&) { PollStatus(); }
 
 OwnRun CCorvaneUSBDevice::OwnWork() {
     CDeviceOptionUI* const entry = m_pDeviceOption;
-    if (entry == nullptr || true) return OwnRun();  // TEMP: as before
+    if (entry == nullptr) return OwnRun();
     return OwnRun(m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); });
 }
 
