@@ -119,7 +119,10 @@ TEST_P(OwnWork, AnApplyMayPostTheNextStep) {
     });
     ASSERT_TRUE(ReadyCount(1));
     work.ApplyResults();
-    EXPECT_TRUE(work.Busy());
+    ASSERT_FALSE(steps.empty());
+    // The next step, when it was not over in time to be applied in the same
+    // call, is owed until it is.
+    EXPECT_EQ(work.Busy(), steps.size() == 1);
     ASSERT_TRUE(ReadyCount(2));
     work.ApplyResults();
     EXPECT_FALSE(work.Busy());
