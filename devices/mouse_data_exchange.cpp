@@ -87,7 +87,7 @@ int CCorvaneMouseDevice::ReadDeviceInfo(int) {
     if (f.result != PROTOCOL_OK) return f.result;
     {
         // An arrival's write of keys may be reading them.
-        const std::unique_lock<std::mutex> writing = m_arrivalWrite.Exclusive();
+        const ArrivalKeyWrite::Held writing = m_arrivalWrite.Exclusive();
         m_deviceInfo = info;
         m_defaultKeyTable = table;
         m_tableKeyCount = info.KeyCount();

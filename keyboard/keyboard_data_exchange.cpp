@@ -68,7 +68,7 @@ int CCorvaneKeyboardDevice::ReadDeviceTables() {
     if (f.result != PROTOCOL_OK) return f.result;
     {
         // An arrival's write of keys may be reading them.
-        const std::unique_lock<std::mutex> writing = m_arrivalWrite.Exclusive();
+        const ArrivalKeyWrite::Held writing = m_arrivalWrite.Exclusive();
         m_layoutTable = layout;
         m_ledTable = leds;
         m_tablesRead = true;
