@@ -28,9 +28,18 @@ constexpr int kTileRoomWidth = 120;
 
 // What lies around the tile in the caption bar.
 constexpr const wchar_t* kCaptionNeighbours[] = {
-    L"caption_title", L"device_select_bar", L"device_select_prev", L"device_select_layout", L"device_select_next",
-    L"gamemodebtn",   L"cloudbtn",          L"smarteyesbtn",       L"skinbtn",              L"setbtn",
-    L"minbtn",        L"closebtn",
+    L"caption_title",
+    L"device_select_bar",
+    L"device_select_prev",
+    L"device_select_layout",
+    L"device_select_next",
+    L"gamemodebtn",
+    L"cloudbtn",
+    L"smarteyesbtn",
+    L"skinbtn",
+    L"setbtn",
+    L"minbtn",
+    L"closebtn",
 };
 
 // The tile's parts the probe may list as cut.
@@ -75,8 +84,7 @@ std::vector<TileState> AllStates() {
 std::string Describe(const TileState& s, int language, int dpi) {
     static const char* const kCharge[] = {"powered", "charging", "low"};
     return std::string(s.device) + (s.link ? " on its receiver, " : " on its cable, ") + kCharge[s.charge] + ", " +
-           std::to_string(s.battery) + " %, language " + std::to_string(language) + ", " + std::to_string(dpi) +
-           " DPI";
+           std::to_string(s.battery) + " %, language " + std::to_string(language) + ", " + std::to_string(dpi) + " DPI";
 }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
@@ -150,7 +158,8 @@ protected:
         // The figure, measured against its label's room.
         auto* label = static_cast<CLabelUI*>(tile->FindSubControl(L"device_power_value")->GetInterface(L"Label"));
         const std::wstring figure = std::to_wstring(s.battery) + L"%";
-        if (label->GetText() != figure.c_str()) faults.push_back("shows \"" + Narrow(label->GetText().GetData()) + "\"");
+        if (label->GetText() != figure.c_str())
+            faults.push_back("shows \"" + Narrow(label->GetText().GetData()) + "\"");
         const SIZE text = CRenderEngine::GetTextSize(nullptr, window_->GetPaintManager(), figure.c_str(),
                                                      label->GetFont(), label->GetTextStyle());
         // Its room lies inside what the power part shows.
@@ -173,15 +182,16 @@ protected:
             const RECT r = control->GetPos();
             if (!control->IsVisible() || r.right - r.left != control->GetFixedWidth() ||
                 r.bottom - r.top != control->GetFixedHeight() || !Inside(r, tileRect) || r.left < leftEdge)
-                faults.push_back(std::string(what) + " at " + Rect(r) + ", " + std::to_string(control->GetFixedWidth()) +
-                                 " x " + std::to_string(control->GetFixedHeight()) + " wanted inside " +
-                                 Rect(tileRect) + " from x " + std::to_string(leftEdge));
+                faults.push_back(std::string(what) + " at " + Rect(r) + ", " +
+                                 std::to_string(control->GetFixedWidth()) + " x " +
+                                 std::to_string(control->GetFixedHeight()) + " wanted inside " + Rect(tileRect) +
+                                 " from x " + std::to_string(leftEdge));
             leftEdge = r.right;
         }
         const RECT bounds = label->GetTextBounds();
         if (bounds.left < leftEdge)
-            faults.push_back("the figure starts at x " + std::to_string(bounds.left) + ", over the charge icon ending at " +
-                             std::to_string(leftEdge));
+            faults.push_back("the figure starts at x " + std::to_string(bounds.left) +
+                             ", over the charge icon ending at " + std::to_string(leftEdge));
 
         // The tile fills the caption's room for it, which keeps its width.
         const RECT room = tile->GetParent()->GetParent()->GetPos();
