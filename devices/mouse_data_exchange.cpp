@@ -318,17 +318,21 @@ std::vector<uint8_t> CCorvaneMouseDevice::PlanKeyMap(std::vector<KeyListEntry>& 
 int CCorvaneMouseDevice::WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) {
     if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
     if (!IsChannelUsable()) return PROTOCOL_NOT_LINKED;
+    // The mouse is asked for its information before it takes a key map.
     // Read into a block of its own: the arrival's write runs beside the UI
     // thread, which keeps the page's.
     DeviceInfoBlock info;
-    if (const int r = m_commandChannel.ReadDeviceInfo(&info); r != PROTOCOL_OK) return r;
-    if (info.KeyCount() > kMaxMouseKeys) return PROTOCOL_NOT_SENT;
+    const bool answered = m_commandChannel.ReadDeviceInfo(&info) == PROTOCOL_OK;
     // The map starts from the default table: one never read, or read for
-    // another key count, would overwrite keys with nothing.
-    if (m_tableKeyCount != info.KeyCount()) return PROTOCOL_NOT_SENT;
-    if (m_commandChannel.SetDataSize(uint16_t(info.KeyCount() * 3)) != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
+    // another key count than the mouse now names, would overwrite keys with
+    // nothing. An answer lost or refused names none: the table's count
+    // stands, and the key map and its session alone say whether the mouse
+    // holds the keys.
+    if (m_tableKeyCount < 0 || (answered && info.KeyCount() != m_tableKeyCount)) return PROTOCOL_NOT_SENT;
+    const int keyCount = m_tableKeyCount;
+    if (m_commandChannel.SetDataSize(uint16_t(keyCount * 3)) != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
     std::vector<KeyListEntry> copy = keys;
-    const std::vector<uint8_t> map = PlanKeyMap(copy, MacroCount(GetUserDataFolder()), info.KeyCount());
+    const std::vector<uint8_t> map = PlanKeyMap(copy, MacroCount(GetUserDataFolder()), keyCount);
     return SendBracketed([&] { return m_commandChannel.WriteKeyMap(map.data(), uint32_t(profile)); });
 }
 
