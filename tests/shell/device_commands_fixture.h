@@ -60,6 +60,10 @@ protected:
     // Opens the main window and plugs a keyboard on its cable; the real scan
     // binds it and its connect sequence runs. Null when it did not connect.
     CountingKeyboard* ConnectKeyboard();
+    // Opens the main window and plugs a device of that kind; the real scan
+    // binds it and its connect sequence (one message of the window) runs.
+    // The device's page, or null when it did not connect.
+    CCorvaneUSBDevice* ConnectDevice(ProductKind kind);
     CLightControlUI* Light() { return keyboard_->GetLightControl(); }
     // Runs queued messages until `done` holds or the time is up; true when it
     // held. Each message counts against the time: the pages' timers keep the
