@@ -5,6 +5,7 @@
 
 #include "devices/corvane_mouse_device.h"
 #include "link/device/macro_blob.h"
+#include "link/device_light_bytes.h"
 #include "link/device_packet.h"
 #include "link/json_read.h"
 #include "link/macro_event_pack.h"
@@ -24,6 +25,10 @@ struct FirstFailure {
         return r;
     }
 };
+
+static_assert(mouse_block::kModeCode == device_light::kMode && mouse_block::kBrightness == device_light::kBrightness &&
+              mouse_block::kSpeedCode == device_light::kSpeed && mouse_block::kColorful == device_light::kColorful &&
+              mouse_block::kRed == device_light::kRed && mouse_block::kBlue == device_light::kBlue);
 
 bool IsMacroFunction(uint8_t code) { return code == 0x70 || code == 0x71; }
 
@@ -183,10 +188,7 @@ int CCorvaneMouseDevice::ReadParamBlock(int* profile, int) {
     using namespace mouse_block;
     block[kProfile] = active;
     // A code the mode list does not hold stands for its own index.
-    const uint8_t code = block[kModeCode];
-    const auto& values = m_defaultLightValues;
-    const auto found = std::find(values.begin(), values.end(), int32_t(code));
-    block[kModeCode] = found != values.end() ? uint8_t(found - values.begin()) : code;
+    block[kModeCode] = device_light::ListedMode(block[kModeCode], m_defaultLightValues).value_or(block[kModeCode]);
     block[kCleared] = 0;
     // Device bytes become indexes of the level tables: held to their ranges.
     block[kBrightness] = uint8_t(std::min<int>(block[kBrightness], kMaxBrightnessLevel));
@@ -198,12 +200,7 @@ int CCorvaneMouseDevice::ReadParamBlock(int* profile, int) {
 
     LightSetting s = CurrentLightSetting();
     s.mode = block[kModeCode];
-    s.brightness = block[kBrightness];
-    s.speed = uint8_t(std::clamp(5 - int(block[kSpeedCode]), 0, kMaxProfileSpeedLevel));
-    s.colorful = block[kColorful];
-    s.red = block[kRed];
-    s.green = block[kGreen];
-    s.blue = block[kBlue];
+    device_light::TakeLightBytes(block, s);
     CCorvaneUSBDevice::SetLightSetting(s);
     TakeLightingCopy(s);
 

@@ -146,6 +146,20 @@ void DeviceCommandsTest::Retype(CControlUI* field, const std::wstring& text) {
     Type(text);
 }
 
+CCorvaneUSBDevice* DeviceCommandsTest::ConnectDevice(ProductKind kind) {
+    OpenWindow();
+    device_ = &sim_.Plug(kind);
+    ScanPass(*commands_);
+    CCorvaneUSBDevice* page = nullptr;
+    const bool connected = PumpFor(
+        [&] {
+            page = commands_->GetCurrentDevice();
+            return page != nullptr && page->GetLightControl() != nullptr && !device_->Record().empty();
+        },
+        10000);
+    return connected ? page : nullptr;
+}
+
 void DeviceCommandsTest::SetBaseline(const LightSetting& setting, int syncFlag) {
     keyboard_->SetLightSetting(setting);
     keyboard_->SaveProfile();

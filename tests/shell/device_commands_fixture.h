@@ -64,6 +64,10 @@ protected:
     // The same with a mouse on its cable, whose connect sequence reads its
     // information block and its key layout.
     CCorvaneMouseDevice* ConnectMouse();
+    // Opens the main window and plugs a device of that kind; the real scan
+    // binds it and its connect sequence (one message of the window) runs.
+    // The device's page, or null when it did not connect.
+    CCorvaneUSBDevice* ConnectDevice(ProductKind kind);
     CLightControlUI* Light() { return keyboard_->GetLightControl(); }
 
     HeadlessWindow* Surface() { return static_cast<HeadlessWindow*>(commands_->GetBackendWindow()); }
