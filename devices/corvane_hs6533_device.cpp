@@ -104,7 +104,8 @@ int CCorvaneHS6533Device::SendLedFrame() {
     const int shown = CCorvaneLitDevice::SendLedFrame();
     if (!IsLightingEnabled()) return shown;
     auto reports = BuildLedReports();
-    win::CriticalSectionGuard io(m_commandChannel.m_ioLock);
+    // Claimed first: a worker giving way on the channel lets go of it.
+    const CDeviceProtocol::OwnerLock io(m_commandChannel);
     win::HANDLE handle = m_commandChannel.m_wired.m_handle;
     // Every report goes whatever became of the one before; a closed handle fails quietly.
     for (auto& report : reports) win::HidD_SetOutputReport(handle, report.data(), win::ULONG(report.size()));

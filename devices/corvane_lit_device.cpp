@@ -2,6 +2,8 @@
 // mouse pad share.
 #include "devices/corvane_lit_device.h"
 
+#include <algorithm>
+
 #include "link/device/keyboard_messages.h"
 #include "link/basic_profiledata.h"
 #include "link/json_read.h"
@@ -55,15 +57,7 @@ int CCorvaneLitDevice::ApplyLightProfile() {
     CBasicProfiledata& document = Document();
     const LightSetting s = document.GetLightInfo();
     CCorvaneUSBDevice::SetLightSetting(s);
-    HeadsetLightBlock block = GetLightBlock();
-    block[light_block::kMode] = s.mode;
-    block[light_block::kBrightness] = s.brightness;
-    block[light_block::kSpeed] = s.speed;
-    block[light_block::kColorful] = s.colorful;
-    block[light_block::kRed] = s.red;
-    block[light_block::kGreen] = s.green;
-    block[light_block::kBlue] = s.blue;
-    SetLightBlock(block);
+    SetLightBlock(light_block::WithLighting(GetLightBlock(), s));
     {
         // The effect lock first, as on the light thread's passes: the other
         // order could leave both threads waiting for each other.
@@ -139,27 +133,39 @@ void CCorvaneLitDevice::NoteModeChange() {
     m_effects.SeedRing();
 }
 
-int CCorvaneLitDevice::ReadProfileBlock(int* profile) { return TakeLightBlock(ReadLightBlock(), profile); }
-
-CCorvaneLitDevice::LightBlockRead CCorvaneLitDevice::ReadLightBlock() {
+std::optional<CCorvaneLitDevice::BlockRead> CCorvaneLitDevice::ReadActiveBlock() {
+    // Re-reading the block takes the device out of the shared sync lighting.
     m_commandChannel.SetSyncFlag(0);
-    LightBlockRead read;
-    if (!m_commandChannel.IsOpen()) return read;
+    if (!m_commandChannel.IsOpen()) return std::nullopt;
     uint8_t active = 0;
-    if (m_commandChannel.ReadParamBlock(&active, 1, 0) != 1) return read;
+    if (m_commandChannel.ReadParamBlock(&active, 1, 0) != 1) return std::nullopt;
     uint8_t buffer[kBlockReadBytes] = {};
-    if (m_commandChannel.ReadParamBlock(buffer, kBlockReadBytes, active * kProfileStride) != 1) return read;
-    buffer[light_block::kProfile] = active;
-    std::copy(buffer, buffer + read.raw.size(), read.raw.begin());
-    read.active = active;
-    read.read = true;
+    if (m_commandChannel.ReadParamBlock(buffer, kBlockReadBytes, active * kProfileStride) != 1) return std::nullopt;
+    BlockRead read;
+    read.profile = active;
+    std::copy(buffer, buffer + read.bytes.size(), read.bytes.begin());
+    read.bytes[light_block::kProfile] = active;
     return read;
 }
 
-int CCorvaneLitDevice::TakeLightBlock(const LightBlockRead& read, int* profile) {
-    if (!read.read) return 0;
-    SetLightBlock(light_block::FromDevice(read.raw, m_defaultLightValues));
-    if (profile) *profile = read.active;
+void CCorvaneLitDevice::TakeActiveBlock(const BlockRead& read) {
+    LightSetting s = CurrentLightSetting();
+    if (const auto mode = device_light::ListedMode(read.bytes[light_block::kMode], m_defaultLightValues))
+        s.mode = *mode;
+    device_light::TakeLightBytes(read.bytes, s);
+    SetLightSetting(s);
+    // The light block shows the page's lighting, the preview and the next
+    // write with it, also where the device's mode code was not the page's.
+    SetLightBlock(light_block::WithLighting(read.bytes, CurrentLightSetting()));
+    SaveProfile();
+    RefreshPage(1);
+}
+
+int CCorvaneLitDevice::ReadProfileBlock(int* profile) {
+    const std::optional<BlockRead> read = ReadActiveBlock();
+    if (!read) return 0;
+    SetLightBlock(light_block::FromDevice(read->bytes, m_defaultLightValues));
+    if (profile) *profile = read->profile;
     return 1;
 }
 
@@ -171,21 +177,18 @@ int CCorvaneLitDevice::WriteProfileBlock(int profile, int, int, int, int) {
     return 1;
 }
 
-void CCorvaneLitDevice::ReadActiveProfile() {
-    int profile = 0;
-    // A block that could not be read tells the main window nothing.
-    if (!ReadProfileBlock(&profile)) return;
-    if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_PROFILE_INDEX, win::WPARAM(profile), 0);
-}
+// The device's own change of its lighting (its button) becomes the page's, so
+// that the page shows it and the next change on the page starts from it.
+void CCorvaneLitDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
 
 void CCorvaneLitDevice::ReadActiveProfileVia(const OwnRun& run) {
     run([this]() -> OwnApply {
-        const LightBlockRead read = ReadLightBlock();
+        std::optional<BlockRead> read = ReadActiveBlock();
         return [this, read] {
-            int profile = 0;
-            // A block that could not be read tells the main window nothing.
-            if (!TakeLightBlock(read, &profile)) return;
-            if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_PROFILE_INDEX, win::WPARAM(profile), 0);
+            // A block that could not be read changes nothing and tells the main window nothing.
+            if (!read) return;
+            TakeActiveBlock(*read);
+            if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_PROFILE_INDEX, win::WPARAM(read->profile), 0);
         };
     });
 }

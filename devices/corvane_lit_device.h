@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,19 +89,26 @@ public:
     // The frames of a device that takes live frames send them and run its passes.
     bool FramesMayRest() const override { return !SendsLiveFrames() && !m_framesRunPasses.load(); }
     LightSetting GetLightSetting() const { return CurrentLightSetting(); }
-    // Reads the active profile's block: 1 and the block taken, or 0 with
-    // nothing changed (closed channel, a failed read).
+    // What a read of the active profile's block gave: the profile's number
+    // and the block as the device holds it.
+    struct BlockRead {
+        int profile = 0;
+        HeadsetLightBlock bytes{};
+    };
+    // Reads the active profile's number and block. The exchange alone: the
+    // page, its setting and its profile are left as they are. Nothing when the
+    // channel is closed or a read was not answered.
+    std::optional<BlockRead> ReadActiveBlock();
+    // Takes a block read from the device into the page: its mode (when the
+    // page's mode list holds its code; another code leaves the page's mode),
+    // brightness, speed, colourful flag and colour become the page's lighting
+    // and the profile's (saved), the light block carries the device's other
+    // bytes, and the page shows it. Nothing is written to the device.
+    void TakeActiveBlock(const BlockRead& read);
+    // Reads the active profile's block into the light block only: 1, or 0
+    // with nothing changed (closed channel, a failed read).
     int ReadProfileBlock(int* profile);
     void ReadPowerStatus();
-    // The block's read, on any thread (the channel only), and its taking on
-    // the UI thread.
-    struct LightBlockRead {
-        bool read = false;
-        HeadsetLightBlock raw{};
-        uint8_t active = 0;
-    };
-    LightBlockRead ReadLightBlock();
-    int TakeLightBlock(const LightBlockRead& read, int* profile);
     void OpenEventChannel(const std::wstring& path) { OpenEventChannel(path, 0); }
     void CloseEventChannel() { CloseEventChannel(0); }
 

@@ -182,7 +182,7 @@ void CCorvaneLitDevice::OpenEventChannel(const std::wstring& path, int) {
     if (!m_eventChannel.IsOpen()) {
         // One listener: the running one must not read the handle while it is replaced.
         StopWorker(m_listener, win::kListenerStopBoundMs, "event listener", true);
-        win::CriticalSectionGuard lock(m_eventChannel.m_ioLock);
+        win::CriticalSectionGuard lock(m_eventChannel.EventIoLock());
         m_eventChannel.m_wired.Close();
         // A failed open leaves the channel closed: the listener then idles.
         const bool opened = m_eventChannel.m_wired.Open(path.c_str(), win::TRUE, win::TRUE, win::TRUE, win::FALSE);
@@ -194,7 +194,7 @@ void CCorvaneLitDevice::OpenEventChannel(const std::wstring& path, int) {
 void CCorvaneLitDevice::CloseEventChannel(int) {
     if (!m_eventChannel.IsOpen()) return;
     StopWorker(m_listener, win::kListenerStopBoundMs, "event listener", true);
-    win::CriticalSectionGuard lock(m_eventChannel.m_ioLock);
+    win::CriticalSectionGuard lock(m_eventChannel.EventIoLock());
     m_eventChannel.m_open.store(0);
     m_eventChannel.m_wired.Close();
 }

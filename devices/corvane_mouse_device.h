@@ -123,8 +123,9 @@ public:
     void RefreshPage(int flag) override;
     void RestoreDefaultProfile() override;
     std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys) override;
-    // 1 when every command answered 1, else the first failure (0 for an
-    // unusable channel or a refused key count).
+    // 1 when the key map and its session answered 1, else the first failure
+    // of them (0 for an unusable channel or a refused key count); the
+    // information read before them does not count.
     int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) override;
     KeyListEdit* KeyEdits() override { return &m_keys; }
     // The buttons' captions and the rows of the button list.

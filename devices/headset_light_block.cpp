@@ -11,13 +11,20 @@ HeadsetLightBlock ToDevice(const HeadsetLightBlock& page, const std::vector<int3
 
 HeadsetLightBlock FromDevice(const HeadsetLightBlock& device, const std::vector<int32_t>& modeCodes) {
     HeadsetLightBlock out = device;
-    for (std::size_t i = 0; i < modeCodes.size(); ++i) {
-        if (modeCodes[i] == device[kMode]) {
-            out[kMode] = uint8_t(i);
-            break;
-        }
-    }
+    out[kMode] = device_light::ListedMode(device[kMode], modeCodes).value_or(device[kMode]);
     out[kSpeed] = uint8_t(kSpeedBase - device[kSpeed]);
+    return out;
+}
+
+HeadsetLightBlock WithLighting(const HeadsetLightBlock& block, const LightSetting& setting) {
+    HeadsetLightBlock out = block;
+    out[kMode] = setting.mode;
+    out[kBrightness] = setting.brightness;
+    out[kSpeed] = setting.speed;
+    out[kColorful] = setting.colorful;
+    out[kRed] = setting.red;
+    out[kGreen] = setting.green;
+    out[kBlue] = setting.blue;
     return out;
 }
 

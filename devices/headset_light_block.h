@@ -10,21 +10,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/device_light_bytes.h"
+#include "link/light_setting.h"
+
 inline constexpr std::size_t kHeadsetLightBlockBytes = 21;
 using HeadsetLightBlock = std::array<uint8_t, kHeadsetLightBlockBytes>;
 
 namespace light_block {
 
 inline constexpr std::size_t kProfile = 0;
-inline constexpr std::size_t kMode = 1;
-inline constexpr std::size_t kBrightness = 2;
-inline constexpr std::size_t kSpeed = 3;
-inline constexpr std::size_t kColorful = 5;
-inline constexpr std::size_t kRed = 6;
-inline constexpr std::size_t kGreen = 7;
-inline constexpr std::size_t kBlue = 8;
+using device_light::kBlue;
+using device_light::kBrightness;
+using device_light::kColorful;
+using device_light::kGreen;
+using device_light::kMode;
+using device_light::kRed;
+using device_light::kSpeed;
 // The device's speed byte is this minus the speed index.
-inline constexpr uint8_t kSpeedBase = 5;
+inline constexpr uint8_t kSpeedBase = device_light::kSpeedSteps;
 
 // The block as the device holds it: byte 1 the code of the mode index (an
 // index outside the list goes unchanged), byte 3 5 - speed index.
@@ -32,5 +35,9 @@ HeadsetLightBlock ToDevice(const HeadsetLightBlock& page, const std::vector<int3
 // The block as the page holds it: byte 1 the first index whose code equals
 // the device's byte (unchanged when no code does), byte 3 5 - speed byte.
 HeadsetLightBlock FromDevice(const HeadsetLightBlock& device, const std::vector<int32_t>& modeCodes);
+// `block` as the page holds it with the bytes the program manages (mode
+// index, brightness, speed index, colourful flag, colour) taken from the
+// lighting setting; the others stay.
+HeadsetLightBlock WithLighting(const HeadsetLightBlock& block, const LightSetting& setting);
 
 }  // namespace light_block

@@ -5,6 +5,7 @@
 
 #include "devices/corvane_mouse_device.h"
 #include "link/device/macro_blob.h"
+#include "link/device_light_bytes.h"
 #include "link/device_packet.h"
 #include "link/json_read.h"
 #include "link/macro_event_pack.h"
@@ -24,6 +25,10 @@ struct FirstFailure {
         return r;
     }
 };
+
+static_assert(mouse_block::kModeCode == device_light::kMode && mouse_block::kBrightness == device_light::kBrightness &&
+              mouse_block::kSpeedCode == device_light::kSpeed && mouse_block::kColorful == device_light::kColorful &&
+              mouse_block::kRed == device_light::kRed && mouse_block::kBlue == device_light::kBlue);
 
 bool IsMacroFunction(uint8_t code) { return code == 0x70 || code == 0x71; }
 
@@ -97,7 +102,7 @@ int CCorvaneMouseDevice::TakeInfo(const InfoRead& read) {
     if (read.result != PROTOCOL_OK) return read.result;
     {
         // An arrival's write of keys may be reading them.
-        const std::unique_lock<std::mutex> writing = m_arrivalWrite.Exclusive();
+        const ArrivalKeyWrite::Held writing = m_arrivalWrite.Exclusive();
         m_deviceInfo = read.info;
         m_defaultKeyTable = read.table;
         m_tableKeyCount = read.info.KeyCount();
@@ -201,10 +206,7 @@ int CCorvaneMouseDevice::TakeParamBlock(ParamBlockRead read, int* profile) {
     using namespace mouse_block;
     block[kProfile] = active;
     // A code the mode list does not hold stands for its own index.
-    const uint8_t code = block[kModeCode];
-    const auto& values = m_defaultLightValues;
-    const auto found = std::find(values.begin(), values.end(), int32_t(code));
-    block[kModeCode] = found != values.end() ? uint8_t(found - values.begin()) : code;
+    block[kModeCode] = device_light::ListedMode(block[kModeCode], m_defaultLightValues).value_or(block[kModeCode]);
     block[kCleared] = 0;
     // Device bytes become indexes of the level tables: held to their ranges.
     block[kBrightness] = uint8_t(std::min<int>(block[kBrightness], kMaxBrightnessLevel));
@@ -216,12 +218,7 @@ int CCorvaneMouseDevice::TakeParamBlock(ParamBlockRead read, int* profile) {
 
     LightSetting s = CurrentLightSetting();
     s.mode = block[kModeCode];
-    s.brightness = block[kBrightness];
-    s.speed = uint8_t(std::clamp(5 - int(block[kSpeedCode]), 0, kMaxProfileSpeedLevel));
-    s.colorful = block[kColorful];
-    s.red = block[kRed];
-    s.green = block[kGreen];
-    s.blue = block[kBlue];
+    device_light::TakeLightBytes(block, s);
     CCorvaneUSBDevice::SetLightSetting(s);
     TakeLightingCopy(s);
 
@@ -336,17 +333,21 @@ std::vector<uint8_t> CCorvaneMouseDevice::PlanKeyMap(std::vector<KeyListEntry>& 
 int CCorvaneMouseDevice::WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) {
     if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
     if (!IsChannelUsable()) return PROTOCOL_NOT_LINKED;
+    // The mouse is asked for its information before it takes a key map.
     // Read into a block of its own: the arrival's write runs beside the UI
     // thread, which keeps the page's.
     DeviceInfoBlock info;
-    if (const int r = m_commandChannel.ReadDeviceInfo(&info); r != PROTOCOL_OK) return r;
-    if (info.KeyCount() > kMaxMouseKeys) return PROTOCOL_NOT_SENT;
+    const bool answered = m_commandChannel.ReadDeviceInfo(&info) == PROTOCOL_OK;
     // The map starts from the default table: one never read, or read for
-    // another key count, would overwrite keys with nothing.
-    if (m_tableKeyCount != info.KeyCount()) return PROTOCOL_NOT_SENT;
-    if (m_commandChannel.SetDataSize(uint16_t(info.KeyCount() * 3)) != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
+    // another key count than the mouse now names, would overwrite keys with
+    // nothing. An answer lost or refused names none: the table's count
+    // stands, and the key map and its session alone say whether the mouse
+    // holds the keys.
+    if (m_tableKeyCount < 0 || (answered && info.KeyCount() != m_tableKeyCount)) return PROTOCOL_NOT_SENT;
+    const int keyCount = m_tableKeyCount;
+    if (m_commandChannel.SetDataSize(uint16_t(keyCount * 3)) != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
     std::vector<KeyListEntry> copy = keys;
-    const std::vector<uint8_t> map = PlanKeyMap(copy, MacroCount(GetUserDataFolder()), info.KeyCount());
+    const std::vector<uint8_t> map = PlanKeyMap(copy, MacroCount(GetUserDataFolder()), keyCount);
     return SendBracketed([&] { return m_commandChannel.WriteKeyMap(map.data(), uint32_t(profile)); });
 }
 

@@ -76,7 +76,7 @@ int CCorvaneKeyboardDevice::TakeTables(const TablesRead& read) {
     if (read.result != PROTOCOL_OK) return read.result;
     {
         // An arrival's write of keys may be reading them.
-        const std::unique_lock<std::mutex> writing = m_arrivalWrite.Exclusive();
+        const ArrivalKeyWrite::Held writing = m_arrivalWrite.Exclusive();
         m_layoutTable = read.layout;
         m_ledTable = read.leds;
         m_tablesRead = true;
@@ -215,14 +215,16 @@ int CCorvaneKeyboardDevice::WriteKeyAssignments(int profile, const std::vector<K
     if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
     // A map built on an unread layout table would clear every key.
     if (!m_tablesRead) return PROTOCOL_NOT_SENT;
-    FirstFailure f;
-    // Read into a block of its own: the arrival's write runs beside the UI
-    // thread, which keeps the page's.
+    // The keyboard is asked for its information before it takes a key map,
+    // but nothing of the answer goes into the map (built on the tables read
+    // at the connect): a lost or refused answer leaves the keys to the map
+    // and its bracket, which alone say whether the keyboard holds them. Read
+    // into a block of its own: the arrival's write runs beside the UI thread,
+    // which keeps the page's.
     DeviceInfoBlock info;
-    f.Note(m_commandChannel.ReadDeviceInfo(&info));
+    m_commandChannel.ReadDeviceInfo(&info);
     const KeyMapPlan plan = PlanKeyMap(m_layoutTable, m_positions.keyIndex, keys, MacroCount(GetUserDataFolder()));
-    f.Note(SendBracketed([&] { return m_commandChannel.WriteKeyMap(plan.map.data(), uint32_t(profile)); }));
-    return f.result;
+    return SendBracketed([&] { return m_commandChannel.WriteKeyMap(plan.map.data(), uint32_t(profile)); });
 }
 
 int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macros) {

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "link/device_light_bytes.h"
+
 using namespace device_block;
 
+static_assert(kMode == device_light::kMode && kBrightness == device_light::kBrightness &&
+              kSpeed == device_light::kSpeed && kColorful == device_light::kColorful && kRed == device_light::kRed &&
+              kGreen == device_light::kGreen && kBlue == device_light::kBlue);
+
 uint8_t ModeFromCode(uint8_t code, const std::vector<int32_t>& modeValues) {
-    const auto found = std::find(modeValues.begin(), modeValues.end(), int32_t(code));
-    if (found == modeValues.end()) return code;
-    return uint8_t(found - modeValues.begin());
+    return device_light::ListedMode(code, modeValues).value_or(code);
 }
 
 uint8_t CodeFromMode(uint8_t mode, const std::vector<int32_t>& modeValues) {
@@ -21,13 +25,8 @@ DeviceBlockSettings MergeDeviceBlock(const KeyboardDeviceBlock& b, const std::ve
     const uint8_t mode = ModeFromCode(b[kMode], modeValues);
     if (mode != kHostLightingCode) s.light.mode = mode;
     s.runningMode = s.light.mode;
-    s.light.brightness = std::min<uint8_t>(b[kBrightness], kMaxBrightnessLevel);
-    s.light.speed = uint8_t(b[kSpeed] <= kKeyboardSpeedSteps ? kKeyboardSpeedSteps - b[kSpeed] : 0);
+    device_light::TakeLightBytes(b, s.light);
     s.light.direction = b[kDirection];
-    s.light.colorful = b[kColorful];
-    s.light.red = b[kRed];
-    s.light.green = b[kGreen];
-    s.light.blue = b[kBlue];
     s.light.subMode = b[kSubMode];
     s.light.customGroup = b[kCustomGroup];
     s.stages = stages;

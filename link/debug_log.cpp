@@ -4,8 +4,9 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/os/clock.h"
 #include "platform/files/folders.h"
+#include "platform/os/clock.h"
+#include "platform/os/debug_trace.h"
 
 namespace {
 
@@ -48,4 +49,9 @@ void WriteLog(const std::string& text) {
     std::fputs(stamp, file.get());
     std::fwrite(text.data(), 1, text.size(), file.get());
     std::fputs("\r\n", file.get());
+}
+
+void WriteDiagnostic(const std::string& text) {
+    WriteLog(text);
+    win::PlatformLog(text);
 }

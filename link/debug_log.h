@@ -18,3 +18,11 @@ inline constexpr long kDebugLogLimit = 4194304;
 // file cannot be opened the line is dropped and "unable to open log file" goes
 // to the standard output. Callable from any thread; calls do not interleave.
 void WriteLog(const std::string& text);
+
+// A condition of this port's own that whoever runs the program needs to see
+// (a watch that cannot be set up, a worker past its stop bound, an updater
+// that does not start): the line goes to the log as WriteLog writes it, and
+// to the standard error as the platform's own conditions go there, as the
+// log's folder is missing on an ordinary install. The program's other log
+// lines go to the log only.
+void WriteDiagnostic(const std::string& text);

@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "link/channel_section.h"
 #include "link/device_blocks.h"
 #include "link/hid_device.h"
 #include "platform/os/critical_section.h"
@@ -118,17 +120,24 @@ public:
     bool QueryLink();
 
     // --- Giving way ---------------------------------------------------------
-    // Nobody waits for the program's own writes (the keys a device is given
-    // as it arrives), and a device that does not answer one must not hold
-    // back what a user asks of it. Such a write runs its transactions under a
-    // GiveWay: one whose reply is later than kLateReplyMs gives the channel
-    // up, unanswered, as soon as another thread wants it (a Claim), and from
-    // then on every transaction of that thread ends at once, unsent, until
-    // the GiveWay ends; the write ends as unanswered. A device that answers
-    // is never cut off, and a write nobody wants the channel from keeps the
-    // full waits.
+    // Nobody waits for the program's own transactions (the keys a device is
+    // given as it arrives, its reads at a connect, the status poll), and a
+    // device that does not answer one must not hold back what a user asks of
+    // it. Such work runs its transactions under a GiveWay: a reply later than
+    // kLateReplyMs is given up, unanswered, as soon as another thread wants
+    // the channel (a Claim), and from then on every transaction of that
+    // thread ends at once, unsent, until the GiveWay ends. A device that
+    // answers is never cut off, and work nobody wants the channel from keeps
+    // the full waits. Several threads may give way on one channel at once.
+    //
+    // "Late" is a reply kLateReplyMs after its request; a device that answers
+    // at all answers within kOwedReplyMs. A request whose reply was given up
+    // or timed out leaves that reply owed: the next transaction drops one
+    // reply of that command that arrives within kOwedReplyMs of the owed
+    // request (a request of the same command waits for it that long before it
+    // goes out), so that a late reply is never read as another request's.
     static constexpr uint32_t kLateReplyMs = 150;
-    // One at a time per channel, on the thread that runs the write.
+    static constexpr uint32_t kOwedReplyMs = 1000;
     class [[nodiscard]] GiveWay {
     public:
         explicit GiveWay(CDeviceProtocol& channel);
@@ -136,18 +145,28 @@ public:
         GiveWay(const GiveWay&) = delete;
         GiveWay& operator=(const GiveWay&) = delete;
 
-        // The device's answers (Answers) as the thread gave the channel up,
-        // before whoever wanted it could send; none while it keeps it.
-        std::optional<uint32_t> GivenUpAt() const;
+        // The device's answers (Answers) counted as the thread gave the
+        // channel up, before whoever wanted it could send; none while it
+        // keeps it.
+        std::optional<uint32_t> AnswersWhenGivenUp() const;
+
+        // The thread's state, under the channel's way lock.
+        struct State {
+            win::HANDLE cancel = nullptr;  // the thread's I/O cancel event
+            bool late = false;             // it waits for a late reply
+            bool given = false;            // it gave the channel up
+            uint32_t answersWhenGivenUp = 0;
+        };
 
     private:
         CDeviceProtocol& channel_;
+        State state_;
     };
     // The calling thread wants the channel for as long as it lives: a late
-    // transaction of a thread giving way ends at once. Every transaction
-    // claims the channel before it waits for its locks (the colour stream
-    // excepted: it never waits), and so do the owners before they open or
-    // close the handles. Nothing on the thread that gives way.
+    // transaction of a thread giving way ends at once. Every wait for one of
+    // the channel's locks claims the channel first (the guards below and the
+    // transactions do; the colour stream excepted: it never waits). Nothing
+    // on a thread that gives way.
     class [[nodiscard]] Claim {
     public:
         explicit Claim(CDeviceProtocol& channel);
@@ -158,8 +177,9 @@ public:
     private:
         CDeviceProtocol* channel_;
     };
-    // Held by the owners while they open or close the handles: the channel
-    // claimed, then its I/O lock.
+    // The channel claimed, then its I/O lock: held by the owners while they
+    // open or close the handles, and by whoever writes a handle outside a
+    // transaction.
     class [[nodiscard]] OwnerLock {
     public:
         explicit OwnerLock(CDeviceProtocol& channel) : claim_(channel), io_(channel.m_ioLock) {}
@@ -168,6 +188,10 @@ public:
         Claim claim_;
         win::CriticalSectionGuard io_;
     };
+    // Whether the calling thread holds a Claim of this channel.
+    bool ClaimedByThisThread() const;
+    // Whether any thread holds a Claim of this channel.
+    bool Claimed();
 
     // --- State the owners read and write directly ---------------------------
     std::atomic<uint16_t> m_dataSize{kMaxDataSize};
@@ -180,14 +204,12 @@ public:
     std::atomic<int32_t> m_open{0};
     CHidDevice m_wired;
     CHidDevice m_receiver;
-    // Held around the write and reads of every transaction; the owners hold
-    // it while they open or close the command channel's handles.
-    win::CCriticalSection m_ioLock;
     // Event channel: held by the pages around the receiver handle's open/close.
     win::CCriticalSection m_receiverLock;
-    // Held per packet by the builders (command lock first, then the I/O lock).
-    win::CCriticalSection m_commandLock;
-    win::CCriticalSection m_streamLock;
+    // The I/O lock of an event channel, on which nobody gives way: its
+    // listener holds it around each read of the wired handle, and its owner
+    // around the handle's open and close.
+    win::CCriticalSection& EventIoLock() { return m_ioLock; }
     std::atomic<int32_t> m_receiverMode{0};
     std::atomic<uint8_t> m_chunkSize{24};
     ProtocolTimeouts m_timeouts;
@@ -197,21 +219,53 @@ private:
     std::atomic<int32_t> m_longWait{0};
     std::atomic<uint32_t> m_answers{0};
 
-    // The thread giving way (GiveWay) and who wants the channel from it.
+    // Held around the write and reads of every transaction (see OwnerLock).
+    win::CCriticalSection m_ioLock;
+    // Held per packet by the builders (the channel claimed, then the command
+    // lock, then the I/O lock).
+    ChannelSection m_commandLock;
+    ChannelSection m_streamLock;
+    // A lock of the channel, taken once the channel is claimed (not claimed
+    // for the colour stream, which never waits).
+    template <typename Section>
+    class ClaimedLock {
+    public:
+        ClaimedLock(CDeviceProtocol& channel, Section& section, bool claim)
+            : claim_(claim ? std::optional<Claim>(std::in_place, channel) : std::nullopt), held_(section) {}
+
+    private:
+        std::optional<Claim> claim_;
+        std::lock_guard<Section> held_;
+    };
+
+    // The threads giving way (GiveWay) and how many want the channel.
     std::mutex m_wayLock;
-    win::HANDLE m_wayCancel = nullptr;  // its I/O cancel event while a GiveWay lives
-    bool m_wayLate = false;             // it waits for a late reply
-    bool m_wayGiven = false;            // it gave the channel up
-    uint32_t m_wayGivenAt = 0;          // the answers counted then
+    std::vector<GiveWay::State*> m_ways;
     int32_t m_claims = 0;
 
-    bool GivingWay() const;
+    // The calling thread's GiveWay on this channel, or null.
+    GiveWay::State* ThreadWay() const;
+    bool GivingWay() const { return ThreadWay() != nullptr; }
     bool WayGiven();
-    // A reply read: on the thread giving way, a late one is given up once
+    // A reply read: on a thread giving way, a late one is given up once
     // another thread claims the channel.
     bool ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t length, win::DWORD* got, uint32_t timeoutMs);
     // Under m_wayLock: the giving thread's waits end, and so do its later ones.
-    void GiveUpLocked();
+    void GiveUpLocked(GiveWay::State& way);
+
+    // The reply a given-up or timed-out request still owes; under the I/O lock.
+    struct OwedReply {
+        uint8_t command;
+        uint64_t until;  // tick count after which it is no longer waited for
+    };
+    std::optional<OwedReply> m_owed;
+    // Before a request goes out: replies queued since the last transaction
+    // are dropped, and a reply owed with the request's own command is waited
+    // for within its bound.
+    void DropStaleReplies(CHidDevice& handle, uint8_t command);
+    // A reply read for another request: true when it is the one owed (and
+    // no longer owed).
+    bool TakeOwed(const uint8_t* reply);
 
     enum class PacketLock { Command, Stream };
     // Called after each answered packet of a paged transfer.

@@ -22,10 +22,7 @@ constexpr uint8_t kLinkedMarker = 0xFF;
 }  // namespace
 
 int32_t CDeviceProtocol::OnePacket(const uint8_t* packet, uint8_t* reply, uint32_t* bytesRead) {
-    // Claimed before the command lock, which a late transaction of a thread
-    // giving way may hold.
-    Claim claim(*this);
-    win::CriticalSectionGuard lock(m_commandLock);
+    const ClaimedLock lock(*this, m_commandLock, true);
     return Transact(packet, kCommandReportSize, reply, kCommandReportSize, bytesRead);
 }
 

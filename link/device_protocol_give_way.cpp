@@ -1,43 +1,50 @@
-// The program's own writes give the channel up to whoever wants it once
-// their device is late to answer.
+// The program's own transactions give the channel up to whoever wants it
+// once their device is late to answer.
+#include <algorithm>
+#include <cassert>
+
 #include "link/device_protocol.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
 
 namespace {
 
-// The channel whose GiveWay the calling thread runs under.
-thread_local const CDeviceProtocol* t_givingWay = nullptr;
+// The GiveWay the calling thread runs under, and its channel.
+thread_local const CDeviceProtocol* t_wayChannel = nullptr;
+thread_local CDeviceProtocol::GiveWay::State* t_way = nullptr;
+// The channels the calling thread holds a Claim of, one entry per Claim.
+thread_local std::vector<const CDeviceProtocol*> t_claimed;
 
 }  // namespace
 
 CDeviceProtocol::GiveWay::GiveWay(CDeviceProtocol& channel) : channel_(channel) {
-    const win::HANDLE cancel = win::GetThreadCancelEvent();
+    // One at a time per thread: the thread's cancel event is its own.
+    assert(t_way == nullptr);
+    state_.cancel = win::GetThreadCancelEvent();
     std::lock_guard<std::mutex> lock(channel_.m_wayLock);
-    channel_.m_wayCancel = cancel;
-    channel_.m_wayLate = false;
-    channel_.m_wayGiven = false;
-    t_givingWay = &channel_;
+    channel_.m_ways.push_back(&state_);
+    t_wayChannel = &channel_;
+    t_way = &state_;
 }
 
 CDeviceProtocol::GiveWay::~GiveWay() {
     bool given;
     {
         std::lock_guard<std::mutex> lock(channel_.m_wayLock);
-        given = channel_.m_wayGiven;
-        channel_.m_wayCancel = nullptr;
-        channel_.m_wayLate = false;
-        channel_.m_wayGiven = false;
-        t_givingWay = nullptr;
+        given = state_.given;
+        auto& ways = channel_.m_ways;
+        ways.erase(std::remove(ways.begin(), ways.end(), &state_), ways.end());
+        t_wayChannel = nullptr;
+        t_way = nullptr;
     }
-    // The thread's own I/O after the write is its own again.
+    // The thread's own I/O after the work is its own again.
     if (given) win::ResetThreadCancel();
 }
 
-std::optional<uint32_t> CDeviceProtocol::GiveWay::GivenUpAt() const {
+std::optional<uint32_t> CDeviceProtocol::GiveWay::AnswersWhenGivenUp() const {
     std::lock_guard<std::mutex> lock(channel_.m_wayLock);
-    if (!channel_.m_wayGiven) return std::nullopt;
-    return channel_.m_wayGivenAt;
+    if (!state_.given) return std::nullopt;
+    return state_.answersWhenGivenUp;
 }
 
 CDeviceProtocol::Claim::Claim(CDeviceProtocol& channel) : channel_(&channel) {
@@ -45,51 +52,67 @@ CDeviceProtocol::Claim::Claim(CDeviceProtocol& channel) : channel_(&channel) {
         channel_ = nullptr;
         return;
     }
+    t_claimed.push_back(&channel);
     std::lock_guard<std::mutex> lock(channel.m_wayLock);
     ++channel.m_claims;
-    if (channel.m_wayLate) channel.GiveUpLocked();
+    for (GiveWay::State* way : channel.m_ways)
+        if (way->late) channel.GiveUpLocked(*way);
 }
 
 CDeviceProtocol::Claim::~Claim() {
     if (channel_ == nullptr) return;
+    const auto mine = std::find(t_claimed.rbegin(), t_claimed.rend(), channel_);
+    if (mine != t_claimed.rend()) t_claimed.erase(std::next(mine).base());
     std::lock_guard<std::mutex> lock(channel_->m_wayLock);
     --channel_->m_claims;
 }
 
-bool CDeviceProtocol::GivingWay() const { return t_givingWay == this; }
-
-bool CDeviceProtocol::WayGiven() {
-    std::lock_guard<std::mutex> lock(m_wayLock);
-    return m_wayGiven;
+bool CDeviceProtocol::ClaimedByThisThread() const {
+    return std::find(t_claimed.begin(), t_claimed.end(), this) != t_claimed.end();
 }
 
-void CDeviceProtocol::GiveUpLocked() {
-    if (m_wayGiven || m_wayCancel == nullptr) return;
-    m_wayGiven = true;
-    m_wayLate = false;
+bool CDeviceProtocol::Claimed() {
+    std::lock_guard<std::mutex> lock(m_wayLock);
+    return m_claims > 0;
+}
+
+CDeviceProtocol::GiveWay::State* CDeviceProtocol::ThreadWay() const { return t_wayChannel == this ? t_way : nullptr; }
+
+bool CDeviceProtocol::WayGiven() {
+    GiveWay::State* way = ThreadWay();
+    if (way == nullptr) return false;
+    std::lock_guard<std::mutex> lock(m_wayLock);
+    return way->given;
+}
+
+void CDeviceProtocol::GiveUpLocked(GiveWay::State& way) {
+    if (way.given) return;
+    way.given = true;
+    way.late = false;
     // Its transaction still holds the I/O lock: no other has been answered.
-    m_wayGivenAt = Answers();
+    way.answersWhenGivenUp = Answers();
     // Manual-reset and the giving thread's own: its wait ends now, and its
     // later reads and writes end at once.
-    win::SetEvent(m_wayCancel);
+    win::SetEvent(way.cancel);
 }
 
 bool CDeviceProtocol::ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t length, win::DWORD* got,
                                 uint32_t timeoutMs) {
-    if (!GivingWay() || timeoutMs <= kLateReplyMs) return handle.Read(reply, length, got, timeoutMs);
+    GiveWay::State* way = ThreadWay();
+    if (way == nullptr || timeoutMs <= kLateReplyMs) return handle.Read(reply, length, got, timeoutMs);
     if (handle.Read(reply, length, got, kLateReplyMs)) return true;
     {
         std::lock_guard<std::mutex> lock(m_wayLock);
-        if (m_wayGiven) return false;
+        if (way->given) return false;
         // Someone waits already: the reply is late enough to give up.
         if (m_claims > 0) {
-            GiveUpLocked();
+            GiveUpLocked(*way);
             return false;
         }
-        m_wayLate = true;
+        way->late = true;
     }
     const bool read = handle.Read(reply, length, got, timeoutMs - kLateReplyMs);
     std::lock_guard<std::mutex> lock(m_wayLock);
-    m_wayLate = false;
+    way->late = false;
     return read;
 }

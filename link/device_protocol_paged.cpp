@@ -26,7 +26,7 @@ int32_t CDeviceProtocol::Paged(const PagedTransfer& transfer, uint8_t* destinati
                                const PacketHook* hook) {
     // Offsets that wrap would address the wrong part of the device's memory.
     if (!PagedTransferFits(transfer)) return PROTOCOL_NOT_SENT;
-    win::CCriticalSection& section = lock == PacketLock::Stream ? m_streamLock : m_commandLock;
+    ChannelSection& section = lock == PacketLock::Stream ? m_streamLock : m_commandLock;
     uint8_t packet[kCommandReportSize];
     uint8_t reply[kCommandReportSize];
     BeginPagedPacket(packet, transfer.command);
@@ -38,11 +38,7 @@ int32_t CDeviceProtocol::Paged(const PagedTransfer& transfer, uint8_t* destinati
         std::memset(reply, 0, sizeof reply);
         int32_t result;
         {
-            // Claimed before the packet lock, which a late transaction of a
-            // thread giving way may hold.
-            std::optional<Claim> claim;
-            if (!stream) claim.emplace(*this);
-            win::CriticalSectionGuard held(section);
+            const ClaimedLock held(*this, section, !stream);
             result = stream ? TransactStream(packet, kCommandReportSize, reply, kCommandReportSize, nullptr)
                             : Transact(packet, kCommandReportSize, reply, kCommandReportSize, nullptr);
         }

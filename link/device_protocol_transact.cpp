@@ -1,9 +1,11 @@
 // The request/reply exchange of one command report.
+#include <cassert>
 #include <cstring>
 #include <optional>
 
 #include "link/device_packet.h"
 #include "link/device_protocol.h"
+#include "platform/os/clock.h"
 
 namespace {
 
@@ -50,11 +52,13 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     // A thread that gave the channel up sends nothing more.
     if (GivingWay() && WayGiven()) return PROTOCOL_NOT_SENT;
 
+    // Whoever waits for the channel's locks claims it first, so that a
+    // thread giving way lets go of them; a lock of the channel taken before
+    // the claim would hold this wait behind a late reply.
+    assert(stream || GivingWay() || ClaimedByThisThread() || !(m_commandLock.HeldHere() || m_streamLock.HeldHere()));
     // The colour stream never waits for the channel (its builder skips a
     // frame while a transaction runs), so it takes nothing from anyone.
-    std::optional<Claim> claim;
-    if (!stream) claim.emplace(*this);
-    win::CriticalSectionGuard io(m_ioLock);
+    const ClaimedLock io(*this, m_ioLock, !stream);
     // Re-checked under the lock: the owners clear the flag under it before
     // they close the handles.
     if (!IsOpen()) return PROTOCOL_NOT_SENT;
@@ -74,23 +78,66 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
 
     // Replies that arrived after an earlier request timed out would otherwise
     // be taken as the answer to this one.
-    handle.FlushInput();
+    DropStaleReplies(handle, command);
     win::DWORD written = 0;
     if (!handle.Write(packet, kCommandReportSize, &written, writeTimeout)) return PROTOCOL_WRITE_FAILED;
+    const uint64_t sentAt = win::GetTickCount64();
+    // Unless it is answered, the reply stays owed to this request.
+    const auto owe = [&] { m_owed = OwedReply{command, sentAt + kOwedReplyMs}; };
 
     int32_t result = PROTOCOL_NOT_SENT;
-    for (uint32_t attempt = 0; attempt < kMaxReads; ++attempt) {
+    uint32_t reads = kMaxReads;
+    while (reads-- > 0) {
         win::DWORD got = 0;
         result = ReadReply(handle, reply, replyLength, &got, readTimeout) ? PROTOCOL_OK : PROTOCOL_NOT_SENT;
         if (bytesRead != nullptr) *bytesRead = got;
-        if (result != PROTOCOL_OK && GivingWay() && WayGiven()) return PROTOCOL_NOT_SENT;
+        if (result != PROTOCOL_OK && GivingWay() && WayGiven()) {
+            owe();
+            return PROTOCOL_NOT_SENT;
+        }
         const uint8_t answered = reply[kPacketCommand];
+        if (result == PROTOCOL_OK && answered != command && TakeOwed(reply)) {
+            // An earlier request's late reply: this one's is still to come.
+            ++reads;
+            continue;
+        }
         if (answered == command) {
             if (result == PROTOCOL_OK && command != CMD_LINK_QUERY) m_answers.fetch_add(1);
+            if (result != PROTOCOL_OK) owe();
             return result;
         }
         if (receiver && answered == CMD_LINK_QUERY && command != CMD_LINK_QUERY) return PROTOCOL_NOT_LINKED;
     }
-    // Both reads brought answers to some other command: this one was not answered.
+    // Both reads brought answers to some other command, or nothing: this one
+    // was not answered.
+    owe();
     return PROTOCOL_NOT_SENT;
+}
+
+void CDeviceProtocol::DropStaleReplies(CHidDevice& handle, uint8_t command) {
+    if (m_owed && win::GetTickCount64() >= m_owed->until) m_owed.reset();
+    if (m_owed) {
+        uint8_t stale[kCommandReportSize];
+        win::DWORD got = 0;
+        // Queued already: read one by one, the owed one among them settles it.
+        while (m_owed && handle.Read(stale, kCommandReportSize, &got, 0)) TakeOwed(stale);
+        // A reply of this request's command cannot be told from the owed one:
+        // the owed one is waited for first, within its bound.
+        while (m_owed && m_owed->command == command) {
+            const uint64_t now = win::GetTickCount64();
+            if (now >= m_owed->until ||
+                !handle.Read(stale, kCommandReportSize, &got, win::DWORD(m_owed->until - now))) {
+                m_owed.reset();
+                break;
+            }
+            TakeOwed(stale);
+        }
+    }
+    handle.FlushInput();
+}
+
+bool CDeviceProtocol::TakeOwed(const uint8_t* reply) {
+    if (!m_owed || reply[kPacketCommand] != m_owed->command) return false;
+    m_owed.reset();
+    return true;
 }

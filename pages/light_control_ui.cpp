@@ -121,30 +121,53 @@ int CLightControlUI::GetSpeed() {
     return s ? s->GetValue() : 0;
 }
 
-void CLightControlUI::SetRedText(const CDuiString& text) {
-    if (CControlUI* c = Control(m_pRedEdit, L"deng_edit_R")) c->SetText(text);
+CControlUI* CLightControlUI::ColourFieldControl(ColourField field) {
+    static constexpr const wchar_t* kNames[kColourFields] = {
+        L"deng_edit_R", L"deng_edit_G", L"deng_edit_B", L"deng_audioedit_R", L"deng_audioedit_G", L"deng_audioedit_B"};
+    const size_t i = size_t(field);
+    if (!m_colourFields[i]) {
+        m_colourFields[i] = Find(kNames[i]);
+        // What the template put in the field is no text of the user's.
+        if (m_colourFields[i]) m_settledText[i] = m_colourFields[i]->GetText();
+    }
+    return m_colourFields[i];
 }
+
+void CLightControlUI::ShowColourText(ColourField field, const CDuiString& text) {
+    CControlUI* c = ColourFieldControl(field);
+    if (!c) return;
+    c->SetText(text);
+    m_settledText[size_t(field)] = c->GetText();
+}
+
+void CLightControlUI::RefreshColourText(ColourField field, const CDuiString& text) {
+    CControlUI* c = ColourFieldControl(field);
+    if (c && c->IsFocused() && c->GetText() != m_settledText[size_t(field)]) return;
+    ShowColourText(field, text);
+}
+
+void CLightControlUI::ColourFieldApplied(ColourField field) {
+    if (CControlUI* c = ColourFieldControl(field)) m_settledText[size_t(field)] = c->GetText();
+}
+
+void CLightControlUI::SetRedText(const CDuiString& text) { ShowColourText(ColourField::Red, text); }
 
 CDuiString CLightControlUI::GetRedText() {
-    CControlUI* c = Control(m_pRedEdit, L"deng_edit_R");
+    CControlUI* c = ColourFieldControl(ColourField::Red);
     return c ? c->GetText() : CDuiString();
 }
 
-void CLightControlUI::SetGreenText(const CDuiString& text) {
-    if (CControlUI* c = Control(m_pGreenEdit, L"deng_edit_G")) c->SetText(text);
-}
+void CLightControlUI::SetGreenText(const CDuiString& text) { ShowColourText(ColourField::Green, text); }
 
 CDuiString CLightControlUI::GetGreenText() {
-    CControlUI* c = Control(m_pGreenEdit, L"deng_edit_G");
+    CControlUI* c = ColourFieldControl(ColourField::Green);
     return c ? c->GetText() : CDuiString();
 }
 
-void CLightControlUI::SetBlueText(const CDuiString& text) {
-    if (CControlUI* c = Control(m_pBlueEdit, L"deng_edit_B")) c->SetText(text);
-}
+void CLightControlUI::SetBlueText(const CDuiString& text) { ShowColourText(ColourField::Blue, text); }
 
 CDuiString CLightControlUI::GetBlueText() {
-    CControlUI* c = Control(m_pBlueEdit, L"deng_edit_B");
+    CControlUI* c = ColourFieldControl(ColourField::Blue);
     return c ? c->GetText() : CDuiString();
 }
 
@@ -223,9 +246,9 @@ void CLightControlUI::SetLightInfo(LightSetting setting) {
     SetLightMode(setting.mode);
     SetBrightness(setting.brightness);
     SetSpeed(setting.speed);
-    SetRedText(CDuiString(std::to_wstring(setting.red).c_str()));
-    SetGreenText(CDuiString(std::to_wstring(setting.green).c_str()));
-    SetBlueText(CDuiString(std::to_wstring(setting.blue).c_str()));
+    RefreshColourText(ColourField::Red, CDuiString(std::to_wstring(setting.red).c_str()));
+    RefreshColourText(ColourField::Green, CDuiString(std::to_wstring(setting.green).c_str()));
+    RefreshColourText(ColourField::Blue, CDuiString(std::to_wstring(setting.blue).c_str()));
     const DWORD color = OpaqueColor(setting.red, setting.green, setting.blue);
     // Both, so the button is painted also when the palette is missing.
     SetPaletteColor(color);
@@ -268,10 +291,9 @@ void CLightControlUI::SetAudioLightInfo(const AudioLightSetting& setting) {
         if (sevenColor) sevenColor->SetEnabled(false);
     }
 
-    const wchar_t* edits[3] = {L"deng_audioedit_R", L"deng_audioedit_G", L"deng_audioedit_B"};
+    const ColourField edits[3] = {ColourField::AudioRed, ColourField::AudioGreen, ColourField::AudioBlue};
     const uint8_t parts[3] = {r, g, b};
-    for (int i = 0; i < 3; ++i)
-        if (CControlUI* edit = Find(edits[i])) edit->SetText(CDuiString(std::to_wstring(parts[i]).c_str()));
+    for (int i = 0; i < 3; ++i) RefreshColourText(edits[i], CDuiString(std::to_wstring(parts[i]).c_str()));
 
     const DWORD color = OpaqueColor(r, g, b);
     if (CControlUI* c = Find(L"deng_audioColor_Pallet"))

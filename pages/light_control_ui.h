@@ -11,6 +11,7 @@
 // and getters return a neutral value (-1 for a list index, 0, an empty
 // string, opaque black for a colour). Nothing here throws.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,15 @@ public:
     void SetSpeed(int value);
     int GetSpeed();
 
+    // The colour fields: the lighting's red, green and blue ("deng_edit_R",
+    // "_G", "_B"), then the music's ("deng_audioedit_R", "_G", "_B").
+    enum class ColourField { Red, Green, Blue, AudioRed, AudioGreen, AudioBlue };
+    static constexpr size_t kColourFields = 6;
+    // What the user typed in the field was applied (Enter, or the focus
+    // leaving it): a refresh shows the setting's value in it again.
+    void ColourFieldApplied(ColourField field);
+
+    // The setters show the text whatever the field holds.
     void SetRedText(const DuiLib::CDuiString& text);
     DuiLib::CDuiString GetRedText();
     void SetGreenText(const DuiLib::CDuiString& text);
@@ -86,10 +96,14 @@ public:
     void InitModeList(const std::vector<DuiLib::CDuiString>& names, const std::vector<int32_t>& visible,
                       int brightnessMax, int speedMax);
 
+    // Shows the setting. A colour field the user is typing in keeps what he
+    // typed: it has the focus, and its text is neither what the page showed
+    // in it last nor what was applied from it.
     void SetLightInfo(LightSetting setting);
 
     // Shows a music-lighting setting and keeps a copy of it; the controls
-    // the skin lacks are left out.
+    // the skin lacks are left out. A music colour field the user is typing
+    // in keeps what he typed, as in SetLightInfo.
     void SetAudioLightInfo(const AudioLightSetting& setting);
     // Reads the music-lighting setting back, starting from the kept copy; with
     // takeColor the colour button's colour becomes the edited colour
@@ -112,6 +126,11 @@ private:
     DuiLib::CControlUI* Control(DuiLib::CControlUI*& slot, const wchar_t* name);
     DuiLib::COptionUI* Option(DuiLib::COptionUI*& slot, const wchar_t* name);
     DuiLib::CColorPaletteUI* Palette();
+    DuiLib::CControlUI* ColourFieldControl(ColourField field);
+    // Shows the text in the field; it is the field's settled text from now.
+    void ShowColourText(ColourField field, const DuiLib::CDuiString& text);
+    // The same, but a field the user is typing in keeps his text.
+    void RefreshColourText(ColourField field, const DuiLib::CDuiString& text);
 
     void LayoutKeyboard(int mode);
     void LayoutMouse(int mode);
@@ -129,9 +148,11 @@ private:
     DuiLib::CComboUI* m_pAudioModeCombo = nullptr;
     DuiLib::CSliderUI* m_pBrightness = nullptr;
     DuiLib::CSliderUI* m_pSpeed = nullptr;
-    DuiLib::CControlUI* m_pRedEdit = nullptr;
-    DuiLib::CControlUI* m_pGreenEdit = nullptr;
-    DuiLib::CControlUI* m_pBlueEdit = nullptr;
+    DuiLib::CControlUI* m_colourFields[kColourFields] = {};
+    // Per colour field: the text the page showed in it last, or that was
+    // applied from it since. Another text in a field with the focus is the
+    // user's, not applied yet.
+    DuiLib::CDuiString m_settledText[kColourFields];
     DuiLib::CColorPaletteUI* m_pPalette = nullptr;
     DuiLib::CControlUI* m_pColorButton = nullptr;
     DuiLib::COptionUI* m_pSevenColor = nullptr;

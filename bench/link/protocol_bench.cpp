@@ -16,7 +16,7 @@ using tavrik::devsim::ProductKind;
 
 bool Open(CDeviceProtocol& channel, const Emulator& device) {
     const bool receiver = device.Product().receiver;
-    win::CriticalSectionGuard io(channel.m_ioLock);
+    const CDeviceProtocol::OwnerLock io(channel);
     CHidDevice& handle = receiver ? channel.m_receiver : channel.m_wired;
     if (!handle.Open(device.InterfacePath().c_str(), 1, 1, 1, 0)) return false;
     channel.SetOpen(true);

@@ -5,16 +5,20 @@
 //
 // The arrival's write is the program's own: nobody waits for it, so it runs
 // on a thread of its own and gives the channel way to what a user asks of the
-// device when the device is late to answer (CDeviceProtocol::GiveWay). The
-// folder's mark is set before it starts and ends as it went, once the UI
-// thread ends it. A device that did not answer it is not written again at
-// its arrivals until it answered something since.
+// device when the device is late to answer (CDeviceProtocol::GiveWay). A
+// write that gave way is written whole again, from its start, once nobody
+// wants the channel any more, when the device answered since: a device that
+// answers late is never left with half its keys. The folder's mark is set
+// before it starts and ends as it went, once the UI thread ends it. A device
+// that did not answer it is not written again at its arrivals until it
+// answered something since.
 //
 // Writes of keys go to the device one at a time (Exclusive). A write the user
 // asked for that reaches the device while an arrival's write is under way or
 // not yet ended comes after it on the device, so the user's write decides the
 // mark: the arrival's end leaves the mark as the user's write left it.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -61,17 +65,38 @@ public:
     void Stop();
 
     // Held for a whole write of keys, and by a family while it replaces what
-    // such a write reads (its tables of the device).
-    std::unique_lock<std::mutex> Exclusive() { return std::unique_lock<std::mutex>(writeLock_); }
-    // UI thread: a write the user asked for reached the device (or tried to):
-    // it overtakes the arrival's write not yet ended.
-    void Overtake() { overtaken_ = started_; }
+    // such a write reads (its tables of the device). The channel is claimed
+    // first (but on the write's own thread), so that a write waiting for a
+    // late reply lets go.
+    class [[nodiscard]] Held {
+    public:
+        Held(CDeviceProtocol& channel, std::mutex& lock) : claim_(channel), lock_(lock) {}
+
+    private:
+        CDeviceProtocol::Claim claim_;
+        std::unique_lock<std::mutex> lock_;
+    };
+    Held Exclusive() { return Held(channel_, writeLock_); }
+    // UI thread, under Exclusive: a write the user asked for reached the
+    // device (or tried to): it overtakes the arrival's write not yet ended,
+    // which is then not written again.
+    void Overtake() {
+        overtaken_ = started_;
+        userWrote_.store(true);
+    }
 
 private:
     static win::DWORD Run(void* parameter);
-    // The write itself, on whichever thread runs it, giving way under `way`
-    // when given; the result is kept for End.
-    void RunWrite(const CDeviceProtocol::GiveWay* way);
+    // The write itself, on whichever thread runs it, giving way when
+    // `giveWay`, written again while it gave way and the device answered
+    // since; the result is kept for End.
+    void RunWrite(bool giveWay);
+    // Once: the write under Exclusive, giving way when asked; the device's
+    // answers when it gave the channel up, if it did.
+    KeyWriteResult WriteOnce(bool giveWay, std::optional<uint32_t>* givenUpAt);
+    // The write's thread waits until nobody wants the channel; false when
+    // the thread is stopped first.
+    bool WaitUntilUnclaimed();
 
     CDeviceProtocol& channel_;
     PageWorker worker_;
@@ -79,6 +104,8 @@ private:
     // UI thread's.
     bool started_ = false;
     bool overtaken_ = false;
+    // Set by the user's write under Exclusive, read by the write's thread.
+    std::atomic<bool> userWrote_{false};
     std::optional<ScopedKeyWrite> mark_;
     // The device's answers counted as a write went unanswered; none once a
     // write was answered.

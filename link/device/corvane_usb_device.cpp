@@ -506,16 +506,11 @@ void CCorvaneUSBDevice::SetSelectedKeyRecord(const KeyListEntry& entry) {
 }
 int CCorvaneUSBDevice::WriteKeyAssignments(int, const std::vector<KeyListEntry>&) { return 0; }
 KeyWriteResult CCorvaneUSBDevice::WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany) {
-    // An arrival's write that waits for a late reply lets go of the channel
-    // while this one waits for its turn.
-    const CDeviceProtocol::Claim claim(m_commandChannel);
-    KeyWriteResult result;
-    {
-        // It goes to the device after the arrival's write, not between its
-        // macro table and its key map.
-        const std::unique_lock<std::mutex> writing = m_arrivalWrite.Exclusive();
-        result = SendKeys(keys, tooMany);
-    }
+    // It goes to the device after the arrival's write, not between its
+    // macro table and its key map; an arrival's write that waits for a late
+    // reply lets go of the channel while this one waits for its turn.
+    const ArrivalKeyWrite::Held writing = m_arrivalWrite.Exclusive();
+    const KeyWriteResult result = SendKeys(keys, tooMany);
     if (!result.StoppedBeforeTheDevice()) m_arrivalWrite.Overtake();
     return result;
 }

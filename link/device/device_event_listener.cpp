@@ -26,7 +26,7 @@ void DeviceEventListener::SetHandlers(CodeHandler onCode, KeyboardEventRelay::Ev
 
 bool DeviceEventListener::PortOf(int type, Port* port) {
     if (type == m_wiredType) {
-        *port = {&m_channel.m_wired, &m_channel.m_ioLock, &m_channel.m_open};
+        *port = {&m_channel.m_wired, &m_channel.EventIoLock(), &m_channel.m_open};
         return true;
     }
     if (type == m_receiverType) {

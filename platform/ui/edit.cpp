@@ -176,6 +176,9 @@ void CEditUI::DoEvent(TEventUI& event) {
             };
             switch (event.wParam) {
                 case kVkReturn:
+                    // Enter takes the value as leaving the edit does: a
+                    // number in range is what its handler reads.
+                    ApplyRange();
                     if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_RETURN);
                     return;
                 case kVkLeft:

@@ -60,8 +60,9 @@ win::DWORD ControlPanelThread(void* parameter) {
                                page == 0 ? settings.keyboardPage : settings.mousePage, nullptr, win::SW_SHOW);
         if (win::ShellExecuteResult(result) > 32) return 0;
     }
-    WriteLog(page == 0 ? "ControlPanelThread: no keyboard settings program (gnome-control-center, systemsettings)"
-                       : "ControlPanelThread: no mouse settings program (gnome-control-center, systemsettings)");
+    WriteDiagnostic(page == 0
+                        ? "ControlPanelThread: no keyboard settings program (gnome-control-center, systemsettings)"
+                        : "ControlPanelThread: no mouse settings program (gnome-control-center, systemsettings)");
     return 0;
 }
 

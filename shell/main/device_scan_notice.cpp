@@ -26,14 +26,14 @@ win::HANDLE DeviceScanNotice::Current() {
     if (!win::RestartHidChangeNotice()) {
         DeviceTrace(L"scan: the hot-plug notice cannot be set up; trying again in %u ms", boundMs_);
         if (!failing_)
-            WriteLog(
+            WriteDiagnostic(
                 "device scan: the watch of the device files cannot be set up (no such folder, or the user's "
                 "inotify instances or watches are used up); the devices are listed every " +
                 std::to_string(retryMs_) + " ms until it can, tried every " + std::to_string(boundMs_) + " ms");
         failing_ = true;
         return nullptr;
     }
-    if (failing_) WriteLog("device scan: the watch of the device files is set up again");
+    if (failing_) WriteDiagnostic("device scan: the watch of the device files is set up again");
     failing_ = false;
     notice = win::GetHidChangeNotice();
     // Null here: the HID layer's notice comes by itself (the emulator's connection).

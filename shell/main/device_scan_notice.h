@@ -7,7 +7,7 @@
 // desktops) or that ended (its folder deleted or moved away) is set up again
 // at the scan's start and then once every bound of waiting without it, so
 // that the scan's quiet comes back once a watch is free. That it cannot be
-// set up goes to the program's log once, until it could be again.
+// set up is said once (WriteDiagnostic), until it could be again.
 
 #include "platform/files/win_types.h"
 #include "shell/main/device_scan_pace.h"

@@ -159,7 +159,7 @@ bool ListInterfaces(CHidDevice& device) {
     static bool failing = false;
     if (!device.BeginEnumeration()) {
         DeviceTrace(L"scan: the HID interfaces cannot be listed; trying again next pass");
-        if (!failing) WriteLog("device scan: the HID interfaces cannot be listed");
+        if (!failing) WriteDiagnostic("device scan: the HID interfaces cannot be listed");
         failing = true;
         return false;
     }

@@ -2,10 +2,10 @@
 
 // The field whose value Enter applied last, and the text it showed then.
 // Enter applies a field that keeps the focus, and the focus leaving it
-// applies it again: a second apply of the same value would start the
-// lighting effect over and write the device and the profile once more, so
-// the focus leaving a field that still shows what Enter applied, or Enter
-// pressed in it again, applies nothing.
+// applies it again: a second apply of the same value would write the device
+// and the profile once more (and start a lighting effect over), so the focus
+// leaving a field that still shows what Enter applied, or Enter pressed in it
+// again, applies nothing.
 
 #include "platform/ui/control.h"
 

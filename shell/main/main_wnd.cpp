@@ -234,8 +234,8 @@ void CMainWnd::StopWorkerThreads() {
         win::HANDLE thread = m_workerThread[slot];
         if (thread == nullptr) continue;
         if (!WaitServingSentMessages(thread, win::kWorkerStopBoundMs)) {
-            WriteLog("StopWorkerThreads: worker " + std::to_string(slot) + " still runs after " +
-                     std::to_string(win::kWorkerStopBoundMs) + " ms; waiting for it");
+            WriteDiagnostic("StopWorkerThreads: worker " + std::to_string(slot) + " still runs after " +
+                            std::to_string(win::kWorkerStopBoundMs) + " ms; waiting for it");
             WaitServingSentMessages(thread, win::INFINITE);
         }
     }

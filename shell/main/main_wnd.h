@@ -697,7 +697,7 @@ protected:
     std::vector<VersionRecord> m_versionList;
     // While the firmware question is open further checks are ignored.
     bool m_firmwareQuestionOpen = false;
-    // The colour field Enter applied last (main_wnd_value_dispatch.cpp).
+    // The number field Enter applied last (main_wnd_value_dispatch.cpp).
     EnteredField m_enteredField;
     // The lighting sync across devices, stepped by the worker of slot 8; it
     // takes the device lists under their lock on every pass.

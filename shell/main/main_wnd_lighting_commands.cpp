@@ -210,6 +210,8 @@ void CMainWnd::ApplyColorEdit(int component) {
         else
             light->SetBlueText(shown);
     }
+    // What the field shows is applied now: a refresh may show the setting in it again.
+    light->ColourFieldApplied(CLightControlUI::ColourField(component));
     LeaveLightingSync(page);
     LightSetting setting = page->CurrentLightSetting();
     (component == 0 ? setting.red : component == 1 ? setting.green : setting.blue) = read.value;

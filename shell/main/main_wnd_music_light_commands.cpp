@@ -77,6 +77,10 @@ void CMainWnd::OnAudioEditColor(int component) {
     EditAudioLightSetting(0, [component](AudioLightSetting& s, CLightControlUI* light) {
         const ColorSlot slot = SlotOf(s);
         *slot.rgb[component] = light ? ComponentOf(light->GetAudioEditText(component)) : 0;
+        // Applied: the page shows the stored value in the field again.
+        if (light)
+            light->ColourFieldApplied(
+                CLightControlUI::ColourField(int(CLightControlUI::ColourField::AudioRed) + component));
         if (slot.foreground) s.sevenColor = 0;
     });
 }

@@ -356,10 +356,29 @@ void CMainWnd::OnNotifyMoveValueChanged(TNotifyUI& msg) {
 
 namespace {
 
-// The lighting page's colour fields, of the lighting's colour and of the
-// music's: each applies its value when it loses the focus and when the user
-// presses Enter in it.
-const std::vector<NameRow>& ColourFields() {
+// The number fields of the pages: each applies its value when it loses the
+// focus and when the user presses Enter in it. The DPI stages of a mouse page
+// (and of a mouse dialog that no supported mouse shows).
+const std::vector<FamilyRow>& NumberFieldFamilies() {
+    static const std::vector<FamilyRow> rows = {
+        {L"plenta_DPI_edit_", Needs::Always, Bound::Any,
+         [](CMainWnd& w, CCorvaneUSBDevice*, int n, TNotifyUI& m) {
+             const int dpi = std::clamp(LeadingNumber(m.pSender->GetText()), kPlentaDpiMin, kPlentaDpiMax);
+             m.pSender->SetText(std::to_wstring(dpi).c_str());
+             if (CProgressUI* slider = AsProgress(w.GetPaintManager()->FindControl(Member(L"plenta_DPI_slider_", n)))) {
+                 slider->SetValue(dpi);
+             }
+         }},
+        {L"DPI_edit_", Needs::Mouse, Bound::DpiStage,
+         [](CMainWnd& w, CCorvaneUSBDevice* p, int n, TNotifyUI&) { OperateCommitAndWrite(w, p, P::DpiEditLeft, n); }},
+    };
+    return rows;
+}
+
+// The lighting's colour and the music's, the keyboard's debounce and screen
+// frame interval, the recoil bullet, a macro step's delay and the counts of
+// the key editor.
+const std::vector<NameRow>& NumberFields() {
     static const std::vector<NameRow> rows = {
         {{L"deng_edit_R"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnRedEdit(); }},
         {{L"deng_edit_G"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnGreenEdit(); }},
@@ -373,35 +392,6 @@ const std::vector<NameRow>& ColourFields() {
         {{L"deng_audioedit_B"},
          Needs::Always,
          [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.OnAudioEditColor(2); }},
-    };
-    return rows;
-}
-
-}  // namespace
-
-// The field keeps the focus: the focus leaving it later applies it again
-// only when its text changed since.
-void CMainWnd::OnNotifyReturn(TNotifyUI& msg) {
-    if (m_enteredField.Unchanged(msg.pSender)) return;
-    if (dispatch::RunChain(*this, ColourFields(), msg)) m_enteredField.Remember(msg.pSender);
-}
-
-void CMainWnd::OnNotifyKillFocus(TNotifyUI& msg) {
-    // A colour field left as Enter applied it has nothing new to apply.
-    if (!m_enteredField.TakeUnchanged(msg.pSender)) dispatch::RunChain(*this, ColourFields(), msg);
-    static const std::vector<FamilyRow> families = {
-        {L"plenta_DPI_edit_", Needs::Always, Bound::Any,
-         [](CMainWnd& w, CCorvaneUSBDevice*, int n, TNotifyUI& m) {
-             const int dpi = std::clamp(LeadingNumber(m.pSender->GetText()), kPlentaDpiMin, kPlentaDpiMax);
-             m.pSender->SetText(std::to_wstring(dpi).c_str());
-             if (CProgressUI* slider = AsProgress(w.GetPaintManager()->FindControl(Member(L"plenta_DPI_slider_", n)))) {
-                 slider->SetValue(dpi);
-             }
-         }},
-        {L"DPI_edit_", Needs::Mouse, Bound::DpiStage,
-         [](CMainWnd& w, CCorvaneUSBDevice* p, int n, TNotifyUI&) { OperateCommitAndWrite(w, p, P::DpiEditLeft, n); }},
-    };
-    static const std::vector<NameRow> first = {
         {{L"frame_interval_time_edit"},
          Needs::Keyboard,
          [](CMainWnd& w, CCorvaneUSBDevice* p, int, TNotifyUI&) {
@@ -412,6 +402,39 @@ void CMainWnd::OnNotifyKillFocus(TNotifyUI& msg) {
         {{L"key_shake_edit"},
          Needs::Keyboard,
          [](CMainWnd& w, CCorvaneUSBDevice* p, int, TNotifyUI&) { OperateCommitAndWrite(w, p, P::KeyShakeEdit, 0); }},
+        {{L"bullet_x_eidt", L"bullet_y_eidt", L"bullet_delay_eidt"},
+         Needs::Always,
+         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.SaveBullet(); }},
+        {{L"macro_delay"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.SaveMacro(); }},
+        {{L"keyset_mouseswing_num_edit", L"keyset_mouseswing_delay_edit", L"keyset_mouseswing_speed_edit",
+          L"keyset_mousewheel_num_edit", L"keyset_mousewheel_delay_edit", L"keyset_mousewheel_speed_edit",
+          L"keyset_mousefire_interval_edit", L"keyset_mousefire_num_edit", L"keyset_macro_cycle_edit"},
+         Needs::Always,
+         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.ApplyKeyAssignment(); }},
+    };
+    return rows;
+}
+
+// True when the sender is a number field and its row ran.
+bool ApplyNumberField(CMainWnd& w, TNotifyUI& msg) {
+    return dispatch::RunFamily(w, NumberFieldFamilies(), msg) || dispatch::RunChain(w, NumberFields(), msg);
+}
+
+}  // namespace
+
+// The field keeps the focus: the focus leaving it later applies it again
+// only when its text changed since.
+void CMainWnd::OnNotifyReturn(TNotifyUI& msg) {
+    if (m_enteredField.Unchanged(msg.pSender)) return;
+    if (ApplyNumberField(*this, msg)) m_enteredField.Remember(msg.pSender);
+}
+
+void CMainWnd::OnNotifyKillFocus(TNotifyUI& msg) {
+    // A number field left as Enter applied it has nothing new to apply.
+    if (!m_enteredField.TakeUnchanged(msg.pSender)) ApplyNumberField(*this, msg);
+    // The fields that take their text only on leaving: Enter there is no
+    // value to apply.
+    static const std::vector<NameRow> leaving = {
         {{L"keyset_keyboard_text_edit"},
          Needs::Always,
          [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) {
@@ -424,19 +447,6 @@ void CMainWnd::OnNotifyKillFocus(TNotifyUI& msg) {
                  edit->SetToolTip(edit->GetText());
              }
          }},
-        {{L"bullet_x_eidt", L"bullet_y_eidt", L"bullet_delay_eidt"},
-         Needs::Always,
-         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.SaveBullet(); }},
-        {{L"macro_delay"}, Needs::Always, [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.SaveMacro(); }},
     };
-    static const std::vector<NameRow> second = {
-        {{L"keyset_mouseswing_num_edit", L"keyset_mouseswing_delay_edit", L"keyset_mouseswing_speed_edit",
-          L"keyset_mousewheel_num_edit", L"keyset_mousewheel_delay_edit", L"keyset_mousewheel_speed_edit",
-          L"keyset_mousefire_interval_edit", L"keyset_mousefire_num_edit", L"keyset_macro_cycle_edit"},
-         Needs::Always,
-         [](CMainWnd& w, CCorvaneUSBDevice*, int, TNotifyUI&) { w.ApplyKeyAssignment(); }},
-    };
-    dispatch::RunFamily(*this, families, msg);
-    dispatch::RunChain(*this, first, msg);
-    dispatch::RunChain(*this, second, msg);
+    dispatch::RunChain(*this, leaving, msg);
 }

@@ -6,7 +6,6 @@
 #include "link/device/corvane_usb_device.h"
 #include "link/debug_log.h"
 #include "link/text_encoding.h"
-#include "platform/os/debug_trace.h"
 #include "platform/os/launch.h"
 #include "platform/os/messages.h"
 #include "platform/ui/win_window_api.h"
@@ -183,9 +182,7 @@ void CMainWnd::LaunchFirmwareUpdate(int productId, int firmwareVersion) {
     const win::HINSTANCE started =
         win::ShellExecuteW(GetHWND(), L"open", path.c_str(), kUpdaterParameters, folder.c_str(), win::SW_SHOWNORMAL);
     if (win::ShellExecuteResult(started) > 32) return;
-    const std::wstring note = L"LaunchFirmwareUpdate: the updater " + path + L" could not be started";
-    win::OutputDebugStringW(note.c_str());
-    WriteLog(WideToUtf8(note));
+    WriteDiagnostic("LaunchFirmwareUpdate: the updater " + WideToUtf8(path) + " could not be started");
     ShowMainMessage(L"UpdateFailText", 1, 0);
 }
 

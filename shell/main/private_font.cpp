@@ -14,7 +14,7 @@ bool CPrivateFont::Load(const std::wstring& relativePath) {
     // Even without the file the face must be configured, so that it is
     // answered by the substitutes rather than by whatever font comes first.
     if (!tavrik::x11::LoadPrivateFont(present ? win::ToUtf8(win::NativePath(path)) : std::string(), &error)) {
-        WriteLog("CPrivateFont: " + error);
+        WriteDiagnostic("CPrivateFont: " + error);
         return false;
     }
     m_loaded = present;

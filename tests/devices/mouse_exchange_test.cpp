@@ -7,6 +7,7 @@
 
 #include "pages/macro_files.h"
 #include "tests/devices/mouse_test_support.h"
+#include "tests/link/key_write_verdicts.h"
 
 namespace {
 
@@ -448,6 +449,14 @@ TEST_P(MouseExchange, NoKeyMapIsWrittenFromATableThatDoesNotMatchTheMouse) {
     ASSERT_EQ(page.ReadDeviceInfo(), 1);
     EXPECT_EQ(page.WriteKeyAssignments(0, DefaultKeys()), 1);
     EXPECT_GT(CountOf(device, CMD_WRITE_KEYMAP), 0u);
+}
+
+// A mouse that took the whole key map holds the keys, whatever became of the
+// information read before it: the key count the table was read for stands.
+TEST_P(MouseExchange, TheKeyMapAndItsSessionAloneSayWhetherTheMouseHoldsTheKeys) {
+    page.LoadProfile(1);
+    ASSERT_EQ(page.ReadDeviceInfo(), 1);
+    tavrik::test::ExpectKeyVerdicts(page, device);
 }
 
 TEST_P(MouseExchange, WritesReportTheFirstFailureAndStillEndTheSession) {

@@ -5,7 +5,8 @@
 // the device back, a colour swatch clicked as the request hangs reaches the
 // same device and shows on the page, and a tab clicked after it is shown,
 // each within half a second (scaled). Nobody asked for the write, so nothing
-// is said of it, and the keys stay pending (the folder's mark stays).
+// is said of it; the device answered the click, so the write that gave way
+// goes again whole and the keys are no longer pending (the folder's mark goes).
 
 #include "tests/e2e/page_clicks.h"
 #include "tests/e2e/user_files.h"
@@ -154,10 +155,13 @@ protected:
         if (!(back && *back <= bound) || !clicks.Within(bound))
             Screenshot(std::string("arrival_write_clicks_") + c.product + "_" + std::to_string(c.unanswered));
 
-        // Nobody asked for the write: no message says how it went, and the
-        // device is still owed its keys.
+        // The device answered the click: the write it gave way to goes again
+        // whole and the device is owed nothing. Nobody asked for the write: no
+        // message says how it went.
+        EXPECT_TRUE(Poll([&] { return !std::filesystem::exists(folder / "KeysBehind.json"); }, 60s))
+            << "the keys are still pending in " << folder << "\n"
+            << Log("tavrik.log");
         ExpectNothingSaid();
-        EXPECT_TRUE(std::filesystem::exists(folder / "KeysBehind.json")) << "the keys are not pending in " << folder;
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include "tests/e2e/tavrik_session.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +145,36 @@ TEST_F(MousePageTest, ADpiSliderDragLandsInTheMousesBlock) {
         },
         30s))
         << shown << " " << ::testing::PrintToString(block);
+}
+
+// The user types a DPI into the first stage's field and presses Enter, and
+// nothing else: the mouse's block takes the stage while the field keeps the
+// focus.
+TEST_F(MousePageTest, EnterInTheFirstDpiFieldSendsTheStageToTheMouse) {
+    StartEmulator({"mouse"});
+    tavrik_ = StartTavrik("tavrik.log");
+    ASSERT_TRUE(tavrik_->Started());
+    ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
+    ASSERT_TRUE(WaitForDeviceRead("mouse")) << Log("tavrik.log");
+    ASSERT_TRUE(Click("system_Op_tab")) << Log("tavrik.log");
+    const auto field = WaitForControl("DPI_edit_0", [](const ProbeControl& c) { return c.right > c.left; });
+    ASSERT_TRUE(field) << Log("tavrik.log");
+    const std::string dpi = field->text == "1200" ? "1300" : "1200";
+    const int position = PositionOfShownDpi(dpi);
+    ASSERT_NE(StageX(EmulatorCommand("peek mouse params 0 71"), 0), position);
+
+    driver_->Click(field->CenterX(), field->CenterY());
+    driver_->Key(XK_End);
+    for (size_t i = 0; i < field->text.size(); ++i) driver_->Key(XK_BackSpace);
+    for (char digit : dpi) driver_->Key(XK_0 + (digit - '0'));
+    ASSERT_TRUE(WaitForControl("DPI_edit_0", [&](const ProbeControl& c) { return c.text == dpi; }))
+        << "the field does not show what was typed";
+    driver_->Key(XK_Return);
+
+    int held = -1;
+    EXPECT_TRUE(Poll([&] { return (held = StageX(EmulatorCommand("peek mouse params 0 71"), 0)) == position; }, 30s))
+        << "the mouse's first stage holds " << held << ", not " << position << "\n"
+        << Log("tavrik.log");
 }
 
 // The recoil table the emulator decoded from the default guns beside the

@@ -9,6 +9,7 @@
 #include "link/device/keys_behind_mark.h"
 #include "pages/macro_files.h"
 #include "tests/keyboard/keyboard_test_support.h"
+#include "tests/link/key_write_verdicts.h"
 #include "tests/support/wait_bound.h"
 
 namespace {
@@ -241,6 +242,14 @@ TEST_P(KeyboardExchange, ConnectOfAFolderThatGaveKeysWritesTheSavedKeysAfterTheC
     Packets(keys, CMD_WRITE_KEYMAP, 510, c);
     keys.push_back(CMD_END);
     EXPECT_EQ(std::vector<uint8_t>(clockAt + long(clock.size()), sent.end()), keys);
+}
+
+// A keyboard that took the whole key map holds the keys, whatever became of
+// the information read before it.
+TEST_P(KeyboardExchange, TheKeyMapAndItsBracketAloneSayWhetherTheKeyboardHoldsTheKeys) {
+    page.LoadProfile(1);
+    ASSERT_EQ(page.ReadDeviceTables(), 1);
+    tavrik::test::ExpectKeyVerdicts(page, device);
 }
 
 TEST_P(KeyboardExchange, FailuresAreReturnedAndTheBracketIsClosed) {

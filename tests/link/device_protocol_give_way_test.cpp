@@ -67,7 +67,7 @@ struct Connected {
                 const CDeviceProtocol::GiveWay way(channel);
                 seen.write = channel.WriteParamBlock(block.data(), uint32_t(block.size()), 0);
                 seen.after = channel.BeginSession();
-                seen.givenUpAt = way.GivenUpAt();
+                seen.givenUpAt = way.AnswersWhenGivenUp();
             }
             seen.afterScope = channel.EndSession();
             return seen;

@@ -13,7 +13,7 @@ namespace tavrik::test {
 // close then open the handle of the connection, set the open flag and mode.
 inline bool OpenCommandChannel(CDeviceProtocol& channel, const devsim::Emulator& device) {
     const bool receiver = device.Product().receiver;
-    win::CriticalSectionGuard io(channel.m_ioLock);
+    const CDeviceProtocol::OwnerLock io(channel);
     CHidDevice& handle = receiver ? channel.m_receiver : channel.m_wired;
     handle.Close();
     if (!handle.Open(device.InterfacePath().c_str(), 1, 1, 1, 0)) return false;
@@ -44,7 +44,7 @@ inline ProtocolTimeouts EndlessReads() {
 }
 
 inline void CloseCommandChannel(CDeviceProtocol& channel) {
-    win::CriticalSectionGuard io(channel.m_ioLock);
+    const CDeviceProtocol::OwnerLock io(channel);
     channel.SetOpen(false);
     channel.m_wired.Close();
     channel.m_receiver.Close();

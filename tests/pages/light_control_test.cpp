@@ -2,7 +2,9 @@
 // and on a page without its controls.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/ui/edit.h"
 #include "tests/pages/light_control_fixture.h"
 #include "tests/ui/palette_check.h"
 
@@ -283,6 +285,85 @@ TEST_F(LightControlTest, SameModeButtonNeedsSeveralDevices) {
     EXPECT_TRUE(Visible(L"deng_same_mode"));
     page->SetMultiDeviceFlag(0);
     EXPECT_FALSE(Visible(L"deng_same_mode"));
+}
+
+// A refresh of the page (the device reported a change of its settings)
+// while the user types in a colour field: the field with the focus keeps
+// the text he typed until it is applied; any other field, and one whose
+// text was applied or is as the page showed it, shows the new setting.
+TEST_F(LightControlTest, ARefreshLeavesTheTextBeingTypedInAColourField) {
+    enum class Then { KeepFocus, Apply, LeaveField };
+    struct Row {
+        const char* name;
+        const wchar_t* field;
+        bool typed;
+        Then then;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"typed", L"deng_edit_G", true, Then::KeepFocus, true},
+        {"focused, nothing typed", L"deng_edit_G", false, Then::KeepFocus, false},
+        {"typed and applied", L"deng_edit_G", true, Then::Apply, false},
+        {"typed and left", L"deng_edit_G", true, Then::LeaveField, false},
+        {"music typed", L"deng_audioedit_G", true, Then::KeepFocus, true},
+        {"music focused, nothing typed", L"deng_audioedit_G", false, Then::KeepFocus, false},
+        {"music typed and applied", L"deng_audioedit_G", true, Then::Apply, false},
+        {"music typed and left", L"deng_audioedit_G", true, Then::LeaveField, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CLightControlUI* page = OpenTemplate(1, 1000);
+        ASSERT_NE(page, nullptr);
+        page->InitModeList(std::vector<CDuiString>(31, L"m"), std::vector<int32_t>(31, 1), 5, 5);
+        const bool music = std::wstring(row.field) == L"deng_audioedit_G";
+        // Static, or the keyboard's music mode with a colour style: the
+        // colour fields looked at are shown and in use.
+        const auto show = [&](uint8_t r, uint8_t g, uint8_t b) {
+            LightSetting s{};
+            s.mode = music ? 21 : 1;
+            s.brightness = 5;
+            s.red = r, s.green = g, s.blue = b;
+            page->SetLightInfo(s);
+            page->SetAudioLightInfo(AudioLightSetting{1, 0, 0, 0, r, g, b, 0, 1});
+        };
+        show(10, 30, 50);
+        Repaint(window_);
+        auto* field = Child<CEditUI>(row.field);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->GetText().str(), L"30");
+        window_->pm().SetFocus(field);
+        ASSERT_TRUE(field->IsFocused());
+        if (row.typed) {
+            field->SetSelAll();
+            for (const wchar_t ch : std::wstring(L"41")) {
+                BackendEvent e;
+                e.type = BackendEventType::Char;
+                e.character = static_cast<char32_t>(ch);
+                display_->Inject(Surface(window_), e);
+            }
+            Pump();
+            ASSERT_EQ(field->GetText().str(), L"41");
+        }
+        if (row.then == Then::Apply)
+            page->ColourFieldApplied(music ? CLightControlUI::ColourField::AudioGreen
+                                           : CLightControlUI::ColourField::Green);
+        if (row.then == Then::LeaveField) window_->pm().SetFocus(nullptr);
+
+        show(11, 31, 51);
+        EXPECT_EQ(field->GetText().str(), row.kept ? L"41" : L"31");
+        // The other fields and the colour show the setting.
+        const wchar_t* const red = music ? L"deng_audioedit_R" : L"deng_edit_R";
+        const wchar_t* const blue = music ? L"deng_audioedit_B" : L"deng_edit_B";
+        EXPECT_EQ(Child(red)->GetText().str(), L"11");
+        EXPECT_EQ(Child(blue)->GetText().str(), L"51");
+        const wchar_t* const button = music ? L"deng_audiocolordp_btn" : L"deng_colordp_btn";
+        EXPECT_EQ(Child(button)->GetBkColor(), 0xFF0B1F33u);
+        // A setter shows its text whatever the field holds.
+        if (!music) {
+            page->SetGreenText(L"7");
+            EXPECT_EQ(field->GetText().str(), L"7");
+        }
+    }
 }
 
 }  // namespace

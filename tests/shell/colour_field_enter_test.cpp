@@ -39,41 +39,6 @@ protected:
         SetBaseline(setting, 0);
     }
 
-    HeadlessWindow* Surface() { return static_cast<HeadlessWindow*>(commands_->GetBackendWindow()); }
-    CPaintManagerUI* Paint() { return commands_->GetPaintManager(); }
-
-    // The user's clicks and keys, through the display.
-    void ClickOn(CControlUI* control) {
-        const RECT r = control->GetPos();
-        display_->Click(Surface(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        mainwndtest::Pump();
-    }
-    void Key(uint32_t vk) {
-        BackendEvent e;
-        e.type = BackendEventType::KeyDown;
-        e.virtualKey = vk;
-        display_->Inject(Surface(), e);
-        e.type = BackendEventType::KeyUp;
-        display_->Inject(Surface(), e);
-        mainwndtest::Pump();
-    }
-    void Type(const std::wstring& text) {
-        for (wchar_t ch : text) {
-            BackendEvent e;
-            e.type = BackendEventType::Char;
-            e.character = static_cast<char32_t>(ch);
-            display_->Inject(Surface(), e);
-        }
-        mainwndtest::Pump();
-    }
-    // Clicks into the field and replaces its text, as a user does.
-    void Retype(CControlUI* field, const std::wstring& text) {
-        ClickOn(field);
-        Key(kVkEnd);
-        for (size_t left = field->GetText().str().size(); left > 0; --left) Key(kVkBack);
-        Type(text);
-    }
-
     // The light keys the window shows.
     std::vector<CDeviceKeyButtonUI*> PictureKeys() {
         std::vector<CDeviceKeyButtonUI*> keys;

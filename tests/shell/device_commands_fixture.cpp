@@ -8,6 +8,7 @@
 #include "platform/files/folders.h"
 #include "platform/os/message_queue.h"
 #include "platform/os/messages.h"
+#include "platform/ui/virtual_keys.h"
 #include "shell/controls/process_state.h"
 #include "tests/shell/main_wnd_fixture.h"
 #include "tests/support/wait_bound.h"
@@ -99,6 +100,64 @@ CountingKeyboard* DeviceCommandsTest::ConnectKeyboard() {
     keyboard_ = commands_->m_keyboards.empty() ? nullptr : dynamic_cast<CountingKeyboard*>(commands_->m_keyboards[0]);
     if (keyboard_ == nullptr || commands_->GetCurrentDevice() != keyboard_ || Light() == nullptr) return nullptr;
     return keyboard_;
+}
+
+CCorvaneMouseDevice* DeviceCommandsTest::ConnectMouse() {
+    OpenWindow();
+    device_ = &sim_.Plug(ProductKind::MouseCable);
+    ScanPass(*commands_);
+    // The entry's connect timer runs the mouse's connect sequence in one go;
+    // its layout read is the last exchange of it.
+    if (!PumpFor([&] { return !device_->Requests(CMD_READ_LAYOUT).empty(); }, 10000)) return nullptr;
+    auto* mouse = commands_->m_mice.empty() ? nullptr : dynamic_cast<CCorvaneMouseDevice*>(commands_->m_mice[0]);
+    return mouse != nullptr && commands_->GetCurrentDevice() == mouse ? mouse : nullptr;
+}
+
+void DeviceCommandsTest::ClickOn(CControlUI* control) {
+    const RECT r = control->GetPos();
+    display_->Click(Surface(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    mainwndtest::Pump();
+}
+
+void DeviceCommandsTest::Key(uint32_t vk) {
+    BackendEvent e;
+    e.type = BackendEventType::KeyDown;
+    e.virtualKey = vk;
+    display_->Inject(Surface(), e);
+    e.type = BackendEventType::KeyUp;
+    display_->Inject(Surface(), e);
+    mainwndtest::Pump();
+}
+
+void DeviceCommandsTest::Type(const std::wstring& text) {
+    for (wchar_t ch : text) {
+        BackendEvent e;
+        e.type = BackendEventType::Char;
+        e.character = static_cast<char32_t>(ch);
+        display_->Inject(Surface(), e);
+    }
+    mainwndtest::Pump();
+}
+
+void DeviceCommandsTest::Retype(CControlUI* field, const std::wstring& text) {
+    ClickOn(field);
+    Key(kVkEnd);
+    for (size_t left = field->GetText().str().size(); left > 0; --left) Key(kVkBack);
+    Type(text);
+}
+
+CCorvaneUSBDevice* DeviceCommandsTest::ConnectDevice(ProductKind kind) {
+    OpenWindow();
+    device_ = &sim_.Plug(kind);
+    ScanPass(*commands_);
+    CCorvaneUSBDevice* page = nullptr;
+    const bool connected = PumpFor(
+        [&] {
+            page = commands_->GetCurrentDevice();
+            return page != nullptr && page->GetLightControl() != nullptr && !device_->Record().empty();
+        },
+        10000);
+    return connected ? page : nullptr;
 }
 
 void DeviceCommandsTest::SetBaseline(const LightSetting& setting, int syncFlag) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/corvane_mouse_device.h"
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
 #include "link/light_setting.h"
@@ -60,7 +61,23 @@ protected:
     // Opens the main window and plugs a keyboard on its cable; the real scan
     // binds it and its connect sequence runs. Null when it did not connect.
     CountingKeyboard* ConnectKeyboard();
+    // The same with a mouse on its cable, whose connect sequence reads its
+    // information block and its key layout.
+    CCorvaneMouseDevice* ConnectMouse();
+    // Opens the main window and plugs a device of that kind; the real scan
+    // binds it and its connect sequence (one message of the window) runs.
+    // The device's page, or null when it did not connect.
+    CCorvaneUSBDevice* ConnectDevice(ProductKind kind);
     CLightControlUI* Light() { return keyboard_->GetLightControl(); }
+
+    HeadlessWindow* Surface() { return static_cast<HeadlessWindow*>(commands_->GetBackendWindow()); }
+    CPaintManagerUI* Paint() { return commands_->GetPaintManager(); }
+    // The user's clicks and keys, through the display.
+    void ClickOn(CControlUI* control);
+    void Key(uint32_t vk);
+    void Type(const std::wstring& text);
+    // Clicks into the field and replaces its text, as a user does.
+    void Retype(CControlUI* field, const std::wstring& text);
     // Runs queued messages until `done` holds or the time is up; true when it
     // held. Each message counts against the time: the pages' timers keep the
     // queue from ever being empty.

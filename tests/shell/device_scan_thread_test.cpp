@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -432,16 +434,60 @@ TEST_F(HidrawScanThreadTest, ADeviceFolderMadeAnewIsWatchedAgainAtTheBound) {
     }
 }
 
+struct LogFolder {
+    const char* name;
+    bool made;  // the program never makes it: an ordinary install has none
+};
+
+std::ostream& operator<<(std::ostream& out, const LogFolder& f) { return out << f.name; }
+
+// The scan's lines about its watch among `text`'s lines, in order.
+std::vector<std::string> ScanLines(std::istream& text) {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        if (line.find("device scan: ") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// The standard error from its making on, until Take; a test that stops early
+// lets it go as it ends.
+class StderrCapture {
+public:
+    StderrCapture() { testing::internal::CaptureStderr(); }
+    ~StderrCapture() {
+        if (!taken_) testing::internal::GetCapturedStderr();
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    std::string Take() {
+        taken_ = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken_ = false;
+};
+
+void ExpectRefusedThenBack(const std::vector<std::string>& lines) {
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("cannot be set up"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("set up again"), std::string::npos) << lines[1];
+}
+
+class HidrawScanWatchRefused : public HidrawScanThreadTest, public ::testing::WithParamInterface<LogFolder> {};
+
 // The watch cannot be set up (the user's inotify instances used up): the
-// program's log says so once, the scan lists at its quick pace and tries the
-// watch again at every bound; once it can be had, the scan is quiet again and
-// a plug is seen by its notice.
-TEST_F(HidrawScanThreadTest, AWatchThatCannotStartIsLoggedOnceAndTriedAgainAtTheBound) {
+// standard error says so once, and so does the program's log where its
+// folder is; the scan lists at its quick pace and tries the watch again at
+// every bound; once it can be had, the scan is quiet again, says so once,
+// and a plug is seen by its notice.
+TEST_P(HidrawScanWatchRefused, AWatchThatCannotStartIsSaidOnceAndTriedAgainAtTheBound) {
     tree_.RefuseWatches(true);
     backend_ = tree_.MakeBackend();
     tavrik::hid::SetBackend(backend_);
     const std::filesystem::path log = win::ToFsPath(DebugLogPath());
-    std::filesystem::create_directories(log.parent_path());
+    if (GetParam().made) std::filesystem::create_directories(log.parent_path());
+    StderrCapture stderrCapture;
     Open();
     // Refused at the backend's start, then by the scan: at its start and at
     // two bounds.
@@ -471,14 +517,20 @@ TEST_F(HidrawScanThreadTest, AWatchThatCannotStartIsLoggedOnceAndTriedAgainAtThe
     EXPECT_TRUE(waits[pluggedAt].noticed) << "the plug was found without its notice";
     EXPECT_EQ(window_->BoundAndLost(), (Calls{"bound 1", "bound 0"}));
 
-    std::ifstream in(log, std::ios::binary);
-    std::vector<std::string> scanLines;
-    for (std::string line; std::getline(in, line);)
-        if (line.find("device scan: ") != std::string::npos) scanLines.push_back(line);
-    ASSERT_EQ(scanLines.size(), 2u);
-    EXPECT_NE(scanLines[0].find("cannot be set up"), std::string::npos) << scanLines[0];
-    EXPECT_NE(scanLines[1].find("set up again"), std::string::npos) << scanLines[1];
+    std::istringstream stderrText(stderrCapture.Take());
+    ExpectRefusedThenBack(ScanLines(stderrText));
+    if (GetParam().made) {
+        std::ifstream in(log, std::ios::binary);
+        ExpectRefusedThenBack(ScanLines(in));
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(log.parent_path()));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(LogFolders, HidrawScanWatchRefused,
+                         ::testing::Values(LogFolder{"with_the_log_folder", true},
+                                           LogFolder{"without_the_log_folder", false}),
+                         [](const ::testing::TestParamInfo<LogFolder>& info) { return info.param.name; });
 
 // A node no rule gives the user access to: tried every 40 ms for about a
 // second, then ever more rarely; a change of its permissions that still

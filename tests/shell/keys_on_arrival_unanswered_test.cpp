@@ -62,6 +62,24 @@ protected:
     size_t KeyWritesSent() {
         return device_->Requests(CMD_WRITE_KEYMAP).size() + device_->Requests(CMD_WRITE_MACROS).size();
     }
+    // The device's key map lost: every key holds a function no key has.
+    void JunkKeyMap() {
+        const auto lock = device_->Lock();
+        std::fill_n(device_->Memory().keyMap.begin(), page_->CommandChannel().DataSize(), kJunk);
+    }
+    // Whether a key map was written whole over the junk.
+    bool KeyMapWhole() {
+        const size_t size = page_->CommandChannel().DataSize();
+        const auto lock = device_->Lock();
+        const std::vector<uint8_t>& map = device_->Memory().keyMap;
+        for (size_t key = 0; key + 3 <= size; key += 3)
+            if (map[key] == kJunk && map[key + 1] == kJunk && map[key + 2] == kJunk) {
+                ADD_FAILURE() << "key " << key / 3 << " of " << size / 3 << " was not written";
+                return false;
+            }
+        return true;
+    }
+    static constexpr uint8_t kJunk = 0xEE;
 };
 
 TEST_P(KeysOnArrivalUnanswered, TheWindowAnswersWhileTheDeviceDoesNot) {
@@ -142,6 +160,7 @@ TEST_P(KeysOnArrivalUnanswered, ALightingClickWhileTheWriteWaitsGoesToTheDeviceA
         device_->Inject(Fault{FaultKind::NoReply, 1, unanswered});
         device_->ClearRecord();
 
+        if (unanswered != CMD_WRITE_KEYMAP) JunkKeyMap();
         auto start = std::chrono::steady_clock::now();
         StartArrival();
         if (HasFatalFailure()) return;
@@ -160,17 +179,82 @@ TEST_P(KeysOnArrivalUnanswered, ALightingClickWhileTheWriteWaitsGoesToTheDeviceA
         EXPECT_FALSE(device_->Requests(CMD_WRITE_PARAMS).empty()) << "the click's lighting did not reach the device";
         wnd_->SelectFunctionTab(kKeysTab);
 
-        FinishArrivalWrite(5000);
+        // The device answered the click: the write that gave way goes again
+        // whole, said to nobody.
+        FinishArrivalWrite(15000);
         if (HasFatalFailure()) return;
-        EXPECT_TRUE(wnd_->asked.empty());
-        EXPECT_TRUE(fs::exists(MarkFile()));
-        EXPECT_TRUE(Enabled(L"key_butt_prosave"));
+        ExpectRepaired(expected);
+        EXPECT_TRUE(KeyMapWhole());
+        // The next case starts from a key map the device lost.
+        JunkKeyMap();
     }
-    // The device answered the clicks since: its next arrival gives it the keys.
-    page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
-    Arrive();
+}
+
+// A device that answers late (a busy receiver, a device writing its flash),
+// every reply or only its key map's, and a user who clicks a colour swatch or
+// saves a key while the arrival's write waits for one: the device is left
+// with a whole key map, the user's or the saved one, the mark ends as that
+// write went, and nothing is said, neither of the arrival's write nor a late
+// reply read as another request's.
+TEST_P(KeysOnArrivalUnanswered, ALateDeviceKeepsAWholeKeyMapThroughAClickOrASave) {
+    const Expected expected = DeleteRefused(GetParam().kind);
     if (HasFatalFailure()) return;
-    ExpectRepaired(expected);
+    device_->SetCommandHook(nullptr);
+    constexpr uint32_t kLateMs = 2 * CDeviceProtocol::kLateReplyMs;
+    enum class Click { kSwatch, kSave };
+    const struct {
+        const char* name;
+        uint8_t late;        // the command whose replies are late, 0 for every one
+        uint8_t clickWhile;  // the arrival's request that waits as the user clicks
+        Click click;
+    } cases[] = {
+        {"key map late, swatch", CMD_WRITE_KEYMAP, CMD_WRITE_KEYMAP, Click::kSwatch},
+        {"all late, swatch during the key map", 0, CMD_WRITE_KEYMAP, Click::kSwatch},
+        {"all late, save during the information read", 0, CMD_READ_INFO, Click::kSave},
+        {"key map late, save", CMD_WRITE_KEYMAP, CMD_WRITE_KEYMAP, Click::kSave},
+    };
+    const int s = EditedKeys().first;
+    int macro = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wnd_->asked.clear();
+        page_->CommandChannel().m_timeouts = ProtocolTimeouts{};
+        JunkKeyMap();
+        device_->Inject(Fault{FaultKind::Delay, 100000, c.late, 0, kLateMs});
+        StartArrival();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(tavrik::test::WaitUntil(
+            [&] {
+                const std::vector<tavrik::devsim::RecordEntry> sent = device_->Record();
+                return !sent.empty() && sent.back().Command() == c.clickWhile;
+            },
+            std::chrono::seconds(20)))
+            << "the arrival's write sent no such request";
+        ASSERT_TRUE(page_->ArrivalKeyWriteRunning());
+
+        if (c.click == Click::kSwatch) {
+            wnd_->OnColorOptionClick(3);
+        } else {
+            // M0 is gone: M1 and M2 are left, in that order.
+            macro = (macro + 1) % 2;
+            PlayMacro(s, macro);
+            if (HasFatalFailure()) return;
+            wnd_->SaveKeyAssignments();
+        }
+        FinishArrivalWrite(60000);
+        if (HasFatalFailure()) return;
+        device_->ClearFaults();
+        EXPECT_TRUE(wnd_->asked.empty());
+        EXPECT_TRUE(KeyMapWhole());
+        EXPECT_FALSE(fs::exists(MarkFile()));
+        EXPECT_FALSE(Enabled(L"key_butt_prosave"));
+        if (c.click == Click::kSwatch) {
+            ExpectDevicePlays(*device_, expected);
+        } else {
+            const Plays* const macros[] = {&m1_, &m2_};
+            EXPECT_EQ(DevicePlays(s).events, macros[macro]->events);
+        }
+    }
 }
 
 // The user gives a key a macro and saves it while the arrival's write runs or

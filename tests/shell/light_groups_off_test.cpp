@@ -52,22 +52,6 @@ void PrintTo(const DeviceRows& d, std::ostream* out) { *out << d.name; }
 
 class LightGroupsOffTest : public DeviceCommandsTest, public ::testing::WithParamInterface<DeviceRows> {
 protected:
-    // Opens the main window and plugs the device; the real scan binds it and
-    // its connect sequence (one message of the window) runs.
-    CCorvaneUSBDevice* Connect(ProductKind kind) {
-        OpenWindow();
-        device_ = &sim_.Plug(kind);
-        ScanPass(*commands_);
-        CCorvaneUSBDevice* page = nullptr;
-        const bool connected = PumpFor(
-            [&] {
-                page = commands_->GetCurrentDevice();
-                return page != nullptr && page->GetLightControl() != nullptr && !device_->Record().empty();
-            },
-            10000);
-        return connected ? page : nullptr;
-    }
-
     // The device in `mode`, page and document alike, on its lighting tab
     // laid out, with the emulator's record cleared.
     void EnterMode(CCorvaneUSBDevice* page, uint8_t mode) {
@@ -120,7 +104,7 @@ protected:
 };
 
 TEST_P(LightGroupsOffTest, AClickOnAGroupTheModeTurnsOffWritesNothingAndOneItTurnsOnWrites) {
-    CCorvaneUSBDevice* page = Connect(GetParam().kind);
+    CCorvaneUSBDevice* page = ConnectDevice(GetParam().kind);
     ASSERT_NE(page, nullptr);
     CLightControlUI* light = page->GetLightControl();
     for (const Row& row : GetParam().rows) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/files/utf8.h"
@@ -41,6 +40,41 @@ struct Row {
     const wchar_t* name;
     int needs;
     Calls calls;
+};
+
+// A number field of the pages: the call that applies it, what follows that
+// call, and the device kind it needs (0: any).
+struct NumberField {
+    const wchar_t* name;
+    int needs;
+    const char* apply;
+    Calls after;
+};
+
+const NumberField kNumberFields[] = {
+    {L"deng_edit_R", 0, "OnRedEdit()", {}},
+    {L"deng_edit_G", 0, "OnGreenEdit()", {}},
+    {L"deng_edit_B", 0, "OnBlueEdit()", {}},
+    {L"deng_audioedit_R", 0, "OnAudioEditColor(0)", {}},
+    {L"deng_audioedit_G", 0, "OnAudioEditColor(1)", {}},
+    {L"deng_audioedit_B", 0, "OnAudioEditColor(2)", {}},
+    {L"DPI_edit_0", kMouse, "DpiEditLeft(0)", kCommitWrite},
+    {L"DPI_edit_4", kMouse, "DpiEditLeft(4)", kCommitWrite},
+    {L"key_shake_edit", kKeyboard, "KeyShakeEdit(0)", kCommitWrite},
+    {L"frame_interval_time_edit", kKeyboard, "FrameIntervalEdit(0)", {"Write(0,0,1,1920x1080)"}},
+    {L"bullet_x_eidt", 0, "SaveBullet()", {}},
+    {L"bullet_y_eidt", 0, "SaveBullet()", {}},
+    {L"bullet_delay_eidt", 0, "SaveBullet()", {}},
+    {L"macro_delay", 0, "SaveMacro()", {}},
+    {L"keyset_mouseswing_num_edit", 0, "ApplyKeyAssignment()", {}},
+    {L"keyset_mouseswing_delay_edit", 0, "ApplyKeyAssignment()", {}},
+    {L"keyset_mouseswing_speed_edit", 0, "ApplyKeyAssignment()", {}},
+    {L"keyset_mousewheel_num_edit", 0, "ApplyKeyAssignment()", {}},
+    {L"keyset_mousewheel_delay_edit", 0, "ApplyKeyAssignment()", {}},
+    {L"keyset_mousewheel_speed_edit", 0, "ApplyKeyAssignment()", {}},
+    {L"keyset_mousefire_interval_edit", 0, "ApplyKeyAssignment()", {}},
+    {L"keyset_mousefire_num_edit", 0, "ApplyKeyAssignment()", {}},
+    {L"keyset_macro_cycle_edit", 0, "ApplyKeyAssignment()", {}},
 };
 
 std::vector<Row> AllRows() {
@@ -201,19 +235,12 @@ std::vector<Row> AllRows() {
         {L"valuechanged", L"key_shake_slider", 0, {"OnKeyShakeChanged()"}},
         {L"movevaluechanged", L"DPI_slider_0", kMouse, {"DpiSliderMoving(0)"}},
         {L"movevaluechanged", L"DPI_slider_-1", 0, {}},
-        // Focus.
-        {L"killfocus", L"DPI_edit_4", kMouse, Then({"DpiEditLeft(4)"}, kCommitWrite)},
-        {L"killfocus", L"DPI_edit_5", 0, {}},
-        {L"killfocus", L"frame_interval_time_edit", kKeyboard, {"FrameIntervalEdit(0)", "Write(0,0,1,1920x1080)"}},
-        // Enter: the colour fields only (below).
-        {L"return", L"frame_interval_time_edit", 0, {}},
-        {L"return", L"macro_delay", 0, {}},
-        {L"killfocus", L"bullet_x_eidt", 0, {"SaveBullet()"}},
-        {L"killfocus", L"bullet_y_eidt", 0, {"SaveBullet()"}},
-        {L"killfocus", L"bullet_delay_eidt", 0, {"SaveBullet()"}},
-        {L"killfocus", L"macro_delay", 0, {"SaveMacro()"}},
+        // Focus: the fields that act only on leaving (the number fields
+        // are below).
         {L"setfocus", L"keyset_keyboard_text_edit", 0, {"SetKeyCaptureHook(1)"}},
         {L"killfocus", L"keyset_keyboard_text_edit", 0, {"SetKeyCaptureHook(0)"}},
+        {L"return", L"keyset_keyboard_text_edit", 0, {}},
+        {L"return", L"device_profile_name_edit", 0, {}},
     };
     for (const wchar_t* name :
          {L"keyset_function_combo", L"keyset_mousekey_combo", L"keyset_mouseswing_combo", L"keyset_mousewheel_combo",
@@ -223,23 +250,12 @@ std::vector<Row> AllRows() {
             continue;
         rows.push_back({L"itemselect", name, 0, {"ApplyKeyAssignment()"}});
     }
-    for (const wchar_t* name :
-         {L"keyset_mouseswing_num_edit", L"keyset_mouseswing_delay_edit", L"keyset_mouseswing_speed_edit",
-          L"keyset_mousewheel_num_edit", L"keyset_mousewheel_delay_edit", L"keyset_mousewheel_speed_edit",
-          L"keyset_mousefire_interval_edit", L"keyset_mousefire_num_edit", L"keyset_macro_cycle_edit"}) {
-        rows.push_back({L"killfocus", name, 0, {"ApplyKeyAssignment()"}});
-    }
-    // The colour fields apply on leaving and on Enter alike.
-    const std::pair<const wchar_t*, const char*> colourFields[] = {
-        {L"deng_edit_R", "OnRedEdit()"},
-        {L"deng_edit_G", "OnGreenEdit()"},
-        {L"deng_edit_B", "OnBlueEdit()"},
-        {L"deng_audioedit_R", "OnAudioEditColor(0)"},
-        {L"deng_audioedit_G", "OnAudioEditColor(1)"},
-        {L"deng_audioedit_B", "OnAudioEditColor(2)"},
-    };
+    // The number fields apply on leaving and on Enter alike.
     for (const wchar_t* type : {L"killfocus", L"return"})
-        for (const auto& [name, call] : colourFields) rows.push_back({type, name, 0, {call}});
+        for (const NumberField& field : kNumberFields)
+            rows.push_back({type, field.name, field.needs, Then({field.apply}, field.after)});
+    rows.push_back({L"killfocus", L"DPI_edit_5", 0, {}});
+    rows.push_back({L"return", L"DPI_edit_5", 0, {}});
     return rows;
 }
 
@@ -256,9 +272,9 @@ TEST_F(DispatchTest, EveryRowReachesItsOperationUnderItsDeviceCondition) {
     }
 }
 
-// Enter applies a colour field, which keeps the focus; the focus leaving it
+// Enter applies a number field, which keeps the focus; the focus leaving it
 // (or Enter again) applies it once more only when its text changed since.
-TEST_F(DispatchTest, AColourFieldIsAppliedAgainOnlyWhenItChangedSinceEnter) {
+TEST_F(DispatchTest, ANumberFieldIsAppliedAgainOnlyWhenItChangedSinceEnter) {
     struct Case {
         const char* name;
         std::vector<const wchar_t*> steps;  // notifications; "type": the user changes the text
@@ -273,15 +289,11 @@ TEST_F(DispatchTest, AColourFieldIsAppliedAgainOnlyWhenItChangedSinceEnter) {
         {"Enter, typed, Enter, left", {L"return", L"type", L"return", L"killfocus"}, 2},
         {"Enter, left, left again after a visit", {L"return", L"killfocus", L"killfocus"}, 2},
     };
-    const struct {
-        const wchar_t* name;
-        const char* call;
-    } fields[] = {{L"deng_edit_G", "OnGreenEdit()"}, {L"deng_audioedit_B", "OnAudioEditColor(2)"}};
     std::vector<std::unique_ptr<CEditUI>> edits;
-    for (const auto& field : fields) {
+    for (const NumberField& field : kNumberFields) {
         for (const Case& c : cases) {
             SCOPED_TRACE(win::ToUtf8(field.name) + ": " + c.name);
-            UseDevice(kKeyboard);
+            UseDevice(field.needs);
             wnd_->Clear();
             CEditUI* edit = edits.emplace_back(std::make_unique<CEditUI>()).get();
             edit->SetName(field.name);
@@ -292,7 +304,7 @@ TEST_F(DispatchTest, AColourFieldIsAppliedAgainOnlyWhenItChangedSinceEnter) {
                 else
                     SendFrom(edit, step);
             }
-            EXPECT_EQ(std::count(wnd_->calls.begin(), wnd_->calls.end(), field.call), c.applies);
+            EXPECT_EQ(std::count(wnd_->calls.begin(), wnd_->calls.end(), field.apply), c.applies);
         }
     }
 }
@@ -488,17 +500,26 @@ TEST_F(DispatchTest, ColourLabelsAndPlentaPairMirrorTheirValues) {
     SendFrom(plentaSlider, L"movevaluechanged");
     EXPECT_EQ(plentaEdit->GetText(), L"3200");
 
+    // Typed, then left or Enter pressed.
     struct Typed {
         const wchar_t* text;
+        const wchar_t* how;
         const wchar_t* shown;
         int slider;
-    } typed[] = {{L"50", L"200", 200}, {L"99999", L"6500", 6500}, {L"abc", L"200", 200}, {L"1600dpi", L"1600", 1600}};
+    } typed[] = {{L"50", L"killfocus", L"200", 200},   {L"99999", L"killfocus", L"6500", 6500},
+                 {L"abc", L"killfocus", L"200", 200},  {L"1600dpi", L"killfocus", L"1600", 1600},
+                 {L"99999", L"return", L"6500", 6500}, {L"2400dpi", L"return", L"2400", 2400}};
     for (const Typed& t : typed) {
+        SCOPED_TRACE(win::ToUtf8(t.text) + " " + win::ToUtf8(t.how));
         plentaEdit->SetText(t.text);
-        SendFrom(plentaEdit, L"killfocus");
-        EXPECT_EQ(plentaEdit->GetText(), t.shown) << win::ToUtf8(t.text);
-        EXPECT_EQ(plentaSlider->GetValue(), t.slider) << win::ToUtf8(t.text);
+        SendFrom(plentaEdit, t.how);
+        EXPECT_EQ(plentaEdit->GetText(), t.shown);
+        EXPECT_EQ(plentaSlider->GetValue(), t.slider);
     }
+    // Left after Enter, unchanged: the slider is not set again.
+    plentaSlider->SetValue(800);
+    SendFrom(plentaEdit, L"killfocus");
+    EXPECT_EQ(plentaSlider->GetValue(), 800);
     EXPECT_TRUE(wnd_->calls.empty());
 }
 

@@ -23,7 +23,7 @@ protected:
     }
 };
 
-constexpr uint32_t kVkReturn = 0x0D, kVkTab = 0x09, kVkBack = 0x08;
+constexpr uint32_t kVkReturn = 0x0D, kVkTab = 0x09, kVkBack = 0x08, kVkEnd = 0x23;
 
 TEST_F(ControlsTest, ButtonClickAndCaptureOutside) {
     TestWindow* w = Open(
@@ -362,6 +362,21 @@ TEST_F(ControlsTest, EditFocusTypingReturnAndRange) {
     EXPECT_EQ(num->GetText(), L"99");
     ClickOn(w, e1);  // leaving the number edit applies its range
     EXPECT_EQ(num->GetText(), L"50");
+    // Enter applies it too, before its handler reads the text, and the edit
+    // keeps the focus.
+    std::vector<std::wstring> readOnEnter;
+    w->onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType == L"return" && msg.pSender == num) readOnEnter.push_back(num->GetText().str());
+    };
+    ClickOn(w, num);
+    Key(w, kVkEnd);
+    Key(w, kVkBack);
+    Key(w, kVkBack);
+    Type(w, L"0");
+    Key(w, kVkReturn);
+    EXPECT_EQ(readOnEnter, std::vector<std::wstring>{L"1"});
+    EXPECT_EQ(w->pm().GetFocus(), num);
+    w->onNotify = nullptr;
 }
 
 TEST_F(ControlsTest, ListClickSelectDoubleClickActivateAndMultiSelect) {

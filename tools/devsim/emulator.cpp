@@ -487,8 +487,10 @@ void Emulator::SchedulerLoop() {
         }
         auto next = std::min_element(pending_.begin(), pending_.end(),
                                      [](const Pending& a, const Pending& b) { return a.due < b.due; });
-        if (std::chrono::steady_clock::now() < next->due) {
-            schedulerCv_.wait_until(lock, next->due);
+        // A copy: a reply scheduled while this waits may move the queue.
+        const auto due = next->due;
+        if (std::chrono::steady_clock::now() < due) {
+            schedulerCv_.wait_until(lock, due);
             continue;
         }
         Pending p = std::move(*next);

@@ -1,0 +1,148 @@
+// A reply the channel gave up on (a thread giving way let go of it, or its
+// wait ended) is still owed by the device: when it comes late it is dropped,
+// never read as the answer to the next request of the same command, nor does
+// it shift a paged read by one packet.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <vector>
+
+#include "link/device_packet.h"
+#include "link/device_protocol.h"
+#include "tests/link/sim_channel.h"
+#include "tests/support/wait_bound.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tavrik::devsim::DeviceMemory;
+using tavrik::devsim::Emulator;
+using tavrik::devsim::Fault;
+using tavrik::devsim::FaultKind;
+using tavrik::devsim::ProductKind;
+using tavrik::devsim::SimFixture;
+using tavrik::test::OpenCommandChannel;
+using tavrik::test::WaitBound;
+using tavrik::test::WaitUntil;
+
+// A late device: every reply of the command comes this long after its request.
+constexpr uint32_t kLateMs = 400;
+static_assert(kLateMs > CDeviceProtocol::kLateReplyMs && kLateMs < CDeviceProtocol::kOwedReplyMs);
+
+// One read of the device, with what the device holds for it.
+struct Read {
+    const char* name;
+    uint8_t command;
+    // Reads into the buffer, sized as the device's memory is compared.
+    std::function<int32_t(CDeviceProtocol&, std::vector<uint8_t>&)> read;
+    // What the device holds there.
+    std::function<std::vector<uint8_t>(const DeviceMemory&, size_t)> held;
+};
+
+const Read kReads[] = {
+    {"information block", CMD_READ_INFO,
+     [](CDeviceProtocol& c, std::vector<uint8_t>& out) {
+         DeviceInfoBlock block;
+         const int32_t r = c.ReadDeviceInfo(&block);
+         out.assign(block.bytes, block.bytes + DeviceInfoBlock::kSize);
+         return r;
+     },
+     [](const DeviceMemory& m, size_t n) { return std::vector<uint8_t>(m.info.begin(), m.info.begin() + n); }},
+    {"parameter block", CMD_READ_PARAMS,
+     [](CDeviceProtocol& c, std::vector<uint8_t>& out) {
+         out.assign(150, 0);
+         return c.ReadParamBlock(out.data(), uint32_t(out.size()), 64);
+     },
+     [](const DeviceMemory& m, size_t n) {
+         return std::vector<uint8_t>(m.params.begin() + 64, m.params.begin() + 64 + long(n));
+     }},
+    {"layout table", CMD_READ_LAYOUT,
+     [](CDeviceProtocol& c, std::vector<uint8_t>& out) {
+         out.assign(c.DataSize(), 0);
+         return c.ReadLayoutTable(out.data());
+     },
+     [](const DeviceMemory& m, size_t n) {
+         return std::vector<uint8_t>(m.layout.begin(), m.layout.begin() + long(n));
+     }},
+};
+
+std::vector<uint8_t> Held(Emulator& device, const Read& r, size_t n) {
+    const auto lock = device.Lock();
+    return r.held(device.Memory(), n);
+}
+
+// Every byte of the space told apart from its neighbours, so that a packet
+// read in another's place shows.
+void Seed(Emulator& device) {
+    const auto lock = device.Lock();
+    for (size_t i = 0; i < device.Memory().params.size(); ++i) device.Memory().params[i] = uint8_t(i * 7 + 3);
+    for (size_t i = 0; i < 300; ++i) device.Memory().layout[i] = uint8_t(i * 11 + 5);
+}
+
+class OwedReplyTest : public ::testing::TestWithParam<ProductKind> {};
+
+// A thread giving way reads the device; the test's thread wants the channel
+// once the first request waits, and reads the same.
+TEST_P(OwedReplyTest, ALateReplyGivenUpIsNotReadAsTheNextRequestsOfItsCommand) {
+    for (const Read& r : kReads) {
+        SCOPED_TRACE(r.name);
+        SimFixture sim;
+        Emulator& device = sim.Plug(GetParam());
+        CDeviceProtocol channel;
+        ASSERT_TRUE(OpenCommandChannel(channel, device));
+        channel.SetDataSize(240);
+        Seed(device);
+        device.Inject(Fault{FaultKind::Delay, 1000, r.command, 0, kLateMs});
+
+        std::future<int32_t> giving = std::async(std::launch::async, [&] {
+            const CDeviceProtocol::GiveWay way(channel);
+            std::vector<uint8_t> ignored;
+            return r.read(channel, ignored);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return !device.Requests(r.command).empty(); }, 10s));
+        std::vector<uint8_t> mine;
+        const int32_t read = r.read(channel, mine);
+        ASSERT_EQ(giving.wait_for(WaitBound(20s)), std::future_status::ready);
+        EXPECT_EQ(giving.get(), PROTOCOL_NOT_SENT) << "the thread giving way kept the channel";
+        EXPECT_EQ(read, PROTOCOL_OK);
+        EXPECT_EQ(mine, Held(device, r, mine.size())) << "a late reply was read in the place of another";
+    }
+}
+
+// The reply given up never comes: the next request of its command waits for
+// it no longer than a late reply may be late, then goes out and is answered.
+TEST_P(OwedReplyTest, AReplyThatNeverComesHoldsTheNextRequestOnlyWithinItsBound) {
+    for (const Read& r : kReads) {
+        SCOPED_TRACE(r.name);
+        SimFixture sim;
+        Emulator& device = sim.Plug(GetParam());
+        CDeviceProtocol channel;
+        ASSERT_TRUE(OpenCommandChannel(channel, device));
+        channel.SetDataSize(240);
+        Seed(device);
+        device.Inject(Fault{FaultKind::NoReply, 1, r.command});
+
+        std::future<int32_t> giving = std::async(std::launch::async, [&] {
+            const CDeviceProtocol::GiveWay way(channel);
+            std::vector<uint8_t> ignored;
+            return r.read(channel, ignored);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return !device.Requests(r.command).empty(); }, 10s));
+        std::vector<uint8_t> mine;
+        EXPECT_EQ(r.read(channel, mine), PROTOCOL_OK);
+        ASSERT_EQ(giving.wait_for(WaitBound(20s)), std::future_status::ready);
+        EXPECT_EQ(giving.get(), PROTOCOL_NOT_SENT);
+        EXPECT_EQ(mine, Held(device, r, mine.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CableAndReceiver, OwedReplyTest,
+                         ::testing::Values(ProductKind::KeyboardCable, ProductKind::KeyboardReceiver),
+                         [](const ::testing::TestParamInfo<ProductKind>& info) {
+                             return info.param == ProductKind::KeyboardCable ? "cable" : "receiver";
+                         });
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The mouse pad's own button, on the real main window with the pad bound by
+// the real scan to its emulated pad: the pad's report of the change makes the
+// page show the pad's lighting, without writing to the pad, and a click on a
+// swatch afterwards writes the pad's mode and brightness in the swatch's
+// colour rather than the lighting the page had before.
+
+#include "devices/corvane_lit_device.h"
+#include "link/device_packet.h"
+#include "tests/shell/device_commands_fixture.h"
+#include "tools/devsim/lit_accessory_model.h"
+
+namespace commandstest {
+namespace {
+
+constexpr int kBoundMs = 10000;
+// The pad's static mode: its index in the page's list and its code.
+constexpr int kStatic = 3;
+constexpr uint8_t kStaticCode = 4;
+constexpr int kSwatch = 2;
+
+class PadButtonTest : public DeviceCommandsTest {};
+
+TEST_F(PadButtonTest, ThePadsOwnChangeIsWhatTheNextSwatchClickKeeps) {
+    CCorvaneUSBDevice* page = ConnectDevice(ProductKind::MousePad);
+    ASSERT_NE(page, nullptr);
+    auto* pad = dynamic_cast<CCorvaneLitDevice*>(page);
+    ASSERT_NE(pad, nullptr);
+    CLightControlUI* light = page->GetLightControl();
+    // The profile's lighting: the shipped wave at brightness 4.
+    ASSERT_EQ(light->GetLightMode(), 0);
+    ASSERT_EQ(light->GetBrightness(), 4);
+    ASSERT_TRUE(PumpFor([&] { return pad->IsEventChannelOpen(); }, kBoundMs));
+    device_->ClearRecord();
+
+    // The user presses the pad's button: static at brightness 1.
+    ASSERT_TRUE(tavrik::devsim::ChangeLitAccessoryLight(*device_, kStaticCode, 1, 3));
+    EXPECT_TRUE(PumpFor([&] { return light->GetLightMode() == kStatic; }, kBoundMs))
+        << "the page still shows mode " << light->GetLightMode();
+    EXPECT_EQ(light->GetBrightness(), 1);
+    EXPECT_EQ(page->CurrentLightSetting().mode, kStatic);
+    EXPECT_TRUE(device_->Requests(CMD_WRITE_PARAMS).empty()) << "reading the change wrote the pad";
+
+    commands_->OnColorOptionClick(kSwatch);
+    const DWORD swatch = light->GetColorOption(kSwatch);
+    const std::vector<uint8_t> block = LastBlockWrite();
+    ASSERT_GE(block.size(), 9u);
+    EXPECT_EQ(block[1], kStaticCode);
+    EXPECT_EQ(block[2], 1);
+    EXPECT_EQ(block[3], 3);
+    EXPECT_EQ(block[5], 0);
+    EXPECT_EQ(block[6], uint8_t(swatch >> 16));
+    EXPECT_EQ(block[7], uint8_t(swatch >> 8));
+    EXPECT_EQ(block[8], uint8_t(swatch));
+}
+
+}  // namespace
+}  // namespace commandstest
