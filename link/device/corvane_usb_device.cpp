@@ -534,8 +534,8 @@ KeysWritten CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
 void CCorvaneUSBDevice::WriteKeysOnArrival() {
     KeyListEdit* keys = KeyEdits();
     if (keys == nullptr || !keys->Mark().FolderGaveKeys()) return;
-    // One thread at a time gives the channel way: the write starts once the
-    // own work queued before it is over.
+    // The write starts once the own work queued before it is over, so that
+    // the device sees the connect's reads and writes before its keys.
     if (m_pDeviceOption != nullptr && !m_ownWork.WorkerIdle()) {
         OwnWork()([this]() -> OwnApply { return [this] { WriteKeysOnArrival(); }; });
         return;

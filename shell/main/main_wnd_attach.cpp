@@ -361,15 +361,6 @@ void CMainWnd::DetachAuxInterface(int slot, int slotType) {
 
 // --- Switching between cable and receiver ----------------------------------------------
 
-namespace {
-
-// What a switch asks of the device is the program's own: it goes to the
-// page's worker, unless an arrival's write of keys still gives way on the
-// channel (one thread at a time does): then here, as a switch always did.
-OwnRun SwitchRun(CCorvaneUSBDevice* page) { return page->ArrivalKeyWriteRunning() ? OwnRun() : page->OwnWork(); }
-
-}  // namespace
-
 void CMainWnd::SwitchConnection(int slot, int /*auxiliary*/) { SwitchPage(slot); }
 
 bool CMainWnd::SwitchPage(int slot) {
@@ -422,12 +413,13 @@ bool CMainWnd::SwitchPage(int slot) {
     entry->StartConnectTimer();
     OnDeviceOnline(EntryIndexOf(page), 1);
     CloseSettingsWindow();
-    if (page->GetShowPower()) page->PollStatusVia(SwitchRun(page));
+    // What a switch asks of the device is the program's own: the page's worker runs it.
+    if (page->GetShowPower()) page->PollStatusVia(page->OwnWork());
     return true;
 }
 
 void CMainWnd::FinishReceiverSwitch(CCorvaneUSBDevice* page, CDeviceOptionUI* entry, bool linked) {
-    const OwnRun run = SwitchRun(page);
+    const OwnRun run = page->OwnWork();
     if (page->GetShowPower()) page->PollStatusVia(run);
     if (!linked) {
         DeviceTrace(L"switch: %ls receiver does not reach its device; online check armed",
