@@ -93,7 +93,7 @@ CountingKeyboard* DeviceCommandsTest::ConnectKeyboard() {
     ScanPass(*commands_);
     // The entry's connect timer runs the keyboard's connect sequence, which
     // ends with its first block write.
-    if (!PumpFor([&] { return !device_->Requests(CMD_WRITE_PARAMS).empty(); }, 10000)) return nullptr;
+    if (!PumpFor([&] { return !device_->Requests(CMD_WRITE_PARAMS).empty() && ConnectOver(); }, 10000)) return nullptr;
     // Hidden, the window no longer repaints the keys' light on every frame,
     // which under the sanitizers takes longer than a frame.
     commands_->ShowWindow(false, false);
@@ -102,13 +102,18 @@ CountingKeyboard* DeviceCommandsTest::ConnectKeyboard() {
     return keyboard_;
 }
 
+bool DeviceCommandsTest::ConnectOver() {
+    CCorvaneUSBDevice* page = commands_->GetCurrentDevice();
+    return page != nullptr && !page->OwnWorkBusy();
+}
+
 CCorvaneMouseDevice* DeviceCommandsTest::ConnectMouse() {
     OpenWindow();
     device_ = &sim_.Plug(ProductKind::MouseCable);
     ScanPass(*commands_);
-    // The entry's connect timer runs the mouse's connect sequence in one go;
-    // its layout read is the last exchange of it.
-    if (!PumpFor([&] { return !device_->Requests(CMD_READ_LAYOUT).empty(); }, 10000)) return nullptr;
+    // The entry's connect timer runs the mouse's connect sequence; its layout
+    // read is the last exchange of it.
+    if (!PumpFor([&] { return !device_->Requests(CMD_READ_LAYOUT).empty() && ConnectOver(); }, 10000)) return nullptr;
     auto* mouse = commands_->m_mice.empty() ? nullptr : dynamic_cast<CCorvaneMouseDevice*>(commands_->m_mice[0]);
     return mouse != nullptr && commands_->GetCurrentDevice() == mouse ? mouse : nullptr;
 }
@@ -154,7 +159,7 @@ CCorvaneUSBDevice* DeviceCommandsTest::ConnectDevice(ProductKind kind) {
     const bool connected = PumpFor(
         [&] {
             page = commands_->GetCurrentDevice();
-            return page != nullptr && page->GetLightControl() != nullptr && !device_->Record().empty();
+            return page != nullptr && page->GetLightControl() != nullptr && !device_->Record().empty() && ConnectOver();
         },
         10000);
     return connected ? page : nullptr;

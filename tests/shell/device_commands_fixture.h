@@ -68,6 +68,9 @@ protected:
     // binds it and its connect sequence (one message of the window) runs.
     // The device's page, or null when it did not connect.
     CCorvaneUSBDevice* ConnectDevice(ProductKind kind);
+    // The shown page's connect, which runs on its worker, is over: no own
+    // work of the page waits to be applied (the device asked first).
+    bool ConnectOver();
     CLightControlUI* Light() { return keyboard_->GetLightControl(); }
 
     HeadlessWindow* Surface() { return static_cast<HeadlessWindow*>(commands_->GetBackendWindow()); }

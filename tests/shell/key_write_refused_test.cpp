@@ -168,6 +168,9 @@ TEST_P(KeyRepair, ADeviceOutOfReachGetsItsKeysBackInReachAfterAnotherOfItsKindTo
     CDeviceOptionUI* cableEntry = cablePage->GetDeviceOption();
     ASSERT_NE(cableEntry, nullptr);
     wnd_->asked.clear();
+    // The switch to the cable polled the status on the page's worker: the
+    // connect goes once that is over, as the entry's timer would see it.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(cableEntry));
     cableEntry->DeviceTimerProc(TIMER_OPTION_CONNECT);
     ASSERT_TRUE(mainwndtest::FinishOwnWork(cableEntry));
     FinishArrivalWriteOf(cablePage);

@@ -164,6 +164,8 @@ TEST_F(KeyboardSystemCommandsTest, TheClockTimerWritesTheClockUnlessAnUploadRuns
     device_->ClearRecord();
     const KeyboardClock before = LocalKeyboardClock();
     win::SendMessageW(window, win::WM_TIMER, TIMER_MAIN_CLOCK_SYNC, 0);
+    // The clock goes on the page's worker.
+    EXPECT_TRUE(PumpFor([&] { return !device_->Requests(CMD_WRITE_CLOCK).empty() && ConnectOver(); }, 10000));
     const KeyboardClock after = LocalKeyboardClock();
     EXPECT_EQ(device_->Requests(CMD_WRITE_CLOCK).size(), 1u);
     auto lock = device_->Lock();
