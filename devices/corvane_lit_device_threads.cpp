@@ -70,6 +70,7 @@ void CCorvaneLitDevice::StopLightThread() {
 // --- Light thread ------------------------------------------------------------------
 
 win::DWORD CCorvaneLitDevice::LightThreadProc(void* parameter) {
+    win::SetCurrentThreadName("accessory light");
     CCorvaneLitDevice& page = PageOf(parameter);
     page.RunLightThread(StopEventOf(parameter));
     page.m_runningLightThreads.fetch_sub(1);
@@ -205,6 +206,7 @@ void CCorvaneLitDevice::ReopenEventChannel(const std::wstring& path, int type) {
 }
 
 win::DWORD CCorvaneLitDevice::ListenerThreadProc(void* parameter) {
+    win::SetCurrentThreadName("accessory events");
     CCorvaneLitDevice& page = PageOf(parameter);
     page.RunListener(StopEventOf(parameter));
     page.m_runningListeners.fetch_sub(1);

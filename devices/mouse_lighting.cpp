@@ -111,6 +111,7 @@ void CCorvaneMouseDevice::WakeLightThreads() { m_lightThread.Wake(); }
 void CCorvaneMouseDevice::StopLightThread() { m_lightThread.Stop(win::kWorkerStopBoundMs, "mouse light thread"); }
 
 win::DWORD CCorvaneMouseDevice::MouseLightThreadProc(void* parameter) {
+    win::SetCurrentThreadName("mouse light");
     CCorvaneMouseDevice& page = PageOf(parameter);
     page.RunLightThread(StopEventOf(parameter));
     page.m_runningLightThreads.fetch_sub(1);

@@ -182,6 +182,7 @@ void CCorvaneKeyboardDevice::StopLightThreads() {
 // --- Light thread ------------------------------------------------------------------
 
 win::DWORD CCorvaneKeyboardDevice::KeyboardLightThreadProc(void* parameter) {
+    win::SetCurrentThreadName("keyboard light");
     CCorvaneKeyboardDevice& page = PageOf(parameter);
     page.RunLightThread(StopEventOf(parameter));
     page.m_runningLightThreads.fetch_sub(1);
@@ -308,6 +309,7 @@ int CCorvaneKeyboardDevice::StepMusic() {
 // --- Stream thread -----------------------------------------------------------------
 
 win::DWORD CCorvaneKeyboardDevice::KeyboardStreamThreadProc(void* parameter) {
+    win::SetCurrentThreadName("keyboard stream");
     CCorvaneKeyboardDevice& page = PageOf(parameter);
     page.RunStreamThread(StopEventOf(parameter));
     page.m_runningLightThreads.fetch_sub(1);

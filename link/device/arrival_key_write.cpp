@@ -26,6 +26,7 @@ ArrivalKeyWrite::Begun ArrivalKeyWrite::Start(KeysBehindMark& mark, Write write,
 }
 
 win::DWORD ArrivalKeyWrite::Run(void* parameter) {
+    win::SetCurrentThreadName("arrival write");
     auto& self = *static_cast<ArrivalKeyWrite*>(static_cast<win::WorkerParam*>(parameter)->owner);
     self.RunWrite(true);
     return 0;

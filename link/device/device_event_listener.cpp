@@ -101,6 +101,7 @@ win::DWORD DeviceEventListener::WiredThreadProc(void* parameter) { return Thread
 win::DWORD DeviceEventListener::ReceiverThreadProc(void* parameter) { return ThreadMain(parameter, true); }
 
 win::DWORD DeviceEventListener::ThreadMain(void* parameter, bool receiver) {
+    win::SetCurrentThreadName(receiver ? "receiver events" : "cable events");
     auto* param = static_cast<win::WorkerParam*>(parameter);
     auto* listener = static_cast<DeviceEventListener*>(param->owner);
     listener->Run(receiver ? listener->m_receiverType : listener->m_wiredType, param->stopEvent);

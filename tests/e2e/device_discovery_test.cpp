@@ -157,6 +157,20 @@ size_t CountEntries(const std::filesystem::path& folder) {
     return n;
 }
 
+// The names of a process's threads, to say which one a count has too many of.
+std::string ThreadNames(const std::filesystem::path& process) {
+    std::string names;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(process / "task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::ifstream comm(it->path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
+}
+
 // 50 replugs of the keyboard and 50 of the mouse while the keyboard streams:
 // after each the window answers a round trip from another process at once
 // and the entry is back; in the end the program holds no more descriptors
@@ -177,6 +191,7 @@ TEST_F(DeviceDiscoveryTest, ReplugsKeepTheWindowPromptAndLeakNothing) {
     const std::filesystem::path process = "/proc/" + std::to_string(tavrik_->Pid());
     const size_t descriptors = CountEntries(process / "fd");
     const size_t threads = CountEntries(process / "task");
+    const std::string threadsAtStart = ThreadNames(process);
 
     const struct {
         const char* device;
@@ -203,7 +218,8 @@ TEST_F(DeviceDiscoveryTest, ReplugsKeepTheWindowPromptAndLeakNothing) {
     EXPECT_TRUE(Poll([&] { return CountEntries(process / "fd") <= descriptors; }, 30s))
         << CountEntries(process / "fd") << " descriptors, " << descriptors << " at the start";
     EXPECT_TRUE(Poll([&] { return CountEntries(process / "task") <= threads; }, 30s))
-        << CountEntries(process / "task") << " threads, " << threads << " at the start";
+        << CountEntries(process / "task") << " threads (" << ThreadNames(process) << "), " << threads
+        << " at the start (" << threadsAtStart << ")";
 }
 
 TEST_F(DeviceDiscoveryTest, AKeyboardMovesBetweenCableAndReceiverWithoutLeavingTheList) {

@@ -25,17 +25,10 @@ using tavrik::devsim::Emulator;
 using tavrik::devsim::FaultKind;
 using tavrik::devsim::ProductKind;
 using tavrik::devsim::SimFixture;
+using tavrik::test::EndlessReads;
 using tavrik::test::OpenCommandChannel;
 using tavrik::test::WaitBound;
 using tavrik::test::WaitUntil;
-
-// Reply waits no test can sit out: a transaction that waits for one to pass
-// hangs the test until its bound ends it.
-ProtocolTimeouts EndlessReads() {
-    ProtocolTimeouts t;
-    t.wiredRead = t.receiverRead = 120000;
-    return t;
-}
 
 // The parameter block a paged write gives the device.
 std::vector<uint8_t> Block() {
