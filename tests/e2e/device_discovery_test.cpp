@@ -182,11 +182,10 @@ TEST_F(DeviceDiscoveryTest, ReplugsKeepTheWindowPromptAndLeakNothing) {
     Start({"keyboard", "mouse"});
     ASSERT_TRUE(WaitFor("show: entry 1 (keyboard)")) << Trace();
     ASSERT_TRUE(WaitFor("show: entry 0 (mouse)")) << Trace();
-    // The pages' threads start as they connect: the keyboard's clock write and
-    // the mouse's layout read come from their connect, and the answer to a
-    // round trip behind them means both connects have returned.
-    ASSERT_TRUE(Poll([&] { return Received("keyboard: command 0x29") > 0; }, 30s)) << Trace();
-    ASSERT_TRUE(Poll([&] { return Received("mouse: command 0x07") > 0; }, 30s)) << Trace();
+    // The pages' threads start as they connect: each page says when its
+    // connect is over and the page shows the device's data.
+    ASSERT_TRUE(WaitFor("device keyboard: read, page shows")) << Trace();
+    ASSERT_TRUE(WaitFor("device mouse: read, page shows")) << Trace();
     ExpectPromptAnswer();
     const std::filesystem::path process = "/proc/" + std::to_string(tavrik_->Pid());
     const size_t descriptors = CountEntries(process / "fd");

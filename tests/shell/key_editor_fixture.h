@@ -146,6 +146,12 @@ protected:
         bar_ = page_->GetProfileBar();
         ASSERT_NE(bar_, nullptr);
     }
+    // The page's reply waits, set once none of the page's own transactions,
+    // which read them on its worker, is under way or waits to be applied.
+    void SetTimeouts(const ProtocolTimeouts& timeouts) {
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        page_->CommandChannel().m_timeouts = timeouts;
+    }
     // The lighting would repaint the page all the time; keys are watched here.
     void StopLights() {
         if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) keyboard->StopLightThreads();

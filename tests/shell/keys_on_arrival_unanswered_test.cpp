@@ -89,7 +89,7 @@ TEST_P(KeysOnArrivalUnanswered, TheWindowAnswersWhileTheDeviceDoesNot) {
     device_->SetCommandHook(nullptr);
     wnd_->asked.clear();
     // No write runs: the page's channel takes the waits the devices are built for.
-    page_->CommandChannel().m_timeouts = ProtocolTimeouts{};
+    SetTimeouts(ProtocolTimeouts{});
     device_->Inject(Fault{FaultKind::NoReply, 1, CMD_WRITE_KEYMAP});
     device_->ClearRecord();
 
@@ -116,7 +116,7 @@ TEST_P(KeysOnArrivalUnanswered, TheWindowAnswersWhileTheDeviceDoesNot) {
     EXPECT_TRUE(fs::exists(MarkFile()));
     EXPECT_TRUE(Enabled(L"key_butt_prosave"));
 
-    page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
+    SetTimeouts(tavrik::test::FastTimeouts());
     if (OnReceiver()) {
         // Back into reach without a word from the device since: no write.
         device_->ClearRecord();
@@ -156,7 +156,7 @@ TEST_P(KeysOnArrivalUnanswered, ALightingClickWhileTheWriteWaitsGoesToTheDeviceA
     for (const uint8_t unanswered : unansweredRequests) {
         SCOPED_TRACE(unanswered == CMD_WRITE_KEYMAP ? "key map" : "first read");
         wnd_->asked.clear();
-        page_->CommandChannel().m_timeouts = devices;
+        SetTimeouts(devices);
         device_->Inject(Fault{FaultKind::NoReply, 1, unanswered});
         device_->ClearRecord();
 
@@ -218,7 +218,7 @@ TEST_P(KeysOnArrivalUnanswered, ALateDeviceKeepsAWholeKeyMapThroughAClickOrASave
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         wnd_->asked.clear();
-        page_->CommandChannel().m_timeouts = ProtocolTimeouts{};
+        SetTimeouts(ProtocolTimeouts{});
         JunkKeyMap();
         device_->Inject(Fault{FaultKind::Delay, 100000, c.late, 0, kLateMs});
         StartArrival();
@@ -281,7 +281,7 @@ TEST_P(KeysOnArrivalUnanswered, AUsersSaveDuringTheArrivalsWriteDecidesTheMark) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(fs::exists(MarkFile()));
-        page_->CommandChannel().m_timeouts = ProtocolTimeouts{};
+        SetTimeouts(ProtocolTimeouts{});
         if (c.arrival == Reply::kLate)
             device_->Inject(Fault{FaultKind::Delay, 1, CMD_WRITE_KEYMAP, 0, 3 * CDeviceProtocol::kLateReplyMs});
         if (c.arrival == Reply::kNever) device_->Inject(Fault{FaultKind::NoReply, 1, CMD_WRITE_KEYMAP});
@@ -326,7 +326,7 @@ TEST_P(KeysOnArrivalUnanswered, AUsersSaveDuringTheArrivalsWriteDecidesTheMark) 
 
         // The device has the keys again for the next case.
         device_->SetCommandHook(nullptr);
-        page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
+        SetTimeouts(tavrik::test::FastTimeouts());
         if (c.saveRefused) Arrive();
         if (HasFatalFailure()) return;
     }

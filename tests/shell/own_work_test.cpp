@@ -56,7 +56,7 @@ protected:
         // before them.
         ProtocolTimeouts slow;
         slow.wiredRead = slow.receiverRead = uint32_t(tavrik::test::WaitBoundMs(10000));
-        page_->CommandChannel().m_timeouts = slow;
+        SetTimeouts(slow);
         wnd_->asked.clear();
     }
 
