@@ -250,6 +250,11 @@ private:
     // A reply read: on a thread giving way, a late one is given up once
     // another thread claims the channel.
     bool ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t length, win::DWORD* got, uint32_t timeoutMs);
+    // The wait for an earlier request's owed reply, before this one is sent:
+    // on a thread giving way it is given up as soon as another thread claims
+    // the channel (it waits for nobody's answer of its own). Nothing when the
+    // way was given; else whether the read got a reply.
+    std::optional<bool> ReadOwed(CHidDevice& handle, uint8_t* reply, win::DWORD* got, uint32_t timeoutMs);
     // Under m_wayLock: the giving thread's waits end, and so do its later ones.
     void GiveUpLocked(GiveWay::State& way);
 
@@ -261,8 +266,9 @@ private:
     std::optional<OwedReply> m_owed;
     // Before a request goes out: replies queued since the last transaction
     // are dropped, and a reply owed with the request's own command is waited
-    // for within its bound.
-    void DropStaleReplies(CHidDevice& handle, uint8_t command);
+    // for within its bound. False when the calling thread gave the channel
+    // way meanwhile: the request is not to go out.
+    bool DropStaleReplies(CHidDevice& handle, uint8_t command);
     // A reply read for another request: true when it is the one owed (and
     // no longer owed).
     bool TakeOwed(const uint8_t* reply);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "link/device_packet.h"
 #include "link/device_protocol.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
@@ -114,5 +115,26 @@ bool CDeviceProtocol::ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t len
     const bool read = handle.Read(reply, length, got, timeoutMs - kLateReplyMs);
     std::lock_guard<std::mutex> lock(m_wayLock);
     way->late = false;
+    return read;
+}
+
+std::optional<bool> CDeviceProtocol::ReadOwed(CHidDevice& handle, uint8_t* reply, win::DWORD* got, uint32_t timeoutMs) {
+    GiveWay::State* way = ThreadWay();
+    if (way == nullptr) return handle.Read(reply, kCommandReportSize, got, timeoutMs);
+    {
+        std::lock_guard<std::mutex> lock(m_wayLock);
+        if (way->given) return std::nullopt;
+        // Nothing of this thread's is under way yet: whoever wants the
+        // channel has it at once.
+        if (m_claims > 0) {
+            GiveUpLocked(*way);
+            return std::nullopt;
+        }
+        way->late = true;
+    }
+    const bool read = handle.Read(reply, kCommandReportSize, got, timeoutMs);
+    std::lock_guard<std::mutex> lock(m_wayLock);
+    way->late = false;
+    if (way->given) return std::nullopt;
     return read;
 }

@@ -1,5 +1,7 @@
 // The request/reply exchange of one command report.
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -78,7 +80,7 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
 
     // Replies that arrived after an earlier request timed out would otherwise
     // be taken as the answer to this one.
-    DropStaleReplies(handle, command);
+    if (!DropStaleReplies(handle, command)) return PROTOCOL_NOT_SENT;
     win::DWORD written = 0;
     if (!handle.Write(packet, kCommandReportSize, &written, writeTimeout)) return PROTOCOL_WRITE_FAILED;
     const uint64_t sentAt = win::GetTickCount64();
@@ -114,7 +116,7 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     return PROTOCOL_NOT_SENT;
 }
 
-void CDeviceProtocol::DropStaleReplies(CHidDevice& handle, uint8_t command) {
+bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, uint8_t command) {
     if (m_owed && win::GetTickCount64() >= m_owed->until) m_owed.reset();
     if (m_owed) {
         uint8_t stale[kCommandReportSize];
@@ -125,8 +127,15 @@ void CDeviceProtocol::DropStaleReplies(CHidDevice& handle, uint8_t command) {
         // the owed one is waited for first, within its bound.
         while (m_owed && m_owed->command == command) {
             const uint64_t now = win::GetTickCount64();
-            if (now >= m_owed->until ||
-                !handle.Read(stale, kCommandReportSize, &got, win::DWORD(m_owed->until - now))) {
+            if (now >= m_owed->until) {
+                m_owed.reset();
+                break;
+            }
+            const std::optional<bool> read =
+                ReadOwed(handle, stale, &got, uint32_t(std::min<uint64_t>(m_owed->until - now, UINT32_MAX)));
+            // Given way: the debt stays for whoever sends this command next.
+            if (!read) return false;
+            if (!*read) {
                 m_owed.reset();
                 break;
             }
@@ -134,6 +143,7 @@ void CDeviceProtocol::DropStaleReplies(CHidDevice& handle, uint8_t command) {
         }
     }
     handle.FlushInput();
+    return true;
 }
 
 bool CDeviceProtocol::TakeOwed(const uint8_t* reply) {

@@ -139,6 +139,54 @@ TEST_P(OwedReplyTest, AReplyThatNeverComesHoldsTheNextRequestOnlyWithinItsBound)
     }
 }
 
+// A thread giving way whose request would first wait for a reply its last
+// request still owes sends nothing and has nothing of its own to wait for:
+// another thread that wants the channel has it at once, and the debt stays.
+TEST_P(OwedReplyTest, AWaitForAnOwedReplyGivesTheChannelWay) {
+    for (const Read& r : kReads) {
+        SCOPED_TRACE(r.name);
+        SimFixture sim;
+        Emulator& device = sim.Plug(GetParam());
+        CDeviceProtocol channel;
+        ASSERT_TRUE(OpenCommandChannel(channel, device));
+        channel.SetDataSize(240);
+        Seed(device);
+        device.Inject(Fault{FaultKind::NoReply, 1, r.command});
+
+        std::promise<int32_t> first;
+        std::promise<void> claimed;
+        std::future<int32_t> second = std::async(std::launch::async, [&] {
+            std::vector<uint8_t> ignored;
+            {
+                const CDeviceProtocol::GiveWay way(channel);
+                first.set_value(r.read(channel, ignored));
+            }
+            claimed.get_future().wait();
+            const CDeviceProtocol::GiveWay way(channel);
+            return r.read(channel, ignored);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return !device.Requests(r.command).empty(); }, 10s));
+        // The status read takes the channel from the unanswered request.
+        uint8_t status[DeviceStatusBlock::kSize] = {};
+        EXPECT_EQ(channel.ReadStatus(status, DeviceStatusBlock::kSize, 0), PROTOCOL_OK);
+        std::future<int32_t> firstDone = first.get_future();
+        ASSERT_EQ(firstDone.wait_for(WaitBound(20s)), std::future_status::ready);
+        EXPECT_EQ(firstDone.get(), PROTOCOL_NOT_SENT);
+        {
+            // Wanted before the thread's next request of the same command.
+            const CDeviceProtocol::Claim claim(channel);
+            claimed.set_value();
+            ASSERT_EQ(second.wait_for(WaitBound(20s)), std::future_status::ready);
+            EXPECT_EQ(second.get(), PROTOCOL_NOT_SENT) << "the thread waited for the owed reply and sent";
+            EXPECT_EQ(device.Requests(r.command).size(), 1u);
+        }
+        // Whoever reads the command next still drops the owed reply first.
+        std::vector<uint8_t> mine;
+        EXPECT_EQ(r.read(channel, mine), PROTOCOL_OK);
+        EXPECT_EQ(mine, Held(device, r, mine.size()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(CableAndReceiver, OwedReplyTest,
                          ::testing::Values(ProductKind::KeyboardCable, ProductKind::KeyboardReceiver),
                          [](const ::testing::TestParamInfo<ProductKind>& info) {
