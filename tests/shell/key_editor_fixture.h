@@ -149,7 +149,9 @@ protected:
     // The page's reply waits, set once none of the page's own transactions,
     // which read them on its worker, is under way or waits to be applied.
     void SetTimeouts(const ProtocolTimeouts& timeouts) {
-        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) {
+            ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        }
         page_->CommandChannel().m_timeouts = timeouts;
     }
     // The lighting would repaint the page all the time; keys are watched here.
