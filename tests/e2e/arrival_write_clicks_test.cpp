@@ -110,6 +110,9 @@ protected:
                       R"({"MacroInfo": [{"MacroName": "one", "Guid": "5f0e7b1c-0d4a-4c39-9a57-2b1f6a3c8e10"}]})");
 
         ASSERT_NO_FATAL_FAILURE(Leave(c));
+        // What the device received before it went (the end of the last case's
+        // write, gone again whole) is the last case's.
+        Take(c.product);
         ASSERT_NO_FATAL_FAILURE(
             Command(std::string("fault ") + c.product + " noreply 1 " + std::to_string(c.unanswered)));
         // Nothing took the fault while the device was away: the request that
