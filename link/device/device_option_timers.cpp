@@ -268,6 +268,12 @@ void CDeviceOptionUI::OnLinkQueryTimer() {
 }
 
 void CDeviceOptionUI::OnLinkQueried(bool linked) {
+    // The page left the receiver while the query waited for its answer.
+    CDeviceProtocol& channel = m_pDevice->CommandChannel();
+    if (!channel.IsOpen() || !channel.IsReceiverMode()) {
+        m_linkQueryDone = nullptr;
+        return;
+    }
     if (!linked) {
         if (--m_nLinkQueriesLeft > 0) {
             DeviceTrace(L"获取2.4G模式失败");

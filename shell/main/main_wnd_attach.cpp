@@ -23,8 +23,8 @@ constexpr int kKeyboardReceiver = HidDeviceSlot::kTypeKeyboardReceiver;
 constexpr int kMouseWired = HidDeviceSlot::kTypeMouseCable;
 constexpr int kMouseReceiver = HidDeviceSlot::kTypeMouseReceiver;
 constexpr int kAuxiliary = HidDeviceSlot::kConsumerCollection;
-// Link queries of a switch to the receiver: the first one at once, the rest
-// from the entry's timer.
+// Link queries of a switch to the receiver, each from the entry's timer and
+// beside the window.
 constexpr int kLinkQueries = 11;
 
 bool OpenHandle(CHidDevice& handle, const std::wstring& path) {
@@ -397,11 +397,11 @@ bool CMainWnd::SwitchPage(int slot) {
 
     if (!wasReceiver) {
         channel.SetConnectMode(CDeviceProtocol::kConnectReceiver);
-        if (page->GetShowPower() && !channel.QueryLink()) {
-            // The remaining queries run from the entry's timer, so the window
-            // keeps serving its messages between them.
-            DeviceTrace(L"获取2.4G模式失败");
-            entry->StartLinkQueries(kLinkQueries - 1,
+        if (page->GetShowPower()) {
+            // Every query runs on the page's worker, the first one too: a
+            // receiver that leaves one unanswered holds none of the window's
+            // messages for the query's waits.
+            entry->StartLinkQueries(kLinkQueries,
                                     [this, page, entry](bool linked) { FinishReceiverSwitch(page, entry, linked); });
             return true;
         }

@@ -162,6 +162,8 @@ TEST_F(CableAndReceiverTest, PullingTheCableMovesThePageToTheReceiverAndPlugging
     receiver_->ClearRecord();
     cable_->Unplug();
     ScanPass();
+    // The link query runs beside the window; the page connects on its answer.
+    ASSERT_TRUE(PumpUntil([&] { return page_->connected == 1; }));
     EXPECT_TRUE(channel.IsOpen());
     EXPECT_TRUE(channel.IsReceiverMode());
     EXPECT_EQ(channel.ChunkSize(), 24);
@@ -193,8 +195,8 @@ TEST_F(CableAndReceiverTest, NegativeLinkAnswersAreAskedAgainFromTheTimerAndElev
     receiver_->ClearRecord();
     cable_->Unplug();
     ScanPass();
-    // The switch returned after one query; the others follow between messages.
-    EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 1u);
+    // The switch returned before any query; they follow between messages.
+    EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 0u);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY), CDeviceOptionUI::kLinkQueryMs);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), 0u);
 
@@ -212,6 +214,91 @@ TEST_F(CableAndReceiverTest, NegativeLinkAnswersAreAskedAgainFromTheTimerAndElev
     ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
     EXPECT_TRUE(entry_->IsShown());
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kOnlineCheckMs);
+}
+
+// The receiver leaves the switch's first link query unanswered: the window
+// goes on serving its messages while the query waits, and once its waits are
+// over the switch ends as it would have: the next query's answer connects the
+// page, or eleven answers of a device out of reach arm the online check.
+TEST_F(CableAndReceiverTest, AnUnansweredFirstLinkQueryLeavesTheWindowFree) {
+    const struct {
+        const char* name;
+        bool linked;
+    } cases[] = {{"device in reach", true}, {"device out of reach", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.linked) {
+            // The page is back on its cable.
+            cable_->Replug();
+            ScanPass();
+            ASSERT_FALSE(page_->CommandChannel().IsReceiverMode());
+            ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+            for (UINT timer : {TIMER_OPTION_CONNECT, TIMER_OPTION_ONLINE, TIMER_OPTION_KEEPALIVE, TIMER_OPTION_STATUS})
+                entry_->KillOwnTimer(timer);
+        }
+        CDeviceProtocol& channel = page_->CommandChannel();
+        // A read's wait long enough that the query is seen waiting, short
+        // enough for the switch to end soon after.
+        ProtocolTimeouts timeouts;
+        timeouts.receiverRead = 1000;
+        channel.m_timeouts = timeouts;
+        receiver_->SetLinked(c.linked);
+        receiver_->Inject(tavrik::devsim::Fault{tavrik::devsim::FaultKind::NoReply, 1, CMD_LINK_QUERY});
+        receiver_->ClearRecord();
+        page_->connected = 0;
+        page_->polled = 0;
+
+        cable_->Unplug();
+        ScanPass();
+        ASSERT_TRUE(channel.IsReceiverMode());
+        // The query goes out while the window serves its messages, and
+        // waits beside it: the page is not connected before it is answered.
+        ASSERT_TRUE(PumpUntil([&] { return !receiver_->Requests(CMD_LINK_QUERY).empty(); }));
+        EXPECT_TRUE(page_->OwnWorkBusy()) << "the query did not wait beside the window";
+        EXPECT_EQ(page_->connected, 0);
+
+        // Its two reads pass, the one owed reply is waited for, then the
+        // next queries are answered.
+        const int boundMs = 3 * int(timeouts.receiverRead) + int(CDeviceProtocol::kOwedReplyMs) + 5000;
+        if (c.linked) {
+            ASSERT_TRUE(PumpUntil([&] { return page_->connected == 1; }, boundMs));
+            EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 2u);
+            EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), CDeviceOptionUI::kFirstKeepAliveMs);
+            EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kFirstOnlineCheckMs);
+            EXPECT_GE(page_->polled, 1);
+        } else {
+            ASSERT_TRUE(PumpUntil(
+                [&] { return entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY) == 0 && !page_->OwnWorkBusy(); }, boundMs));
+            EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 11u);
+            EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kFirstOnlineCheckMs);
+            EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), 0u);
+            EXPECT_EQ(page_->connected, 0);
+        }
+    }
+}
+
+// The cable comes back while the switch's link query still waits: its late
+// answer finishes no switch of a page that is on its cable again.
+TEST_F(CableAndReceiverTest, ALinkAnswerAfterTheCableCameBackConnectsNothing) {
+    CDeviceProtocol& channel = page_->CommandChannel();
+    ProtocolTimeouts timeouts;
+    timeouts.receiverRead = 1000;
+    channel.m_timeouts = timeouts;
+    receiver_->Inject(tavrik::devsim::Fault{tavrik::devsim::FaultKind::NoReply, 1, CMD_LINK_QUERY});
+    receiver_->ClearRecord();
+    cable_->Unplug();
+    ScanPass();
+    ASSERT_TRUE(PumpUntil([&] { return !receiver_->Requests(CMD_LINK_QUERY).empty(); }));
+    cable_->Replug();
+    ScanPass();
+    ASSERT_FALSE(channel.IsReceiverMode());
+    entry_->KillOwnTimer(TIMER_OPTION_CONNECT);
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_, 3 * int(timeouts.receiverRead) + 5000));
+    mainwndtest::Pump();
+    EXPECT_EQ(page_->connected, 0);
+    EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY), 0u);
+    EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), 0u);
+    EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 1u);
 }
 
 TEST_F(CableAndReceiverTest, ALinkAnswerDuringTheQueriesConnectsThePage) {
