@@ -9,6 +9,11 @@ ArrivalKeyWrite::ArrivalKeyWrite(CDeviceProtocol& channel) : channel_(channel) {
 
 ArrivalKeyWrite::~ArrivalKeyWrite() { Stop(); }
 
+bool ArrivalKeyWrite::Running() const {
+    if (!started_) return false;
+    return !(waiting_.load() && channel_.Answers() == waitingAt_.load());
+}
+
 ArrivalKeyWrite::Begun ArrivalKeyWrite::Start(KeysBehindMark& mark, Write write, std::function<void()> over) {
     if (started_) return Begun::kUnderWay;
     if (unansweredAt_ && *unansweredAt_ == channel_.Answers()) return Begun::kHeld;
@@ -16,6 +21,7 @@ ArrivalKeyWrite::Begun ArrivalKeyWrite::Start(KeysBehindMark& mark, Write write,
     started_ = true;
     overtaken_ = false;
     userWrote_.store(false);
+    waiting_.store(false);
     mark_.emplace(mark);
     write_ = std::move(write);
     over_ = std::move(over);
@@ -59,22 +65,44 @@ bool ArrivalKeyWrite::WaitUntilUnclaimed() {
     }
 }
 
+bool ArrivalKeyWrite::WaitForAnswer(uint32_t givenUpAt) {
+    waitingAt_.store(givenUpAt);
+    waiting_.store(true);
+    // Looked at seldom: nothing waits for it but the device's next answer.
+    constexpr win::DWORD kLookAgainMs = 50;
+    while (!userWrote_.load()) {
+        if (channel_.IsOpen() && channel_.Answers() != givenUpAt && !channel_.Claimed()) return true;
+        if (win::WaitForSingleObject(worker_.stopEvent, kLookAgainMs) == win::WAIT_OBJECT_0) return false;
+    }
+    return false;
+}
+
 void ArrivalKeyWrite::RunWrite(bool giveWay) {
     std::optional<uint32_t> givenUpAt;
     KeyWriteResult result = WriteOnce(giveWay, &givenUpAt);
-    // A write cut by a user's command goes again whole while its device
-    // answers what took the channel from it.
-    while (givenUpAt && !userWrote_.load() && WaitUntilUnclaimed() && channel_.IsOpen() &&
-           channel_.Answers() != *givenUpAt) {
-        std::optional<uint32_t> again;
-        const KeyWriteResult whole = WriteOnce(giveWay, &again);
+    bool again = false;
+    // A write cut by a user's command goes again whole once nobody wants the
+    // channel and its device answered since.
+    while (givenUpAt && !userWrote_.load() && WaitUntilUnclaimed()) {
+        if (!channel_.IsOpen() || channel_.Answers() == *givenUpAt) {
+            // Nothing answered yet: what took the channel may have sent the
+            // device nothing it answers, or its answer is still to come. The
+            // write waits for the device's next answer, whenever that comes,
+            // and its owner starts it again then, after the work it let go
+            // first.
+            again = WaitForAnswer(*givenUpAt);
+            break;
+        }
+        std::optional<uint32_t> next;
+        const KeyWriteResult whole = WriteOnce(giveWay, &next);
         if (userWrote_.load()) break;
         result = whole;
-        givenUpAt = again;
+        givenUpAt = next;
     }
     {
         std::lock_guard<std::mutex> lock(resultLock_);
         result_ = result;
+        again_ = again;
         answersAtEnd_ = givenUpAt.value_or(channel_.Answers());
     }
     if (over_) over_();
@@ -82,22 +110,33 @@ void ArrivalKeyWrite::RunWrite(bool giveWay) {
 
 std::optional<ArrivalKeyWrite::Ended> ArrivalKeyWrite::End() {
     std::optional<KeyWriteResult> result;
+    bool again = false;
     uint32_t answers = 0;
     {
         std::lock_guard<std::mutex> lock(resultLock_);
         result = std::exchange(result_, std::nullopt);
+        again = std::exchange(again_, false);
         answers = answersAtEnd_;
     }
     if (!result) return std::nullopt;
     // The thread has nothing left to do but return.
     worker_.Stop(win::INFINITE, "arrival key write");
     started_ = false;
+    waiting_.store(false);
     write_ = nullptr;
     over_ = nullptr;
-    if (result->Unanswered()) unansweredAt_ = answers;
     Ended ended;
     // Unless the user's keys reached the device after these: the mark is theirs.
-    if (!std::exchange(overtaken_, false) && mark_) ended.written = mark_->End(*result);
+    const bool overtaken = std::exchange(overtaken_, false);
+    if (again && !overtaken) {
+        // Neither answered nor unanswered: the mark stays set for the write
+        // that goes again.
+        mark_.reset();
+        ended.again = true;
+        return ended;
+    }
+    if (result->Unanswered()) unansweredAt_ = answers;
+    if (!overtaken && mark_) ended.written = mark_->End(*result);
     mark_.reset();
     return ended;
 }
@@ -107,8 +146,10 @@ void ArrivalKeyWrite::Stop() {
     {
         std::lock_guard<std::mutex> lock(resultLock_);
         result_.reset();
+        again_ = false;
     }
     started_ = false;
+    waiting_.store(false);
     overtaken_ = false;
     mark_.reset();
     write_ = nullptr;

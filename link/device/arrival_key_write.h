@@ -7,11 +7,13 @@
 // on a thread of its own and gives the channel way to what a user asks of the
 // device when the device is late to answer (CDeviceProtocol::GiveWay). A
 // write that gave way is written whole again, from its start, once nobody
-// wants the channel any more, when the device answered since: a device that
-// answers late is never left with half its keys. The folder's mark is set
-// before it starts and ends as it went, once the UI thread ends it. A device
-// that did not answer it is not written again at its arrivals until it
-// answered something since.
+// wants the channel any more and the device answered since: at once when it
+// has by then, else whenever it answers again (the owner starts the write
+// anew, see Ended::again). A device that answers late is never left with
+// half its keys, and a write that gave way is never taken as unanswered.
+// The folder's mark is set before it starts and ends as it went, once the UI
+// thread ends it. A device that did not answer it is not written again at its
+// arrivals until it answered something since.
 //
 // Writes of keys go to the device one at a time (Exclusive). A write the user
 // asked for that reaches the device while an arrival's write is under way or
@@ -48,12 +50,18 @@ public:
     // start runs both on the calling thread, as a write the user asked for
     // runs.
     Begun Start(KeysBehindMark& mark, Write write, std::function<void()> over);
-    // UI thread: a write was started and not yet ended.
-    bool Running() const { return started_; }
+    // UI thread: a write was started and not yet ended, and is under way or
+    // due to go again; not while one that gave way waits for its device to
+    // answer anything (what else would use the channel may go meanwhile).
+    bool Running() const;
     // An ended write: how the mark ended, for the user to be told; nothing
     // (the mark left alone) when a write the user asked for overtook it.
     struct Ended {
         std::optional<KeysWritten> written;
+        // The write gave way and its device has answered since: the owner
+        // starts it again whole once the channel's other work allows. The
+        // mark stays set meanwhile.
+        bool again = false;
     };
     // UI thread, once the write is over: the mark ends as the write went.
     // Nothing while it runs or when none was started.
@@ -97,6 +105,11 @@ private:
     // The write's thread waits until nobody wants the channel; false when
     // the thread is stopped first.
     bool WaitUntilUnclaimed();
+    // The write's thread, after a write that gave way at `givenUpAt` found
+    // no answer since: waits until the device answers anything, its channel
+    // open and wanted by nobody (true), or the write is stopped or
+    // overtaken (false).
+    bool WaitForAnswer(uint32_t givenUpAt);
 
     CDeviceProtocol& channel_;
     PageWorker worker_;
@@ -112,8 +125,13 @@ private:
     std::optional<uint32_t> unansweredAt_;
     Write write_;
     std::function<void()> over_;
+    // Set by the write's thread while a write that gave way waits for its
+    // device's next answer: the answers counted as it gave way.
+    std::atomic<bool> waiting_{false};
+    std::atomic<uint32_t> waitingAt_{0};
     // Set by the write's thread as it ends.
     std::mutex resultLock_;
     std::optional<KeyWriteResult> result_;
+    bool again_ = false;
     uint32_t answersAtEnd_ = 0;
 };

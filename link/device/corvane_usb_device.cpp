@@ -554,6 +554,11 @@ void CCorvaneUSBDevice::WriteKeysOnArrival() {
 void CCorvaneUSBDevice::EndArrivalKeyWrite() {
     const std::optional<ArrivalKeyWrite::Ended> ended = m_arrivalWrite.End();
     if (!ended) return;
+    // A write that gave way, its device answering again: written whole anew.
+    if (ended->again) {
+        WriteKeysOnArrival();
+        return;
+    }
     if (ended->written) m_keyRepair = ended->written;
     if (m_pDeviceOption) m_pDeviceOption->PostKeysWritten();
 }

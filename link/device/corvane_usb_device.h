@@ -289,8 +289,9 @@ public:
     // entry ends the write on the UI thread (EndArrivalKeyWrite).
     void WriteKeysOnArrival();
     // UI thread, once the arrival's write is over: the mark ends as the
-    // write went, and the entry tells the main window. Nothing while the
-    // write runs or when none was started.
+    // write went, and the entry tells the main window; a write that gave way
+    // and whose device answers again is started again whole instead. Nothing
+    // while the write runs or when none was started.
     void EndArrivalKeyWrite();
     // Whether an arrival's write was started and not yet ended: what else
     // would use the channel from the entry's timers waits for it.

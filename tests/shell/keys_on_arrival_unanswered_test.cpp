@@ -190,6 +190,60 @@ TEST_P(KeysOnArrivalUnanswered, ALightingClickWhileTheWriteWaitsGoesToTheDeviceA
     }
 }
 
+// The arrival's write gives way, while its key map waits for a reply that
+// never comes, to something that wants the channel and sends the device
+// nothing it answers (a page taking its tables, a lock waited for); when the
+// channel is free again the device has answered nothing since. The write is
+// not taken as unanswered: the user's click answered after that goes to the
+// device, and the write that gave way goes again whole, said to nobody.
+TEST_P(KeysOnArrivalUnanswered, AWriteThatGaveWayGoesAgainWholeWhenTheDeviceAnswersLater) {
+    const Expected expected = DeleteRefused(GetParam().kind);
+    if (HasFatalFailure()) return;
+    device_->SetCommandHook(nullptr);
+    wnd_->asked.clear();
+    SetTimeouts(ProtocolTimeouts{});
+    JunkKeyMap();
+    device_->Inject(Fault{FaultKind::NoReply, 1, CMD_WRITE_KEYMAP});
+    device_->ClearRecord();
+
+    StartArrival();
+    if (HasFatalFailure()) return;
+    CDeviceProtocol& channel = page_->CommandChannel();
+    ASSERT_TRUE(tavrik::test::WaitUntil([this] { return !device_->Requests(CMD_WRITE_KEYMAP).empty(); },
+                                        std::chrono::seconds(5)))
+        << "the arrival wrote no key map";
+    {
+        // Wanted until the write let go of its unanswered key map; nothing of
+        // the window's runs meanwhile (no message is served).
+        const CDeviceProtocol::Claim wanted(channel);
+        const ProtocolTimeouts devices{};
+        const auto bothReads = std::chrono::milliseconds(2 * (OnReceiver() ? devices.receiverRead : devices.wiredRead) +
+                                                         CDeviceProtocol::kLateReplyMs);
+        ASSERT_TRUE(tavrik::test::WaitUntil([&] { return !channel.IsBusy(); }, bothReads));
+    }
+    // The write has looked at the free channel: it waits for its device
+    // (or, ended, was taken), without serving a message that would ask the
+    // device something.
+    ASSERT_TRUE(tavrik::test::WaitUntil(
+        [this] {
+            page_->EndArrivalKeyWrite();
+            return !page_->ArrivalKeyWriteRunning();
+        },
+        std::chrono::seconds(5)));
+    EXPECT_TRUE(wnd_->asked.empty());
+    EXPECT_TRUE(fs::exists(MarkFile()));
+
+    // The user clicks a colour swatch, which the device answers.
+    const size_t lightingWrites = device_->Requests(CMD_WRITE_PARAMS).size();
+    wnd_->OnColorOptionClick(3);
+    EXPECT_GT(device_->Requests(CMD_WRITE_PARAMS).size(), lightingWrites)
+        << "the click's lighting did not reach the device";
+    FinishArrivalWrite(15000);
+    if (HasFatalFailure()) return;
+    ExpectRepaired(expected);
+    EXPECT_TRUE(KeyMapWhole());
+}
+
 // A device that answers late (a busy receiver, a device writing its flash),
 // every reply or only its key map's, and a user who clicks a colour swatch or
 // saves a key while the arrival's write waits for one: the device is left
