@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,7 @@
 #include "tests/link/sim_channel.h"
 #include "tests/shell/discovery_fixture.h"
 #include "tests/shell/main_wnd_fixture.h"
+#include "tests/support/wait_bound.h"
 #include "tools/devsim/emulator.h"
 #include "tools/devsim/keyboard_model.h"
 
@@ -127,7 +129,7 @@ protected:
             // Before the connect: the arrival's write reads them on its thread.
             entry->GetDevice()->CommandChannel().m_timeouts = timeouts_;
             entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-            ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+            ASSERT_TRUE(FinishOwnWorkOf(entry));
             wnd_->GetPaintManager()->KillTimer(entry);
             page_ = wnd_->GetCurrentDevice();
             ASSERT_NE(page_, nullptr);
@@ -150,10 +152,29 @@ protected:
     // which read them on its worker, is under way or waits to be applied.
     void SetTimeouts(const ProtocolTimeouts& timeouts) {
         if (CDeviceOptionUI* entry = page_->GetDeviceOption()) {
-            ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+            ASSERT_TRUE(FinishOwnWorkOf(entry));
         }
         page_->CommandChannel().m_timeouts = timeouts;
     }
+    // The device answers the requests `late` names `late.delayMs` late (as
+    // many as its count, of its command or of any), until AnswerAtOnce.
+    void AnswerLate(const tavrik::devsim::Fault& late) {
+        device_->Inject(late);
+        replyDelay_ = std::max(replyDelay_, std::chrono::milliseconds(late.delayMs));
+    }
+    void AnswerAtOnce() {
+        device_->ClearFaults();
+        replyDelay_ = {};
+    }
+    // The bound of a wait for one step of the program with the device (a
+    // connect, an arrival's write, the own work of a timer): `marginMs` for
+    // the program's part, and the delay of each reply such a step can wait for.
+    int DeviceBoundMs(int marginMs = kStepMarginMs) const {
+        using std::chrono::milliseconds;
+        return int(tavrik::test::DeviceWait(milliseconds(marginMs), kMostStepExchanges, replyDelay_).count());
+    }
+    // What the entry's timers asked of the device is over and applied.
+    bool FinishOwnWorkOf(CDeviceOptionUI* entry) { return mainwndtest::FinishOwnWork(entry, DeviceBoundMs()); }
     // The lighting would repaint the page all the time; keys are watched here.
     void StopLights() {
         if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) keyboard->StopLightThreads();
@@ -238,18 +259,21 @@ protected:
         ASSERT_NE(entry, nullptr);
         // Own work a timer started meanwhile (a status poll) would put the
         // connect off.
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        ASSERT_TRUE(FinishOwnWorkOf(entry));
         entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
         ASSERT_EQ(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u) << "the connect was put off";
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        const size_t before = device_->Record().size();
+        ASSERT_TRUE(FinishOwnWorkOf(entry)) << "the connect's reads did not end; the device had "
+                                            << device_->Record().size() - before << " requests of it";
     }
     // The arrival's write of keys, which runs beside the window, is over:
     // the entry ends it (its timer may have been killed with the entry's
     // others, and so may the one that brings back the connect's own work
     // that starts it) and the main window hears of it.
-    void FinishArrivalWrite(int boundMs = 5000) { FinishArrivalWriteOf(page_, boundMs); }
+    // `marginMs` is the program's part of the bound.
+    void FinishArrivalWrite(int marginMs = kStepMarginMs) { FinishArrivalWriteOf(page_, marginMs); }
     // The same for another page than the test's (a second device's).
-    void FinishArrivalWriteOf(CCorvaneUSBDevice* page, int boundMs = 5000) {
+    void FinishArrivalWriteOf(CCorvaneUSBDevice* page, int marginMs = kStepMarginMs) {
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(mainwndtest::PumpUntil(
             [page] {
@@ -257,7 +281,7 @@ protected:
                 page->EndArrivalKeyWrite();
                 return !page->OwnWorkBusy() && !page->ArrivalKeyWriteRunning();
             },
-            boundMs))
+            DeviceBoundMs(marginMs)))
             << "the arrival's write of keys did not end";
         mainwndtest::Pump();
     }
@@ -355,6 +379,13 @@ protected:
     std::vector<KeyFunction> shippedMap_;
     // The waits of the page's channel, from its connect.
     ProtocolTimeouts timeouts_ = tavrik::test::FastTimeouts();
+    // How late the device answers the requests AnswerLate named.
+    std::chrono::milliseconds replyDelay_{0};
+    // The program's part of a step's bound.
+    static constexpr int kStepMarginMs = 5000;
+    // The most transactions one step makes with the device: a cable
+    // keyboard's connect, its 25, is the longest.
+    static constexpr int kMostStepExchanges = 40;
 };
 
 // The key page with macros: made on the Macros tab, given to keys, and

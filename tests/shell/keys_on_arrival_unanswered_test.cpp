@@ -274,7 +274,7 @@ TEST_P(KeysOnArrivalUnanswered, ALateDeviceKeepsAWholeKeyMapThroughAClickOrASave
         wnd_->asked.clear();
         SetTimeouts(ProtocolTimeouts{});
         JunkKeyMap();
-        device_->Inject(Fault{FaultKind::Delay, 100000, c.late, 0, kLateMs});
+        AnswerLate(Fault{FaultKind::Delay, 100000, c.late, 0, kLateMs});
         StartArrival();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(tavrik::test::WaitUntil(
@@ -282,7 +282,7 @@ TEST_P(KeysOnArrivalUnanswered, ALateDeviceKeepsAWholeKeyMapThroughAClickOrASave
                 const std::vector<tavrik::devsim::RecordEntry> sent = device_->Record();
                 return !sent.empty() && sent.back().Command() == c.clickWhile;
             },
-            std::chrono::seconds(20)))
+            std::chrono::milliseconds(DeviceBoundMs())))
             << "the arrival's write sent no such request";
         ASSERT_TRUE(page_->ArrivalKeyWriteRunning());
 
@@ -295,9 +295,9 @@ TEST_P(KeysOnArrivalUnanswered, ALateDeviceKeepsAWholeKeyMapThroughAClickOrASave
             if (HasFatalFailure()) return;
             wnd_->SaveKeyAssignments();
         }
-        FinishArrivalWrite(60000);
+        FinishArrivalWrite();
         if (HasFatalFailure()) return;
-        device_->ClearFaults();
+        AnswerAtOnce();
         EXPECT_TRUE(wnd_->asked.empty());
         EXPECT_TRUE(KeyMapWhole());
         EXPECT_FALSE(fs::exists(MarkFile()));
@@ -336,8 +336,9 @@ TEST_P(KeysOnArrivalUnanswered, AUsersSaveDuringTheArrivalsWriteDecidesTheMark) 
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(fs::exists(MarkFile()));
         SetTimeouts(ProtocolTimeouts{});
+        AnswerAtOnce();
         if (c.arrival == Reply::kLate)
-            device_->Inject(Fault{FaultKind::Delay, 1, CMD_WRITE_KEYMAP, 0, 3 * CDeviceProtocol::kLateReplyMs});
+            AnswerLate(Fault{FaultKind::Delay, 1, CMD_WRITE_KEYMAP, 0, 3 * CDeviceProtocol::kLateReplyMs});
         if (c.arrival == Reply::kNever) device_->Inject(Fault{FaultKind::NoReply, 1, CMD_WRITE_KEYMAP});
         device_->ClearRecord();
         StartArrival();
@@ -353,7 +354,7 @@ TEST_P(KeysOnArrivalUnanswered, AUsersSaveDuringTheArrivalsWriteDecidesTheMark) 
                 return c.arrival == Reply::kNever ||
                        std::any_of(keyMap, sent.end(), [](const auto& e) { return e.Command() == CMD_END; });
             },
-            std::chrono::seconds(5)))
+            std::chrono::milliseconds(DeviceBoundMs())))
             << "the arrival's write did not reach its key map";
         ASSERT_TRUE(page_->ArrivalKeyWriteRunning());
 

@@ -131,9 +131,9 @@ protected:
         CDeviceOptionUI* entry = DeviceEntry();
         ASSERT_NE(entry, nullptr);
         device_->SetLinked(false);
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        ASSERT_TRUE(FinishOwnWorkOf(entry));
         entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        ASSERT_TRUE(FinishOwnWorkOf(entry));
         wnd_->GetPaintManager()->KillTimer(entry);
         ASSERT_FALSE(entry->IsShown());
     }
@@ -156,9 +156,9 @@ protected:
         CDeviceOptionUI* entry = DeviceEntry();
         ASSERT_NE(entry, nullptr);
         device_->SetLinked(true);
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        ASSERT_TRUE(FinishOwnWorkOf(entry));
         entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        ASSERT_TRUE(FinishOwnWorkOf(entry));
         wnd_->GetPaintManager()->KillTimer(entry);
         ASSERT_TRUE(entry->IsShown());
     }

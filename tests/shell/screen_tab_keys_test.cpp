@@ -10,6 +10,7 @@
 
 #include "keyboard/screen_wnd.h"
 #include "link/device/device_option_ui.h"
+#include "link/effect_tables.h"
 #include "link/led_color.h"
 #include "link/led_state.h"
 #include "platform/ui/win_window_api.h"
@@ -116,14 +117,19 @@ TEST_F(ScreenTabKeys, TheScreenTabShowsTheKeysUnlitAtOnceAndTheLightingTabLights
         SetBaseline(setting, 0);
         ASSERT_EQ(keyboard->GetFunctionTab(), 1) << "each case starts on the Lighting tab";
 
-        // The Lighting tab's frames light the keys as the LEDs say.
+        // The Lighting tab's frames light the keys as the LEDs say. A steady
+        // lighting's picture is taken once it is settled: every key shows the
+        // new setting's own colour, not the light the page had before the
+        // light thread's first frame of it, which the keys would never show
+        // again.
+        const LedColor settled{setting.red, setting.green, setting.blue, BrightnessLevelOf(setting.brightness)};
         const auto litAsTheLeds = [&] {
             bool any = false;
             for (const ShownKey& key : view.Keys()) {
                 const LedColor led = keyboard->Leds().GetLed(key.led);
                 const bool same = key.button->GetLightColor() == KeyButtonColorWord(led) &&
                                   key.button->GetLightLevel() == led.brightness;
-                if (c.steady && !same) return false;
+                if (c.steady && !(same && PackLedColor(led) == PackLedColor(settled))) return false;
                 any = any || (same && led.brightness != 0 && key.button->GetLightColor() != 0);
             }
             return any;

@@ -21,6 +21,16 @@ inline std::chrono::steady_clock::time_point Deadline(std::chrono::milliseconds 
     return std::chrono::steady_clock::now() + WaitBound(bound);
 }
 
+// A bound, before the scale, for a wait on a device whose replies come late:
+// `margin` for the program's own work, plus `replyDelay` for each of the
+// `exchanges` it waits for, which the device takes on every build however
+// fast the machine. Left to the scale, a bound that covers the device only
+// on the sanitized build fails every time on the release build.
+constexpr std::chrono::milliseconds DeviceWait(std::chrono::milliseconds margin, int exchanges,
+                                               std::chrono::milliseconds replyDelay) {
+    return margin + exchanges * replyDelay;
+}
+
 // Looks at `done` every `step` until it holds or `bound` (scaled) has passed;
 // true when it held.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
