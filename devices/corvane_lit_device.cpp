@@ -182,13 +182,15 @@ int CCorvaneLitDevice::WriteProfileBlock(int profile, int, int, int, int) {
 void CCorvaneLitDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
 
 void CCorvaneLitDevice::ReadActiveProfileVia(const OwnRun& run) {
-    run([this]() -> OwnApply {
-        std::optional<BlockRead> read = ReadActiveBlock();
-        return [this, read] {
-            // A block that could not be read changes nothing and tells the main window nothing.
-            if (!read) return;
-            TakeActiveBlock(*read);
-            if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_PROFILE_INDEX, win::WPARAM(read->profile), 0);
+    RunOwnStep(run, [this] {
+        return [this]() -> OwnApply {
+            std::optional<BlockRead> read = ReadActiveBlock();
+            return [this, read] {
+                // A block that could not be read changes nothing and tells the main window nothing.
+                if (!read) return;
+                TakeActiveBlock(*read);
+                if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_PROFILE_INDEX, win::WPARAM(read->profile), 0);
+            };
         };
     });
 }

@@ -190,12 +190,14 @@ void CCorvaneMouseDevice::ConnectVia(const OwnRun& run, std::function<void()> do
 void CCorvaneMouseDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
 
 void CCorvaneMouseDevice::ReadActiveProfileVia(const OwnRun& run) {
-    run([this]() -> OwnApply {
-        const ParamBlockRead block = ReadParamBlockLeavingSync();
-        return [this, block] {
-            int profile = 0;
-            TakeParamBlock(block, &profile);
-            RefreshPage(1);
+    RunOwnStep(run, [this] {
+        return [this]() -> OwnApply {
+            const ParamBlockRead block = ReadParamBlockLeavingSync();
+            return [this, block] {
+                int profile = 0;
+                TakeParamBlock(block, &profile);
+                RefreshPage(1);
+            };
         };
     });
 }

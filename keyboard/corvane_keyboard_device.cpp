@@ -153,33 +153,46 @@ LightSetting CCorvaneKeyboardDevice::GetLightSetting() { return CurrentLightSett
 void CCorvaneKeyboardDevice::OnConnected() { ConnectVia(OwnRun(), {}); }
 
 // As the keyboard sees it: the information and key tables, the active block,
-// the profile block and the clock written, then the keys on arrival.
+// the profile block and the clock written, then the keys on arrival. Each
+// step is posted once the one before is applied.
 void CCorvaneKeyboardDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
     run([this, known = m_deviceInfo, run, done]() -> OwnApply {
         const TablesRead tables = ReadTables(known);
         return [this, tables, run, done] {
             TakeTables(tables);
             LoadProfile(1);
-            run([this, run, done]() -> OwnApply {
-                const ActiveBlockRead block = ReadBlockLeavingSync();
-                return [this, block, run, done] {
-                    int profile = 0;
-                    TakeProfileBlock(block, &profile);
-                    RefreshPage(1);
-                    StartLightThreads();
-                    run(ProfileBlockWrite(0, 0, nullptr));
-                    win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
-                    run([this, done]() -> OwnApply {
-                        WriteClock(0);
-                        return [this, done] {
-                            WriteKeysOnArrival();
-                            if (done) done();
-                        };
-                    });
-                };
+            RunOwnStep(run, [this, run, done] {
+                return ActiveBlockTaken([this, run, done] { FinishConnectVia(run, done); });
             });
         };
     });
+}
+
+void CCorvaneKeyboardDevice::FinishConnectVia(const OwnRun& run, const std::function<void()>& done) {
+    StartLightThreads();
+    // Built from the page when it is posted: a command of the user that
+    // reaches the keyboard before it goes out has it built and sent again.
+    RunOwnStep(run, [this] { return ProfileBlockWrite(0, 0, nullptr); });
+    win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
+    run([this, done]() -> OwnApply {
+        WriteClock(0);
+        return [this, done] {
+            WriteKeysOnArrival();
+            if (done) done();
+        };
+    });
+}
+
+OwnTask CCorvaneKeyboardDevice::ActiveBlockTaken(std::function<void()> then) {
+    return [this, then = std::move(then)]() -> OwnApply {
+        const ActiveBlockRead block = ReadBlockLeavingSync();
+        return [this, block, then] {
+            int profile = 0;
+            TakeProfileBlock(block, &profile);
+            RefreshPage(1);
+            if (then) then();
+        };
+    };
 }
 
 void CCorvaneKeyboardDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
@@ -191,14 +204,7 @@ void CCorvaneKeyboardDevice::ReadActiveProfileVia(const OwnRun& run) {
         LoadProfile(1);
         m_resetPending.store(0);
     }
-    run([this]() -> OwnApply {
-        const ActiveBlockRead block = ReadBlockLeavingSync();
-        return [this, block] {
-            int profile = 0;
-            TakeProfileBlock(block, &profile);
-            RefreshPage(1);
-        };
-    });
+    RunOwnStep(run, [this] { return ActiveBlockTaken({}); });
 }
 
 void RegisterCorvaneKeyboardDevice() {

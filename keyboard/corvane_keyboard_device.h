@@ -457,6 +457,12 @@ private:
     // its result, once applied, in `result` when given (which must outlive
     // the task).
     OwnTask ProfileBlockWrite(int profile, int firstByte, int* result);
+    // The active block read (ReadBlockLeavingSync), then taken as the page's
+    // on the UI thread, the page refreshed and `then` run when given.
+    OwnTask ActiveBlockTaken(std::function<void()> then);
+    // The connect's steps after its block read: the light threads, the
+    // page's block and the clock written, the keys on arrival, then `done`.
+    void FinishConnectVia(const OwnRun& run, const std::function<void()>& done);
     // The running mode, speed and group of `setting`. The mode starts again
     // (EnterLightMode) when it changes, in the custom-colour mode and with
     // `restart`; the light threads are woken once either way.

@@ -422,6 +422,7 @@ void CCorvaneUSBDevice::SetExtraKeyMap(std::map<int, int> map) { m_extraKeyMap =
 // --- Committing a change -----------------------------------------------------
 
 int CCorvaneUSBDevice::WriteCurrentProfileBlock() {
+    NoteUserChange();
     return WriteProfileBlock(0, 0, 1, ScreenWidth.load(), ScreenHeight.load());
 }
 
@@ -460,6 +461,20 @@ OwnRun CCorvaneUSBDevice::OwnWork() {
     CDeviceOptionUI* const entry = m_pDeviceOption;
     if (entry == nullptr) return OwnRun();
     return OwnRun(m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); });
+}
+
+void CCorvaneUSBDevice::RunOwnStep(const OwnRun& run, std::function<OwnTask()> step) {
+    const uint32_t seen = UserChanges();
+    run([this, run, step, seen, task = step()]() -> OwnApply {
+        OwnApply apply = task();
+        return [this, run, step, seen, apply = std::move(apply)] {
+            if (UserChanges() != seen) {
+                RunOwnStep(run, step);
+                return;
+            }
+            if (apply) apply();
+        };
+    });
 }
 
 std::optional<DeviceStatusBlock> CCorvaneUSBDevice::ReadStatusBlock(bool linkFirst) {
@@ -509,6 +524,7 @@ KeyWriteResult CCorvaneUSBDevice::WriteKeys(const std::vector<KeyListEntry>& key
     // It goes to the device after the arrival's write, not between its
     // macro table and its key map; an arrival's write that waits for a late
     // reply lets go of the channel while this one waits for its turn.
+    NoteUserChange();
     const ArrivalKeyWrite::Held writing = m_arrivalWrite.Exclusive();
     const KeyWriteResult result = SendKeys(keys, tooMany);
     if (!result.StoppedBeforeTheDevice()) m_arrivalWrite.Overtake();

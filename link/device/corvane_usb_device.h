@@ -243,6 +243,17 @@ public:
     bool OwnWorkBusy() const { return m_ownWork.Busy(); }
     // UI thread: the results of the own work that wait are applied.
     void ApplyOwnWork() { m_ownWork.ApplyResults(); }
+    // A command of the user changes what the device holds (its lighting,
+    // settings, profile or keys): what the program read of its own accord
+    // before it is older than the page and the device. Counted when the
+    // command reaches the device; any thread may read the count.
+    void NoteUserChange() { m_userChanges.fetch_add(1); }
+    uint32_t UserChanges() const { return m_userChanges.load(); }
+    // UI thread: runs the task `step` builds by `run`; when a user's command
+    // came between the post and the apply, its result is dropped and a task
+    // built anew is run in its place (a read then reads what the user wrote,
+    // a write carries it), until one goes through with no command between.
+    void RunOwnStep(const OwnRun& run, std::function<OwnTask()> step);
     // Ends the own work: the task under way has its waits cancelled, what is
     // queued and what waits is dropped. A family's destructor calls it
     // before its own parts go (the tasks use them), and so does the entry,
@@ -488,6 +499,7 @@ private:
     mutable std::mutex m_lightSettingLock;
     LightSetting m_lightSetting{};
     std::atomic<uint32_t> m_lightInputVersion{0};
+    std::atomic<uint32_t> m_userChanges{0};
     AudioLightSetting m_audioLightSetting{};
     std::optional<uint32_t> m_passTime;
 };

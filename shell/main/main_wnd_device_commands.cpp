@@ -77,8 +77,7 @@ void CMainWnd::ApplyLanguageToPages(int index, bool writeProfile) {
         if (CDeviceOptionUI* entry = keyboard->GetDeviceOption()) entry->SetPreviewControl(keyboard->GetSelectPanel());
     }
     if (writeProfile) {
-        if (CCorvaneKeyboardDevice* current = AsKeyboardPage(GetCurrentDevice()))
-            current->WriteProfileBlock(0, 0, 1, ScreenWidth.load(), ScreenHeight.load());
+        if (CCorvaneKeyboardDevice* current = AsKeyboardPage(GetCurrentDevice())) current->WriteCurrentProfileBlock();
     }
     for (CCorvaneUSBDevice* page : CopyDeviceLists({&m_mice})) {
         auto* mouse = static_cast<CCorvaneMouseDevice*>(page->GetInterface(CCorvaneMouseDevice::kClassName));
