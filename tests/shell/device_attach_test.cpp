@@ -257,9 +257,9 @@ TEST_F(CableAndReceiverTest, AnUnansweredFirstLinkQueryLeavesTheWindowFree) {
         EXPECT_TRUE(page_->OwnWorkBusy()) << "the query did not wait beside the window";
         EXPECT_EQ(page_->connected, 0);
 
-        // Its two reads pass, the one owed reply is waited for, then the
-        // next queries are answered.
-        const int boundMs = 3 * int(timeouts.receiverRead) + int(CDeviceProtocol::kOwedReplyMs) + 5000;
+        // Its two reads pass, the one owed reply is waited for (as long as
+        // a read would), then the next queries are answered.
+        const int boundMs = 4 * int(timeouts.receiverRead) + 5000;
         if (c.linked) {
             ASSERT_TRUE(PumpUntil([&] { return page_->connected == 1; }, boundMs));
             EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 2u);
