@@ -71,6 +71,8 @@ bool HidDeviceSlot::IsSameDevice(const HidDeviceSlot& other) const {
            usagePage == other.usagePage && usage == other.usage;
 }
 
+bool HidDeviceSlot::CarriesEvents() const { return auxiliary == kControlCollection && usagePage == kConsumerPage; }
+
 std::uint16_t ParseVidFromPath(const wchar_t* path) { return ParseAfterKey(path, L"vid_"); }
 std::uint16_t ParsePidFromPath(const wchar_t* path) { return ParseAfterKey(path, L"pid_"); }
 std::uint16_t ParseInterfaceFromPath(const wchar_t* path) { return ParseAfterKey(path, L"&mi_"); }

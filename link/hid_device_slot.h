@@ -51,6 +51,10 @@ struct HidDeviceSlot {
     // device type, auxiliary value, usage page and usage are equal; the
     // connected flag, the partner fields and the path are not compared.
     bool IsSameDevice(const HidDeviceSlot& other) const;
+    // True for a command interface whose one collection is a consumer
+    // collection (the headset's): the device's event codes arrive on the same
+    // interface as its command replies, and no consumer row of its own names it.
+    bool CarriesEvents() const;
 };
 
 // The built-in table of supported interfaces: two rows per product and

@@ -202,7 +202,11 @@ bool CMainWnd::AttachSingle(int slot, const DeviceList& list) {
     if (s.auxiliary != 0) return true;
     CCorvaneUSBDevice* page = FindBoundPage(list, s);
     if (!page) return true;
-    return OpenAttachedPage(slot, page, s, s.devicePath, false);
+    if (!OpenAttachedPage(slot, page, s, s.devicePath, false)) return false;
+    // The events of such a device come on this interface: no other slot
+    // would ever open its event channel.
+    if (s.CarriesEvents()) AttachAuxInterface(slot, s.deviceType);
+    return true;
 }
 
 // Opens the page's command channel on the slot's path (under the channel's
@@ -313,6 +317,9 @@ void CMainWnd::DetachSingle(int slot, const DeviceList& list) {
     if (s.auxiliary != 0 || list.empty()) return;
     CCorvaneUSBDevice* page = FindBoundPage(list, s);
     if (!page) return;
+    // Its listener goes with the interface, so that the next arrival (a new
+    // path) opens the event channel again.
+    if (s.CarriesEvents()) DetachAuxInterface(slot, s.deviceType);
     CDeviceProtocol& channel = page->CommandChannel();
     {
         CDeviceProtocol::OwnerLock lock(channel);

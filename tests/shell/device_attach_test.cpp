@@ -107,24 +107,59 @@ TEST_F(DeviceAttachTest, AnAuxiliarySlotBeforeItsPrimaryOpensOnlyTheEventChannel
     EXPECT_TRUE(Entry(kKeyboardEntry)->IsShown());
 }
 
-TEST_F(DeviceAttachTest, AMousePadPanelIsBuiltOnItsFirstAttachAndReusedLater) {
-    Emulator& pad = sim_.Plug(ProductKind::MousePad);
-    Open();
-    ASSERT_EQ(window_->DeviceEntryCount(), 2);
-    ScanPass();
-    ASSERT_EQ(window_->DeviceEntryCount(), 3);
-    EXPECT_EQ(window_->MousePads().size(), 1u);
-    EXPECT_TRUE(Entry(2)->IsShown());
-    EXPECT_EQ(PageOf(2)->eventCalls, std::vector<std::string>{"open 3"});
+// The pad's events come on a collection of their own, the headset's on the
+// one collection its commands use: either way the panel built on the first
+// attach listens to the device's events from then on, stops with its unplug
+// and listens again on the new path of its next arrival.
+TEST_F(DeviceAttachTest, AnAccessoryPanelIsBuiltOnItsFirstAttachAndListensOnEachArrival) {
+    const struct {
+        ProductKind kind;
+        std::string type;
+        bool headset;  // its events come on its command path
+    } cases[] = {
+        {ProductKind::MousePad, "3", false},
+        {ProductKind::Headset, "7", true},
+    };
+    FindTheEmulatedHeadset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.kind));
+        Emulator& device = sim_.Plug(c.kind);
+        Open();
+        ASSERT_EQ(window_->DeviceEntryCount(), 2);
+        // Where the device's event reports arrive.
+        const auto eventPath = [&] {
+            return c.headset ? PageOf(2)->CommandChannel().m_wired.m_devicePath
+                             : device.InterfacePath(tavrik::devsim::kConsumerCollection);
+        };
+        const std::string open = "open " + c.type, close = "close " + c.type;
+        ScanPass();
+        ASSERT_EQ(window_->DeviceEntryCount(), 3);
+        EXPECT_EQ((c.headset ? window_->Headsets() : window_->MousePads()).size(), 1u);
+        EXPECT_TRUE(Entry(2)->IsShown());
+        RecordingPage* page = PageOf(2);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->CommandChannel().IsOpen());
+        EXPECT_EQ(page->eventCalls, std::vector<std::string>{open});
+        EXPECT_TRUE(page->EventChannel().IsOpen());
+        EXPECT_EQ(page->EventChannel().m_wired.m_devicePath, eventPath());
 
-    pad.Unplug();
-    ScanPass();
-    EXPECT_FALSE(Entry(2)->IsShown());
-    EXPECT_EQ(PageOf(2)->eventCalls, (std::vector<std::string>{"open 3", "close 3"}));
-    pad.Replug();
-    ScanPass();
-    EXPECT_EQ(window_->DeviceEntryCount(), 3);
-    EXPECT_TRUE(Entry(2)->IsShown());
+        device.Unplug();
+        ScanPass();
+        EXPECT_FALSE(Entry(2)->IsShown());
+        EXPECT_EQ(page->eventCalls, (std::vector<std::string>{open, close}));
+        EXPECT_FALSE(page->EventChannel().IsOpen());
+
+        device.Replug();
+        ScanPass();
+        EXPECT_EQ(window_->DeviceEntryCount(), 3);
+        EXPECT_TRUE(Entry(2)->IsShown());
+        EXPECT_EQ(page->eventCalls, (std::vector<std::string>{open, close, open}));
+        EXPECT_TRUE(page->EventChannel().IsOpen());
+        EXPECT_EQ(page->EventChannel().m_wired.m_devicePath, eventPath());
+        device.Unplug();
+        ScanPass();
+        CloseWindow();
+    }
 }
 
 class CableAndReceiverTest : public DiscoveryTest {

@@ -28,7 +28,7 @@ int CountingKeyboard::ApplyLightProfile() {
 
 void CommandsWnd::OnWindowInit() {
     MainWindowHandle = GetHWND();
-    m_slots.assign(std::begin(SupportedDeviceTable), std::end(SupportedDeviceTable));
+    m_slots.assign(DiscoveryDeviceTable(), DiscoveryDeviceTable() + kSupportedDeviceCount);
     CreateDefaultDevicePanels();
     ScreenWidth = 1280;
     ScreenHeight = 1024;

@@ -1,6 +1,9 @@
 #include "tests/shell/discovery_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "link/registered_messages.h"
 #include "platform/os/message_queue.h"
@@ -11,6 +14,7 @@
 #include "shell/controls/process_state.h"
 #include "tests/link/sim_channel.h"
 #include "tests/shell/main_wnd_fixture.h"
+#include "tools/devsim/products.h"
 
 namespace discoverytest {
 
@@ -131,6 +135,27 @@ void DiscoveryTest::TearDown() {
     CResourceManager::GetInstance()->Release();
     CPaintManagerUI::Term();
     SetDisplayBackend(nullptr);
+    for (const auto& [name, value] : changedVariables_) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    changedVariables_.clear();
+}
+
+void DiscoveryTest::FindTheEmulatedHeadset() {
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", tavrik::devsim::kEmulatedHeadsetVendorId,
+                  tavrik::devsim::kEmulatedHeadsetProductId);
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"TAVRIK_HID_BACKEND", "sim"},
+                                      std::pair<std::string, std::string>{"TAVRIK_HEADSET_IDS", ids}}) {
+        if (!changedVariables_.count(name)) {
+            const char* before = std::getenv(name.c_str());
+            changedVariables_[name] = before ? std::optional<std::string>(before) : std::nullopt;
+        }
+        setenv(name.c_str(), value.c_str(), 1);
+    }
 }
 
 DiscoveryWnd* DiscoveryTest::Open() {

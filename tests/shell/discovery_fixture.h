@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ protected:
 
     // Creates the main window; its "windowinit" builds the default panels.
     DiscoveryWnd* Open();
+    // The scan looks for the emulated headset by the ids it answers on, as
+    // the program started against the emulator does; before Open, whose
+    // slot list takes them. TearDown puts the variables back.
+    void FindTheEmulatedHeadset();
     // Destroys the window (TearDown does it too).
     void CloseWindow();
     // One pass of the scan over the window (this test's own by default);
@@ -108,6 +113,8 @@ protected:
     std::vector<int> ShownEntries();
 
     tavrik::devsim::SimFixture sim_;
+    // The variables FindTheEmulatedHeadset changed, with their values before.
+    std::map<std::string, std::optional<std::string>> changedVariables_;
     HeadlessBackend* display_ = nullptr;
     DiscoveryWnd* window_ = nullptr;
 };
