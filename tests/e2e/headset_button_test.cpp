@@ -85,7 +85,8 @@ TEST_F(HeadsetButtonTest, ThePageFollowsTheButtonAndASwatchKeepsTheHeadsetsChoic
     Command(std::string("poke headset params 6 ") + colour);
     Command("light headset " + std::to_string(kStaticCode) + " " + std::to_string(kChosenBrightness) + " " +
             std::to_string(kChosenSpeedCode));
-    const bool followed = WaitForControl(kModeCombo, [](const ProbeControl& c) { return c.text == "Static"; });
+    const bool followed =
+        WaitForControl(kModeCombo, [](const ProbeControl& c) { return c.text == "Static"; }).has_value();
     if (!followed) Screenshot("headset_button_not_followed");
     ASSERT_TRUE(followed) << "the page did not follow the headset's button\n" << Log("tavrik.log");
     std::optional<Rgb> shown;

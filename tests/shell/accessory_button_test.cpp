@@ -29,9 +29,10 @@ TEST_P(AccessoryButtonTest, TheDevicesOwnChangeIsWhatTheNextSwatchClickKeeps) {
     auto* lit = dynamic_cast<CCorvaneLitDevice*>(page);
     ASSERT_NE(lit, nullptr);
     CLightControlUI* light = page->GetLightControl();
-    // The profile's lighting: the shipped wave at brightness 4.
-    ASSERT_EQ(light->GetLightMode(), 0);
-    ASSERT_EQ(light->GetBrightness(), 4);
+    // The profile's lighting, once the connect has shown it: the shipped
+    // wave at brightness 4.
+    ASSERT_TRUE(PumpFor([&] { return light->GetLightMode() == 0 && light->GetBrightness() == 4; }, kBoundMs))
+        << "the page shows mode " << light->GetLightMode() << " at brightness " << light->GetBrightness();
     ASSERT_TRUE(PumpFor([&] { return lit->IsEventChannelOpen(); }, kBoundMs))
         << "nothing listens to the device's events";
     device_->ClearRecord();
