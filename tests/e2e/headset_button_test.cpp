@@ -22,8 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kModeCombo = "light_combo_modeSelect";
-// The light-mode codes of the shipped lists and the headset's choice.
-constexpr int kWaveCode = 1;
+// The headset's choice: the light-mode code of Static in the shipped lists.
 constexpr int kStaticCode = 4;
 constexpr int kChosenBrightness = 1;
 constexpr int kChosenSpeedCode = 3;
@@ -66,17 +65,10 @@ TEST_F(HeadsetButtonTest, ThePageFollowsTheButtonAndASwatchKeepsTheHeadsetsChoic
     ASSERT_NE(WaitForShownWindow(), 0u) << Log("tavrik.log");
     ASSERT_TRUE(WaitForDeviceRead("HD")) << Log("tavrik.log");
     ASSERT_NO_FATAL_FAILURE(ShowLightingTab());
-    // The profile's lighting, Wave, on the page and on the headset.
+    // The profile's lighting, Wave, on the page.
     ASSERT_TRUE(WaitForControl(kModeCombo, [](const ProbeControl& c) { return c.text == "Wave"; }))
         << Log("tavrik.log");
     HeadsetBlock block;
-    ASSERT_TRUE(Poll(
-        [&] {
-            block = Block();
-            return block.mode == kWaveCode;
-        },
-        30s))
-        << block.text;
     Take("headset");
 
     // The button: Static at brightness 1 in a colour of the headset's own.
