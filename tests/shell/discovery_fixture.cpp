@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 #include <utility>
 
 #include "link/registered_messages.h"
@@ -12,6 +13,7 @@
 #include "shell/main/control_tables.h"
 #include "shell/main/device_scan_thread.h"
 #include "shell/controls/process_state.h"
+#include "tests/devices/chip_backend_reset.h"
 #include "tests/link/sim_channel.h"
 #include "tests/shell/main_wnd_fixture.h"
 #include "tools/devsim/products.h"
@@ -141,6 +143,12 @@ void DiscoveryTest::TearDown() {
         else
             unsetenv(name.c_str());
     }
+    if (chipServer_) {
+        // The library chose its chip from this test's variables: the next
+        // test has it choose again from its own.
+        devicestest::ForgetChipBackend();
+        chipServer_.reset();
+    }
     changedVariables_.clear();
 }
 
@@ -148,14 +156,24 @@ void DiscoveryTest::FindTheEmulatedHeadset() {
     char ids[16];
     std::snprintf(ids, sizeof ids, "%04x:%04x", tavrik::devsim::kEmulatedHeadsetVendorId,
                   tavrik::devsim::kEmulatedHeadsetProductId);
+    // One socket per test process, so that parallel tests never share a chip.
+    const std::string chipSocket = "/tmp/tavrik-chip-shell-" + std::to_string(::getpid()) + ".sock";
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"TAVRIK_HID_BACKEND", "sim"},
-                                      std::pair<std::string, std::string>{"TAVRIK_HEADSET_IDS", ids}}) {
+                                      std::pair<std::string, std::string>{"TAVRIK_HEADSET_IDS", ids},
+                                      std::pair<std::string, std::string>{"TAVRIK_CHIP_SOCKET", chipSocket}}) {
         if (!changedVariables_.count(name)) {
             const char* before = std::getenv(name.c_str());
             changedVariables_[name] = before ? std::optional<std::string>(before) : std::nullopt;
         }
         setenv(name.c_str(), value.c_str(), 1);
     }
+    if (!chipServer_) {
+        chipServer_ = std::make_unique<tavrik::conflib::ChipServer>(chip_, chipSocket);
+        std::string error;
+        ASSERT_TRUE(chipServer_->Start(&error)) << error;
+    }
+    // The library may have chosen its chip in an earlier test of the process.
+    devicestest::ForgetChipBackend();
 }
 
 DiscoveryWnd* DiscoveryTest::Open() {

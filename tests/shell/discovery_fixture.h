@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "link/device/corvane_usb_device.h"
+#include "platform/conflib/chip_server.h"
+#include "platform/conflib/simulated_chip.h"
 #include "platform/ui/UIlib.h"
 #include "platform/ui/headless_backend.h"
 #include "link/device/device_option_ui.h"
@@ -92,7 +94,10 @@ protected:
     DiscoveryWnd* Open();
     // The scan looks for the emulated headset by the ids it answers on, as
     // the program started against the emulator does; before Open, whose
-    // slot list takes them. TearDown puts the variables back.
+    // slot list takes them. Its audio chip is served on a socket of this
+    // test's own, as the emulator serves the chip of its headset: the page
+    // finds its chip whether or not an emulator runs on the machine.
+    // TearDown puts the variables back.
     void FindTheEmulatedHeadset();
     // Destroys the window (TearDown does it too).
     void CloseWindow();
@@ -115,6 +120,8 @@ protected:
     tavrik::devsim::SimFixture sim_;
     // The variables FindTheEmulatedHeadset changed, with their values before.
     std::map<std::string, std::optional<std::string>> changedVariables_;
+    tavrik::conflib::SimulatedChip chip_;
+    std::unique_ptr<tavrik::conflib::ChipServer> chipServer_;
     HeadlessBackend* display_ = nullptr;
     DiscoveryWnd* window_ = nullptr;
 };
