@@ -100,8 +100,9 @@ void CDeviceProtocol::GiveUpLocked(GiveWay::State& way) {
 bool CDeviceProtocol::ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t length, win::DWORD* got,
                                 uint32_t timeoutMs) {
     GiveWay::State* way = ThreadWay();
-    if (way == nullptr || timeoutMs <= kLateReplyMs) return handle.Read(reply, length, got, timeoutMs);
-    if (handle.Read(reply, length, got, kLateReplyMs)) return true;
+    if (way == nullptr || timeoutMs <= kLateReplyMs)
+        return handle.ReadReportWithId(kCommandReportId, reply, length, got, timeoutMs);
+    if (handle.ReadReportWithId(kCommandReportId, reply, length, got, kLateReplyMs)) return true;
     {
         std::lock_guard<std::mutex> lock(m_wayLock);
         if (way->given) return false;
@@ -112,7 +113,7 @@ bool CDeviceProtocol::ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t len
         }
         way->late = true;
     }
-    const bool read = handle.Read(reply, length, got, timeoutMs - kLateReplyMs);
+    const bool read = handle.ReadReportWithId(kCommandReportId, reply, length, got, timeoutMs - kLateReplyMs);
     std::lock_guard<std::mutex> lock(m_wayLock);
     way->late = false;
     return read;
@@ -120,7 +121,7 @@ bool CDeviceProtocol::ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t len
 
 std::optional<bool> CDeviceProtocol::ReadOwed(CHidDevice& handle, uint8_t* reply, win::DWORD* got, uint32_t timeoutMs) {
     GiveWay::State* way = ThreadWay();
-    if (way == nullptr) return handle.Read(reply, kCommandReportSize, got, timeoutMs);
+    if (way == nullptr) return handle.ReadReportWithId(kCommandReportId, reply, kCommandReportSize, got, timeoutMs);
     {
         std::lock_guard<std::mutex> lock(m_wayLock);
         if (way->given) return std::nullopt;
@@ -132,7 +133,7 @@ std::optional<bool> CDeviceProtocol::ReadOwed(CHidDevice& handle, uint8_t* reply
         }
         way->late = true;
     }
-    const bool read = handle.Read(reply, kCommandReportSize, got, timeoutMs);
+    const bool read = handle.ReadReportWithId(kCommandReportId, reply, kCommandReportSize, got, timeoutMs);
     std::lock_guard<std::mutex> lock(m_wayLock);
     way->late = false;
     if (way->given) return std::nullopt;

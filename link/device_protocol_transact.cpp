@@ -122,7 +122,7 @@ bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, uint8_t command) {
         uint8_t stale[kCommandReportSize];
         win::DWORD got = 0;
         // Queued already: read one by one, the owed one among them settles it.
-        while (m_owed && handle.Read(stale, kCommandReportSize, &got, 0)) TakeOwed(stale);
+        while (m_owed && handle.ReadReportWithId(kCommandReportId, stale, kCommandReportSize, &got, 0)) TakeOwed(stale);
         // A reply of this request's command cannot be told from the owed one:
         // the owed one is waited for first, within its bound.
         while (m_owed && m_owed->command == command) {

@@ -4,6 +4,7 @@
 
 #include "platform/hid/hid_api.h"
 #include "platform/hid/hidp.h"
+#include "platform/os/clock.h"
 #include "platform/os/event.h"
 
 CHidDevice::CHidDevice() { m_cancelEvent = win::CreateEventW(nullptr, win::FALSE, win::FALSE, nullptr); }
@@ -177,6 +178,27 @@ bool CHidDevice::Read(void* buffer, win::DWORD length, win::DWORD* bytesRead, wi
     const bool ok = result == win::HidIoResult::Ok;
     if (bytesRead != nullptr) *bytesRead = ok ? transferred : 0;
     return ok;
+}
+
+bool CHidDevice::ReadReportWithId(uint8_t reportId, void* buffer, win::DWORD length, win::DWORD* bytesRead,
+                                  win::DWORD timeoutMs) {
+    win::DWORD got = 0;
+    if (bytesRead != nullptr) *bytesRead = 0;
+    const uint64_t start = win::GetTickCount64();
+    for (;;) {
+        // The wait is the whole read's, however many other reports came:
+        // once it is spent, only reports queued already are looked at.
+        win::DWORD left = timeoutMs;
+        if (timeoutMs != win::INFINITE) {
+            const uint64_t spent = win::GetTickCount64() - start;
+            left = spent >= timeoutMs ? 0 : static_cast<win::DWORD>(timeoutMs - spent);
+        }
+        if (!Read(buffer, length, &got, left)) return false;
+        if (got > 0 && static_cast<const uint8_t*>(buffer)[0] == reportId) {
+            if (bytesRead != nullptr) *bytesRead = got;
+            return true;
+        }
+    }
 }
 
 bool CHidDevice::Write(const void* buffer, win::DWORD length, win::DWORD* bytesWritten, win::DWORD timeoutMs) {

@@ -74,6 +74,12 @@ public:
 
     // --- Report I/O (false with 0 bytes on failure, time-out or cancel) ------
     bool Read(void* buffer, win::DWORD length, win::DWORD* bytesRead, win::DWORD timeoutMs);
+    // Read of the next input report with this report id within the time-out.
+    // Reports with another id that come meanwhile are passed over: on a
+    // collection that carries more than one kind of input report (a device's
+    // events beside its command replies), each reader takes only its own.
+    bool ReadReportWithId(uint8_t reportId, void* buffer, win::DWORD length, win::DWORD* bytesRead,
+                          win::DWORD timeoutMs);
     bool Write(const void* buffer, win::DWORD length, win::DWORD* bytesWritten, win::DWORD timeoutMs);
     // Discards the input reports already queued on the open handle.
     void FlushInput();

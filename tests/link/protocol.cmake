@@ -8,6 +8,7 @@ if(TARGET devsim)
     ${CMAKE_CURRENT_LIST_DIR}/device_protocol_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/device_protocol_give_way_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/device_protocol_owed_reply_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shared_collection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screen_upload_test.cpp)
   list(APPEND _protocol_libs devsim)
 endif()
