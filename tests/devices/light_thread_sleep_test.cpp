@@ -169,7 +169,6 @@ public:
             lit = std::make_unique<devicestest::BoundPage>(kind.product);
             lit->page->SetTickSource(&ticks);
             page = lit->page.get();
-            document = &lit->page->Document();
         }
     }
     void TearDown() override {
@@ -182,6 +181,12 @@ public:
     }
     // The lighting as a profile brings it: the document's, applied.
     void ApplyProfile(uint8_t mode, LedColor colour) {
+        if (lit) {
+            // The pad's lighting as its profile's apply leaves it.
+            lit->page->SetLightSetting(Lighting(mode, colour));
+            lit->page->SetLightBlock(light_block::WithLighting(lit->page->GetLightBlock(), Lighting(mode, colour)));
+            return;
+        }
         document->SetLightInfo(Lighting(mode, colour));
         page->ApplyLightProfile();
     }
