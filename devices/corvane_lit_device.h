@@ -118,12 +118,14 @@ public:
     // Ends the light thread and joins it; nothing when none runs.
     void StopLightThread();
     void WakeLightThreads() override;
+    // Wakes a light thread asleep over a steady mode's step.
+    void LightSettingChanged() override;
     // The clock and waits of light threads started afterwards; null: the system's.
     void SetTickSource(LightTickSource* ticks);
     // One pass of the light thread after its waits (the pass counter given):
     // the mode's step when due, the sequencer, the per-LED effects. Tests drive
-    // the effects pass by pass with it.
-    void RunLightPass(uint32_t& passes, uint32_t now);
+    // the effects pass by pass with it. True when the mode's step ran.
+    bool RunLightPass(uint32_t& passes, uint32_t now);
     // For a page whose device takes live frames, while its light thread
     // runs: the passes the thread would have run since its last, each at
     // its own time, up to now.

@@ -3,6 +3,7 @@
 #include "devices/corvane_lit_device.h"
 
 #include "link/channel_watch.h"
+#include "link/device/steady_step.h"
 #include "link/effect_tables.h"
 #include "platform/os/event.h"
 #include "platform/os/handle.h"
@@ -27,6 +28,12 @@ CCorvaneLitDevice& PageOf(void* parameter) {
 win::HANDLE StopEventOf(void* parameter) { return static_cast<win::WorkerParam*>(parameter)->stopEvent; }
 
 uint32_t PassesPerStep(uint8_t speed) { return speed < FlashPeriodUnits.size() ? FlashPeriodUnits[speed] : 0; }
+
+// The modes whose step paints the LEDs from the current lighting alone, the
+// same way every time: after one step the next ones change nothing.
+bool IsSteadyMode(uint8_t mode) {
+    return mode == CCorvaneLitDevice::kModeStatic || mode == CCorvaneLitDevice::kModeOff;
+}
 
 }  // namespace
 
@@ -88,14 +95,35 @@ void CCorvaneLitDevice::RunLightThread(win::HANDLE stopEvent) {
     // buttons, are taken from the LED vector by the frame timer, which runs
     // the passes that fell due just before (RunFramePasses). The thread then
     // sleeps until the change that gives it work wakes it.
-    const auto idle = [this] {
-        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) return true;
-        return SendsLiveFrames() || !IsPageSeen();
+    //
+    // In a steady mode without per-LED effects the LEDs hold the step's
+    // colours once it ran: the thread sleeps until the mode or the lighting
+    // changes (each wakes it) or the sync paints the LEDs over.
+    SteadyStep steady;
+    const auto idle = [this, &steady] {
+        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) {
+            // The sync or a reopened channel paints the LEDs over.
+            steady.Forget();
+            return true;
+        }
+        if (SendsLiveFrames() || !IsPageSeen()) return true;
+        return steady.Holds({m_blockMode.load(), LightInputVersion()}) && !PerLedEffectsPresent();
+    };
+    const auto pass = [this, &steady](uint32_t now) {
+        const SteadyStep::Input read{m_blockMode.load(), LightInputVersion()};
+        if (RunLightPass(m_passes, now)) steady.Stepped(read, IsSteadyMode(read.mode) && !PerLedEffectsPresent());
     };
     // Seen, the mouse pad's passes only animate its buttons: they run a frame at a time.
     RunLightPasses(
-        clock, stopEvent, m_lightThread.wakeEvent, kPassMs, idle, [] { return true; },
-        [this](uint32_t now) { RunLightPass(m_passes, now); });
+        clock, stopEvent, m_lightThread.wakeEvent, kPassMs, idle, [] { return true; }, pass);
+}
+
+void CCorvaneLitDevice::LightSettingChanged() {
+    // Only a thread asleep in a steady mode waits for this; in the other
+    // modes the next pass reads the setting anyway, and a wake would cut the
+    // frame it waits short. A change of mode wakes it through the dark start.
+    // A page whose frames run its passes has its thread asleep throughout.
+    if (!SendsLiveFrames() && IsSteadyMode(m_blockMode.load())) m_lightThread.Wake();
 }
 
 void CCorvaneLitDevice::RunFramePasses() {
@@ -116,17 +144,19 @@ int CCorvaneLitDevice::SendLedFrame() {
     return CCorvaneUSBDevice::SendLedFrame();
 }
 
-void CCorvaneLitDevice::RunLightPass(uint32_t& passes, uint32_t now) {
+bool CCorvaneLitDevice::RunLightPass(uint32_t& passes, uint32_t now) {
     win::CriticalSectionGuard lock(m_effectLock);
     const PassTimeScope at(*this, now);
     ++passes;
     const uint8_t mode = m_blockMode.load();
     const uint8_t speed = m_blockSpeed.load();
+    bool stepped = false;
     if (mode == kModeCustom || mode > kModeOff) {
         const LightSetting s = CurrentLightSetting();
         m_sequencer.Run(m_leds, {EffectListLock, m_effectList, m_nEffectListIndex}, s.speed, now);
     } else if (passes >= PassesPerStep(speed)) {
         passes = 0;
+        stepped = true;
         switch (mode) {
             case kModeWave:
                 StepWave();
@@ -155,6 +185,7 @@ void CCorvaneLitDevice::RunLightPass(uint32_t& passes, uint32_t now) {
         }
     }
     RenderKeyEffects(now);
+    return stepped;
 }
 
 int CCorvaneLitDevice::StepWave() {

@@ -237,10 +237,13 @@ public:
     // Ends the light thread and joins it; nothing when none runs.
     void StopLightThread();
     void WakeLightThreads() override;
+    // Wakes a light thread asleep over a steady mode's step.
+    void LightSettingChanged() override;
     // The clock and waits of light threads started afterwards; null: the system's.
     void SetTickSource(LightTickSource* ticks);
-    // One pass of the light thread after its wait (the pass counter given).
-    void RunLightPass(uint32_t& count, uint32_t& last, uint32_t now);
+    // One pass of the light thread after its wait (the pass counter given);
+    // true when the mode's step ran.
+    bool RunLightPass(uint32_t& count, uint32_t& last, uint32_t now);
     // Starts the triggered fade on every LED (mode 6 only).
     void TriggerReactive();
     void RunEffectPlaylist();

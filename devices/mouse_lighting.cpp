@@ -7,6 +7,7 @@
 #include "devices/mouse_light_effects.h"
 #include "link/basic_profiledata.h"
 #include "link/channel_watch.h"
+#include "link/device/steady_step.h"
 #include "platform/os/event.h"
 #include "shell/controls/device_key_button_ui.h"
 
@@ -17,6 +18,12 @@ using M = CCorvaneMouseDevice;
 // Modes from here on are the user's custom effects (the playlist).
 constexpr uint8_t kFirstCustomMode = 10;
 constexpr uint8_t kTriggeredFadeMode = 6;
+constexpr uint8_t kStaticMode = 3;
+constexpr uint8_t kLightsOffMode = 9;
+
+// The modes whose step paints the LEDs from the current lighting alone, the
+// same way every time: after one step the next ones change nothing.
+bool IsSteadyMode(uint8_t mode) { return mode == kStaticMode || mode == kLightsOffMode; }
 
 // The step of each built-in mode, run once every MouseStepPeriod(speed) counts.
 const std::array<int (M::*)(), kFirstCustomMode> kModeSteps = {
@@ -54,6 +61,9 @@ int CCorvaneMouseDevice::ApplyLightProfile() {
         RenderLedFlash(true);
         RenderLedColorCycle(true);
     }
+    // They show until the mode's next step paints over them, also in a mode
+    // whose thread sleeps over its step.
+    NoteLedsPaintedOver();
     m_profile.LoadLightList(m_profile.GetLightListPath());
     {
         win::CriticalSectionGuard list(EffectListLock);
@@ -129,14 +139,36 @@ void CCorvaneMouseDevice::RunLightThread(win::HANDLE stopEvent) {
     // steps only animate the page, which nobody sees while another page is
     // shown or the window is inactive. The thread then sleeps until the change
     // that gives it work wakes it.
-    const auto idle = [this] { return !m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag() || !IsPageSeen(); };
+    //
+    // In a steady mode the LEDs hold the step's colours once it ran: the
+    // thread sleeps until the mode or the lighting changes (each wakes it) or
+    // the LEDs are painted over (the sync, the per-LED effects of a profile).
+    SteadyStep steady;
+    const auto idle = [this, &steady] {
+        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) {
+            // The sync or a reopened channel paints the LEDs over.
+            steady.Forget();
+            return true;
+        }
+        return !IsPageSeen() || steady.Holds({m_copyMode.load(), LightInputVersion()});
+    };
+    const auto pass = [&](uint32_t now) {
+        const SteadyStep::Input read{m_copyMode.load(), LightInputVersion()};
+        if (RunLightPass(count, last, now)) steady.Stepped(read, IsSteadyMode(read.mode));
+    };
     // Seen, the passes only animate the preview: they run a frame at a time.
     RunLightPasses(
-        clock, stopEvent, m_lightThread.wakeEvent, LightTickSource::kPassMs, idle, [] { return true; },
-        [&](uint32_t now) { RunLightPass(count, last, now); });
+        clock, stopEvent, m_lightThread.wakeEvent, LightTickSource::kPassMs, idle, [] { return true; }, pass);
 }
 
-void CCorvaneMouseDevice::RunLightPass(uint32_t& count, uint32_t& last, uint32_t now) {
+void CCorvaneMouseDevice::LightSettingChanged() {
+    // Only a thread asleep in a steady mode waits for this; in the other
+    // modes the next pass reads the setting anyway, and a wake would cut the
+    // frame it waits short. A change of mode wakes it through the dark start.
+    if (IsSteadyMode(m_copyMode.load())) m_lightThread.Wake();
+}
+
+bool CCorvaneMouseDevice::RunLightPass(uint32_t& count, uint32_t& last, uint32_t now) {
     win::CriticalSectionGuard lock(m_effectLock);
     const PassTimeScope at(*this, now);
     // A count once the clock has moved on by 2 ms or more.
@@ -147,11 +179,12 @@ void CCorvaneMouseDevice::RunLightPass(uint32_t& count, uint32_t& last, uint32_t
     const uint8_t mode = m_copyMode.load();
     if (mode >= kFirstCustomMode) {
         RunEffectPlaylist();
-        return;
+        return false;
     }
-    if (count < MouseStepPeriod(m_copySpeed.load())) return;
+    if (count < MouseStepPeriod(m_copySpeed.load())) return false;
     count = 0;
     (this->*kModeSteps[mode])();
+    return true;
 }
 
 void CCorvaneMouseDevice::RunEffectPlaylist() {

@@ -40,7 +40,7 @@ CCorvaneKeyboardDevice::CCorvaneKeyboardDevice() {
                                 [this] {
                                     // As the entry's timers do while the
                                     // arrival's write of keys or own work runs.
-                                    if (ArrivalKeyWriteRunning() || OwnWorkBusy())
+                                    if (ChannelBusyInBackground())
                                         ArmResyncTimer();
                                     else
                                         ReadActiveProfileVia(OwnWork());

@@ -418,9 +418,6 @@ private:
     void RunLightThread(win::HANDLE stopEvent);
     // Runs the mode's step once its ticks are due; true when a step ran.
     bool DispatchLightStep(uint32_t& ticks);
-    // Whether the per-key effect list holds an effect, which the light thread
-    // then draws on every pass.
-    bool KeyOverlaysPresent();
     void RunStreamThread(win::HANDLE stopEvent);
     // The stream's pause after a failed send; false when the thread is stopping.
     bool PauseStream(uint32_t ms);

@@ -3,12 +3,12 @@
 // reset and entry of a mode.
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "keyboard/key_led_fill.h"
 #include "keyboard/stream_schedule.h"
 #include "link/channel_watch.h"
+#include "link/device/steady_step.h"
 #include "link/effect_tables.h"
 #include "platform/os/handle.h"
 
@@ -203,22 +203,17 @@ void CCorvaneKeyboardDevice::RunLightThread(win::HANDLE stopEvent) {
     // In a steady mode without per-key effects the LEDs hold the step's
     // colours once it ran: the thread sleeps until the mode, the lighting or
     // the per-key effects change (each wakes it) or the sync paints the LEDs
-    // over. The version of what the step reads is taken before the step, so
-    // a change made meanwhile keeps the thread going.
-    struct SteadyStep {
-        uint8_t mode;
-        uint32_t lightVersion;
-    };
-    std::optional<SteadyStep> steady;
+    // over.
+    SteadyStep steady;
     const auto idle = [this, &steady] {
         if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) {
-            // The sync or a reopened channel paints the LEDs over: they need the step again.
-            steady.reset();
+            // The sync or a reopened channel paints the LEDs over.
+            steady.Forget();
             return true;
         }
         const uint8_t mode = m_runningMode.load();
         if (!IsStreamedMode(mode) && !IsPageSeen()) return true;
-        return steady && steady->mode == mode && steady->lightVersion == LightInputVersion() && !KeyOverlaysPresent();
+        return steady.Holds({mode, LightInputVersion()}) && !PerLedEffectsPresent();
     };
     uint32_t last = clock.Now();
     uint32_t ticks = 0;
@@ -246,12 +241,8 @@ void CCorvaneKeyboardDevice::RunLightThread(win::HANDLE stopEvent) {
         countTick(now);
         win::CriticalSectionGuard lock(m_effectLock);
         const PassTimeScope at(*this, now);
-        const uint8_t mode = m_runningMode.load();
-        const uint32_t lightVersion = LightInputVersion();
-        if (DispatchLightStep(ticks)) {
-            steady.reset();
-            if (IsSteadyMode(mode) && !KeyOverlaysPresent()) steady = SteadyStep{mode, lightVersion};
-        }
+        const SteadyStep::Input read{m_runningMode.load(), LightInputVersion()};
+        if (DispatchLightStep(ticks)) steady.Stepped(read, IsSteadyMode(read.mode) && !PerLedEffectsPresent());
         ApplyKeyOverlays();
     };
     // Outside the streamed modes the passes only animate the preview: they
@@ -263,7 +254,7 @@ void CCorvaneKeyboardDevice::RunLightThread(win::HANDLE stopEvent) {
         slept = false;
         const uint8_t mode = m_runningMode.load();
         const uint32_t due = TicksPerStep(mode, m_runningSpeed.load());
-        if (!IsStreamedMode(mode) || ticks >= due || KeyOverlaysPresent()) return kPassMs;
+        if (!IsStreamedMode(mode) || ticks >= due || PerLedEffectsPresent()) return kPassMs;
         // The steps' ticks fall every 2 ms after the last one.
         const int32_t left = int32_t(last + 2 * (due - ticks) - clock.Now());
         if (left <= int32_t(kPassMs)) return kPassMs;
@@ -272,11 +263,6 @@ void CCorvaneKeyboardDevice::RunLightThread(win::HANDLE stopEvent) {
     };
     RunLightPasses(clock, stopEvent, m_lightThread.wakeEvent, LightTickSource::kPassMs, idle, previewOnly, pass,
                    passWait);
-}
-
-bool CCorvaneKeyboardDevice::KeyOverlaysPresent() {
-    std::lock_guard<win::CCriticalSection> guard(KeyEffectLock);
-    return std::any_of(m_keyEffects.begin(), m_keyEffects.end(), [](const LightSetting& e) { return e.present; });
 }
 
 bool CCorvaneKeyboardDevice::DispatchLightStep(uint32_t& ticks) {

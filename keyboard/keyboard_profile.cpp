@@ -65,7 +65,7 @@ int CCorvaneKeyboardDevice::TakeLightProfile(bool restart) {
     CCorvaneUSBDevice::SetLightSetting(light);
     CCorvaneUSBDevice::SetAudioLightInfo(m_profile.GetAudioLightInfo());
     SetRunningState(light, restart, false);
-    const bool overlaysBefore = KeyOverlaysPresent();
+    const bool overlaysBefore = PerLedEffectsPresent();
     {
         // The effect lock first, as on the light thread's passes.
         win::CriticalSectionGuard effects(m_effectLock);
@@ -82,7 +82,7 @@ int CCorvaneKeyboardDevice::TakeLightProfile(bool restart) {
         RenderKeyFlash(m_keyEffects, true);
     }
     // Whether there are per-key effects decides how often the light thread's passes run.
-    if (KeyOverlaysPresent() != overlaysBefore) m_lightThread.Wake();
+    if (PerLedEffectsPresent() != overlaysBefore) m_lightThread.Wake();
     m_profile.LoadLightList(m_profile.GetLightListPath());
     {
         std::lock_guard<win::CCriticalSection> guard(EffectListLock);

@@ -2,6 +2,7 @@
 #include "link/device/device_option_ui.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "link/basic_profiledata.h"
@@ -209,6 +210,10 @@ bool CCorvaneUSBDevice::BindProfileBar(int deviceKind) {
 
 void CCorvaneUSBDevice::SetPowerPanel(CMpDevicePowerUI* tile) {
     m_pPowerPanel = tile;
+    {
+        std::lock_guard<std::mutex> lock(m_statusLock);
+        m_shownStatus.reset();
+    }
     if (tile) tile->ShowPowerLayout(m_nShowPower);
 }
 
@@ -241,6 +246,11 @@ AudioLightSetting CCorvaneUSBDevice::CurrentAudioLightSetting() const {
 std::vector<LightSetting> CCorvaneUSBDevice::GetKeyEffects() const {
     std::lock_guard<win::CCriticalSection> guard(KeyEffectLock);
     return m_keyEffects;
+}
+
+bool CCorvaneUSBDevice::PerLedEffectsPresent() const {
+    std::lock_guard<win::CCriticalSection> guard(KeyEffectLock);
+    return std::any_of(m_keyEffects.begin(), m_keyEffects.end(), [](const LightSetting& e) { return e.present; });
 }
 
 void CCorvaneUSBDevice::PointProfileDocument(CBasicProfiledata& document) const {
@@ -350,6 +360,11 @@ void CCorvaneUSBDevice::StartLedsFromDark() {
     m_leds.ClearLeds();
     m_lightInputVersion.fetch_add(1);
     WakeLightThreads();
+}
+
+void CCorvaneUSBDevice::NoteLedsPaintedOver() {
+    m_lightInputVersion.fetch_add(1);
+    LightSettingChanged();
 }
 
 void CCorvaneUSBDevice::FadeLedState(int led, int mode) { m_leds.FadeLedState(led, mode); }
@@ -486,7 +501,25 @@ std::optional<DeviceStatusBlock> CCorvaneUSBDevice::ReadStatusBlock(bool linkFir
     return status;
 }
 
+namespace {
+
+bool SameStatus(const std::optional<DeviceStatusBlock>& shown, const DeviceStatusBlock& status) {
+    return shown && std::equal(std::begin(status.bytes), std::end(status.bytes), shown->bytes);
+}
+
+}  // namespace
+
+bool CCorvaneUSBDevice::StatusIsNews(const DeviceStatusBlock& status) const {
+    std::lock_guard<std::mutex> lock(m_statusLock);
+    return !SameStatus(m_shownStatus, status);
+}
+
 void CCorvaneUSBDevice::ShowStatus(const DeviceStatusBlock& status) {
+    {
+        std::lock_guard<std::mutex> lock(m_statusLock);
+        if (SameStatus(m_shownStatus, status)) return;
+        m_shownStatus = status;
+    }
     if (m_pPowerPanel) m_pPowerPanel->SetPowerInfo(status.bytes, int(DeviceStatusBlock::kSize));
     if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_STATUS, status.StatusCode(), 0);
 }
@@ -496,8 +529,9 @@ void CCorvaneUSBDevice::PollStatusWith(const OwnRun& run, bool linkFirst,
     if (!m_commandChannel.IsOpen()) return;
     run([this, linkFirst, also = std::move(also)]() -> OwnApply {
         const std::optional<DeviceStatusBlock> status = ReadStatusBlock(linkFirst);
-        // A tile that could not be read keeps what it shows.
-        if (!status) return {};
+        // A tile that could not be read keeps what it shows; a figure shown
+        // already leaves the window asleep.
+        if (!status || !StatusIsNews(*status)) return {};
         return [this, status = *status, also] {
             if (also) also(status);
             ShowStatus(status);

@@ -134,8 +134,8 @@ public:
     // Wakes the page's light threads from a sleep on their events.
     virtual void WakeLightThreads() {}
     // The stored lighting changed: a light thread asleep over a step that
-    // paints from it alone has work again. Nothing by default: the other
-    // families' threads never sleep over such a step.
+    // paints from it alone has work again. Nothing by default: a page
+    // without light threads has nothing to wake.
     virtual void LightSettingChanged() {}
 
     DuiLib::CDuiString GetDefaultDataFolder() const;
@@ -307,6 +307,10 @@ public:
     // Whether an arrival's write was started and not yet ended: what else
     // would use the channel from the entry's timers waits for it.
     bool ArrivalKeyWriteRunning() const { return m_arrivalWrite.Running(); }
+    // UI thread: the arrival's write of keys or the page's own work is under
+    // way; what the entry's timers or a device event would ask of the channel
+    // looks again later.
+    bool ChannelBusyInBackground() const { return ArrivalKeyWriteRunning() || OwnWorkBusy(); }
     // Ends a write under way, its waits cancelled, its result dropped (the
     // mark stays set). A family's destructor calls it before its own parts
     // go (the write calls the family), and so does the entry, which the
@@ -376,6 +380,9 @@ public:
     int GetSelectedKey() const { return m_nSelectedKey; }
     std::map<int, int> GetExtraKeyMap() const { return m_extraKeyMap; }
     std::vector<LightSetting> GetKeyEffects() const;
+    // Whether the per-LED effect list holds an effect; a light thread that
+    // draws them does so on every pass. Any thread.
+    bool PerLedEffectsPresent() const;
     LedState& Leds() { return m_leds; }
 
 protected:
@@ -434,7 +441,13 @@ protected:
     // it reaches its device when `linkFirst`; nothing when it was not read.
     std::optional<DeviceStatusBlock> ReadStatusBlock(bool linkFirst);
     // UI thread: the power tile and the main window show a status read.
+    // A figure the tile and the main window have been told already is not
+    // told again: an idle device's every poll would repaint the tile and
+    // wake the window's resting frames for nothing.
     void ShowStatus(const DeviceStatusBlock& status);
+    // Any thread: whether `status` is not the figure last shown (a poll that
+    // read the same has nothing to hand the window).
+    bool StatusIsNews(const DeviceStatusBlock& status) const;
     // The status poll of a family: on an open channel, the block read by
     // `run`, then `also` (when given) and ShowStatus with it; a block that
     // could not be read changes nothing.
@@ -463,6 +476,10 @@ protected:
     // it under the effect lock its passes hold, so that a pass comes wholly
     // before the clear (and runs again) or after it.
     void StartLedsFromDark();
+    // LEDs the page painted itself outside its light threads' steps (a
+    // profile's per-LED effects shown once): counted as a change of what the
+    // steps start from, and a thread asleep over a steady step woken.
+    void NoteLedsPaintedOver();
     CJsonFileUtil m_jsonUtil;
     // Guards the effect playlist and its position.
     win::CCriticalSection EffectListLock;
@@ -502,6 +519,11 @@ private:
     std::atomic<uint32_t> m_userChanges{0};
     AudioLightSetting m_audioLightSetting{};
     std::optional<uint32_t> m_passTime;
+    // The status the tile and the main window were last told; none before
+    // the first, or once the tile was replaced. Written by the UI thread,
+    // read by the page's worker.
+    mutable std::mutex m_statusLock;
+    std::optional<DeviceStatusBlock> m_shownStatus;
 };
 
 // Registers CCorvaneUSBDevice with the UI's control factory under

@@ -42,7 +42,7 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
     // their own and may wait long for a device that does not answer: the
     // timers that would use the channel (and wait for it) look again later,
     // the preview's frames go on.
-    if (id != TIMER_OPTION_FRAME && (m_pDevice->ArrivalKeyWriteRunning() || m_pDevice->OwnWorkBusy())) {
+    if (id != TIMER_OPTION_FRAME && m_pDevice->ChannelBusyInBackground()) {
         ArmTimer(id, kAfterArrivalWriteMs);
         return true;
     }
@@ -152,14 +152,15 @@ void CDeviceOptionUI::WakeFrameTimer() {
 }
 
 LRESULT CDeviceOptionUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool&) {
-    // A paint draws what is decided already; another entry's frame changes
-    // nothing this page shows (resting entries would otherwise wake each
-    // other in turn).
+    // A paint draws what is decided already. The entries' own timers change
+    // nothing this page shows by themselves: another entry's frame would
+    // otherwise wake resting entries in turn, and every status poll would
+    // cost a frame; what their results change that the page shows comes as
+    // a message of its own (the main window's notices) or as an LED change.
     if (uMsg == win::WM_PAINT || uMsg == UIMSG_PAINT) return 0;
     if (uMsg == win::WM_TIMER && m_pManager) {
-        UINT local = 0;
-        CControlUI* owner = m_pManager->TimerOwner(wParam, &local);
-        if (owner && local == TIMER_OPTION_FRAME && owner->GetInterface(kClassName)) return 0;
+        CControlUI* owner = m_pManager->TimerOwner(wParam);
+        if (owner && owner->GetInterface(kClassName)) return 0;
     }
     // The filter lists are copied for each message: leaving them here is safe.
     WakeFrameTimer();

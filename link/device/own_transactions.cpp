@@ -47,6 +47,12 @@ void OwnTransactions::RunTasks() {
             std::lock_guard<std::mutex> lock(lock_);
             running_ = false;
             if (stopping_) return;
+            // Nothing for the UI thread to do: the window sleeps on (every
+            // poll of an idle device would wake it for nothing).
+            if (!apply) {
+                TaskDone();
+                continue;
+            }
             results_.push_back(std::move(apply));
         }
         if (next.ready) next.ready();
@@ -64,7 +70,13 @@ void OwnTransactions::ApplyResults() {
         }
         // Counted until applied: what the apply posts comes after it.
         if (apply) apply();
-        if (pending_ > 0) --pending_;
+        TaskDone();
+    }
+}
+
+void OwnTransactions::TaskDone() {
+    size_t pending = pending_.load();
+    while (pending > 0 && !pending_.compare_exchange_weak(pending, pending - 1)) {
     }
 }
 
@@ -87,7 +99,7 @@ void OwnTransactions::Stop() {
     results_.clear();
     running_ = false;
     stopping_ = false;
-    pending_ = 0;
+    pending_.store(0);
 }
 
 void OwnRun::operator()(OwnTask task) const {

@@ -13,6 +13,7 @@
 // what they return is its apply, which does on the UI thread whatever
 // touches the page, its profile, its controls or the windows.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -37,14 +38,17 @@ public:
 
     // UI thread: queues `task` behind those posted before; `ready` runs on the
     // worker once its apply waits for the UI thread (it arms a timer whose
-    // callback calls ApplyResults). A worker that cannot start runs the task
-    // and its apply here, with the waits of a transaction the user asked for.
+    // callback calls ApplyResults). A task whose apply is empty is over with
+    // its transactions: the UI thread is not woken for it. A worker that
+    // cannot start runs the task and its apply here, with the waits of a
+    // transaction the user asked for.
     void Post(OwnTask task, std::function<void()> ready);
     // UI thread: applies the results that wait, in the order their tasks
     // were posted.
     void ApplyResults();
-    // UI thread: a task was posted whose apply has not run yet.
-    bool Busy() const { return pending_ > 0; }
+    // UI thread: a task was posted whose apply has not run yet (or, for an
+    // empty apply, whose transactions are not over).
+    bool Busy() const { return pending_.load() > 0; }
     // UI thread: no task is queued or under way on the worker (its results
     // may still wait to be applied).
     bool WorkerIdle();
@@ -60,11 +64,14 @@ private:
     };
     static win::DWORD Run(void* parameter);
     void RunTasks();
+    // One posted task less to wait for; never below none.
+    void TaskDone();
 
     CDeviceProtocol& channel_;
     PageWorker worker_;
-    // UI thread's: posted tasks whose apply did not run.
-    size_t pending_ = 0;
+    // Posted tasks whose apply did not run: the UI thread counts them up and
+    // down, the worker down for a task with nothing to apply.
+    std::atomic<size_t> pending_{0};
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Queued> queue_;

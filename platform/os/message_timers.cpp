@@ -49,7 +49,10 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
         timer.hwnd = hwnd;
         timer.id = id;
         timer.elapse = elapse;
-        timer.due = GetTickCount64() + elapse;
+        // A timer armed for 0 ms is due at once (then every millisecond): a
+        // thread that arms it to hand the window a result wakes the window
+        // once, not once for the arming and again a tick later.
+        timer.due = GetTickCount64() + (elapseMs == 0 ? 0 : elapse);
         timer.proc = proc;
         auto it = std::find_if(queue->timers.begin(), queue->timers.end(),
                                [&](const detail::QueueTimer& t) { return t.hwnd == hwnd && t.id == id; });

@@ -57,8 +57,7 @@ void CMainWnd::SyncKeyboardClock() {
     // The arrival's write of keys and the page's own work may wait long for
     // their device: the clock goes at the next sync instead. Nobody waits for
     // the clock either: it goes on the page's worker.
-    if (keyboard != nullptr && !keyboard->IsScreenUploading() && !keyboard->ArrivalKeyWriteRunning() &&
-        !keyboard->OwnWorkBusy())
+    if (keyboard != nullptr && !keyboard->IsScreenUploading() && !keyboard->ChannelBusyInBackground())
         keyboard->WriteClockVia(keyboard->OwnWork());
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "link/device/device_option_ui.h"
+#include "link/device_packet.h"
 #include "link/effect_tables.h"
 #include "platform/os/message_queue.h"
 #include "shell/controls/device_key_button_ui.h"
@@ -167,6 +168,49 @@ TEST_P(FrameWake, TheNextFrameDrawsTheChange) {
         << "button 0 shows " << std::hex << buttons[0]->GetLightColor();
     EXPECT_TRUE(PumpUntil([&] { return Rests(); }));
     EXPECT_TRUE(Shows(0, GetParam().shown));
+}
+
+// The entry's own timers and the results of the page's own work they bring
+// back change nothing the page shows by themselves: the resting frames rest
+// on (every status poll of an idle device would otherwise cost a frame).
+struct OwnTimerCase {
+    const char* name;
+    DuiLib::UINT timer;
+    uint8_t command;  // what the timer asks of the device on the page's worker; 0: nothing
+};
+
+void PrintTo(const OwnTimerCase& c, std::ostream* out) { *out << c.name; }
+
+class OwnTimerRest : public FrameRest, public ::testing::WithParamInterface<OwnTimerCase> {};
+
+const OwnTimerCase kOwnTimers[] = {
+    {"StatusPoll", TIMER_OPTION_STATUS, CMD_READ_STATUS},
+    {"KeepAlive", TIMER_OPTION_KEEPALIVE, CMD_BEGIN},
+    {"OnlineCheck", TIMER_OPTION_ONLINE, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Timers, OwnTimerRest, ::testing::ValuesIn(kOwnTimers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(OwnTimerRest, TheFramesRestOn) {
+    Bind(ProductKind::MousePad, CCorvaneLitDevice::kModeStatic);
+    ASSERT_TRUE(PumpUntil([&] { return Shows(0, kRed) && Rests(); }));
+    // Painted over: a frame would colour it from its LED again.
+    buttons[0]->SetLightColor(0, 0, true);
+    const OwnTimerCase& c = GetParam();
+    const size_t asked = c.command ? bound->device.Requests(c.command).size() : 0;
+    entry->ArmTimer(c.timer, 1);
+    ASSERT_TRUE(PumpUntil([&] {
+        if (c.command == 0) return entry->TimerPeriod(c.timer) == 0;
+        return bound->device.Requests(c.command).size() > asked && !Page().OwnWorkBusy();
+    }));
+    // A frame woken by the timer or by its result comes before a timer armed
+    // after them for longer than the first frame's wait.
+    entry->ArmTimer(TIMER_OPTION_1003, 2 * CDeviceOptionUI::kFirstFrameMs);
+    ASSERT_TRUE(PumpUntil([&] { return entry->TimerPeriod(TIMER_OPTION_1003) == 0; }));
+    EXPECT_TRUE(Rests());
+    EXPECT_TRUE(entry->IsFrameResting());
+    EXPECT_FALSE(Shows(0, kRed)) << "a frame ran";
 }
 
 // Pages whose frames send live frames to the device, or whose LEDs change

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "link/json_file_util.h"
@@ -249,7 +250,25 @@ TEST_F(KeyboardPage, RefreshShowsTheLightingAndDeselectsTheKeyOptions) {
     EXPECT_EQ(page->GetLightControl()->GetBrightness(), shown.brightness);
 }
 
-class KeyboardPageConnected : public KeyboardPage, public ::testing::WithParamInterface<ProductKind> {};
+class KeyboardPageConnected : public KeyboardPage, public ::testing::WithParamInterface<ProductKind> {
+protected:
+    // The page beside its power tile, connected to `device`.
+    void BuildWithTile(Emulator& device, CCorvaneKeyboardDevice** page, CMpDevicePowerUI** tile) {
+        *page = Build(std::string(R"(<Window size="400,200"><VerticalLayout>
+      <CorvaneKeyboardDevice name="page"/>
+      <MpDevicePower name="tile"><Control name="device_power_value"/><Control name="device_wuxian_logo"/>
+        <Progress name="device_Power_progress"/><Control name="device_power_status"/><Control name="device_phone_type"/>
+      </MpDevicePower></VerticalLayout></Window>)"),
+                      &device);
+        ASSERT_NE(*page, nullptr);
+        *tile = main_->Find<CMpDevicePowerUI>(L"tile");
+        ASSERT_NE(*tile, nullptr);
+        (*tile)->SetDeviceKind(1, 0);
+        (*page)->SetPowerPanel(*tile);
+        (*page)->CommandChannel().m_timeouts = FastTimeouts();
+        ASSERT_TRUE(tavrik::test::OpenCommandChannel((*page)->CommandChannel(), device));
+    }
+};
 
 INSTANTIATE_TEST_SUITE_P(Connections, KeyboardPageConnected,
                          ::testing::Values(ProductKind::KeyboardCable, ProductKind::KeyboardReceiver),
@@ -359,19 +378,9 @@ TEST_P(KeyboardPageConnected, PickedLightModeReachesTheFileAndTheKeyboard) {
 TEST_P(KeyboardPageConnected, StatusReadReachesTheTileAndTheMainWindow) {
     tavrik::devsim::SimFixture sim;
     Emulator& device = sim.Plug(GetParam());
-    CCorvaneKeyboardDevice* page = Build(std::string(R"(<Window size="400,200"><VerticalLayout>
-      <CorvaneKeyboardDevice name="page"/>
-      <MpDevicePower name="tile"><Control name="device_power_value"/><Control name="device_wuxian_logo"/>
-        <Progress name="device_Power_progress"/><Control name="device_power_status"/><Control name="device_phone_type"/>
-      </MpDevicePower></VerticalLayout></Window>)"),
-                                         &device);
-    ASSERT_NE(page, nullptr);
-    auto* tile = main_->Find<CMpDevicePowerUI>(L"tile");
-    ASSERT_NE(tile, nullptr);
-    tile->SetDeviceKind(1, 0);
-    page->SetPowerPanel(tile);
-    page->CommandChannel().m_timeouts = FastTimeouts();
-    ASSERT_TRUE(tavrik::test::OpenCommandChannel(page->CommandChannel(), device));
+    CCorvaneKeyboardDevice* page = nullptr;
+    CMpDevicePowerUI* tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildWithTile(device, &page, &tile));
     {
         auto lock = device.Lock();
         device.Memory().status[3] = 0x77;  // replaced by the page's own link state
@@ -393,6 +402,53 @@ TEST_P(KeyboardPageConnected, StatusReadReachesTheTileAndTheMainWindow) {
     device.Inject({tavrik::devsim::FaultKind::Status, 1, CMD_READ_STATUS, 0, 0, 0xFF});
     page->PollStatus();
     EXPECT_EQ(main_->messages.size(), 1u);
+    tavrik::test::CloseCommandChannel(page->CommandChannel());
+}
+
+// A figure the tile and the main window were told is not told again: every
+// poll of an idle keyboard would repaint the tile and wake the window. A new
+// figure is told, and so is the figure a new tile has not shown.
+TEST_P(KeyboardPageConnected, AStatusFigureIsToldOnceUntilItChanges) {
+    tavrik::devsim::SimFixture sim;
+    Emulator& device = sim.Plug(GetParam());
+    CCorvaneKeyboardDevice* page = nullptr;
+    CMpDevicePowerUI* tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildWithTile(device, &page, &tile));
+    auto* value = main_->Find<CControlUI>(L"device_power_value");
+    const auto poll = [&] {
+        const size_t reads = device.Requests(CMD_READ_STATUS).size();
+        page->PollStatusVia(OwnRun());
+        ASSERT_EQ(device.Requests(CMD_READ_STATUS).size(), reads + 1);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> before;
+        size_t told;           // WM_DEVICE_STATUS sent so far
+        const wchar_t* shown;  // the tile's figure after the poll
+    } steps[] = {
+        {"first figure", [] {}, 1, L"80%"},
+        // The figure painted over stands for a repaint the poll would make.
+        {"the same figure", [&] { value->SetText(L"--"); }, 1, L"--"},
+        {"another figure",
+         [&] {
+             auto lock = device.Lock();
+             device.Memory().status[0] = 55;
+         },
+         2, L"55%"},
+        {"the same figure on a new tile",
+         [&] {
+             value->SetText(L"--");
+             page->SetPowerPanel(tile);
+         },
+         3, L"55%"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.before();
+        poll();
+        EXPECT_EQ(main_->messages.size(), step.told);
+        EXPECT_EQ(value->GetText().str(), step.shown);
+    }
     tavrik::test::CloseCommandChannel(page->CommandChannel());
 }
 

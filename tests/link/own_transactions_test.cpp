@@ -108,6 +108,27 @@ TEST_P(OwnWork, TasksRunInTheirOrderOnAThreadOfTheirOwnAndApplyWhereAsked) {
     EXPECT_EQ(device.Requests(CMD_BEGIN).size(), 3u);
 }
 
+// A task with nothing to apply (an idle device's unchanged status) is over
+// with its transactions: the UI thread is not woken for it and owes nothing.
+TEST_P(OwnWork, ATaskWithNothingToApplyIsOverWithItsTransactions) {
+    Post([&]() -> OwnApply {
+        EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
+        return {};
+    });
+    ASSERT_TRUE(WaitUntil([&] { return work.WorkerIdle(); }, 10s, 1ms));
+    EXPECT_EQ(device.Requests(CMD_BEGIN).size(), 1u);
+    EXPECT_EQ(ready.load(), 0) << "the UI thread was woken for nothing";
+    EXPECT_FALSE(work.Busy());
+    // One with an apply is owed until it is applied.
+    int applied = 0;
+    Post([&]() -> OwnApply { return [&] { ++applied; }; });
+    ASSERT_TRUE(ReadyCount(1));
+    EXPECT_TRUE(work.Busy());
+    work.ApplyResults();
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(work.Busy());
+}
+
 // What an apply posts comes after it, and the work is owed until then.
 TEST_P(OwnWork, AnApplyMayPostTheNextStep) {
     std::vector<int> steps;

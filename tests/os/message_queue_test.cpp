@@ -520,6 +520,22 @@ TEST(Timers, RepeatsUntilKilledAndDiesWithTheWindow) {
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+// A timer armed for 0 ms (a worker handing the window a result) is due at
+// once: the wake its arming causes takes it, with no wait for the next tick.
+TEST(Timers, ArmedForNoTimeIsDueAtOnce) {
+    TestWindow w;
+    HWND hwnd = w.Create();
+    for (const UINT_PTR id : {UINT_PTR(1011), UINT_PTR(1012), UINT_PTR(1013)}) {
+        SCOPED_TRACE(id);
+        std::thread([&] { EXPECT_EQ(SetTimer(hwnd, id, 0, nullptr), id); }).join();
+        MSG msg;
+        ASSERT_TRUE(PeekMessageW(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, id);
+        EXPECT_TRUE(KillTimer(hwnd, id));
+    }
+    DestroyWindow(hwnd);
+}
+
 int thread_timer_calls = 0;
 void CountThreadTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
     EXPECT_EQ(hwnd, nullptr);

@@ -279,7 +279,7 @@ protected:
             [page] {
                 if (CDeviceOptionUI* entry = page->GetDeviceOption()) entry->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
                 page->EndArrivalKeyWrite();
-                return !page->OwnWorkBusy() && !page->ArrivalKeyWriteRunning();
+                return !page->ChannelBusyInBackground();
             },
             DeviceBoundMs(marginMs)))
             << "the arrival's write of keys did not end";
