@@ -1,7 +1,8 @@
 // A reply the channel gave up on (a thread giving way let go of it, or its
-// wait ended) is still owed by the device: when it comes late it is dropped,
-// never read as the answer to the next request of the same command, nor does
-// it shift a paged read by one packet.
+// wait ended) is still owed by the device for as long as its request would
+// have waited: when it comes late it is dropped, never read as the answer to
+// the next request of the same command or of another offset, nor does it
+// shift a paged read by one packet; and each of several owed at once is.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,7 +31,13 @@ using tavrik::test::WaitUntil;
 
 // A late device: every reply of the command comes this long after its request.
 constexpr uint32_t kLateMs = 400;
-static_assert(kLateMs > CDeviceProtocol::kLateReplyMs && kLateMs < CDeviceProtocol::kOwedReplyMs);
+static_assert(kLateMs > CDeviceProtocol::kLateReplyMs);
+// Later than a second, well within the wait of its request.
+constexpr uint32_t kVeryLateMs = 1500;
+static_assert(kVeryLateMs < ProtocolTimeouts{}.wiredRead && kVeryLateMs < ProtocolTimeouts{}.receiverRead);
+
+// The reply waits of the tests whose owed reply never comes.
+constexpr uint32_t kOwedWaitMs = 1000;
 
 // One read of the device, with what the device holds for it.
 struct Read {
@@ -112,8 +119,9 @@ TEST_P(OwedReplyTest, ALateReplyGivenUpIsNotReadAsTheNextRequestsOfItsCommand) {
     }
 }
 
-// The reply given up never comes: the next request of its command waits for
-// it no longer than a late reply may be late, then goes out and is answered.
+// The reply given up never comes: the next request of its command and offset
+// waits for it no longer than its request would have, then goes out and is
+// answered.
 TEST_P(OwedReplyTest, AReplyThatNeverComesHoldsTheNextRequestOnlyWithinItsBound) {
     for (const Read& r : kReads) {
         SCOPED_TRACE(r.name);
@@ -124,6 +132,9 @@ TEST_P(OwedReplyTest, AReplyThatNeverComesHoldsTheNextRequestOnlyWithinItsBound)
         channel.SetDataSize(240);
         Seed(device);
         device.Inject(Fault{FaultKind::NoReply, 1, r.command});
+        // The owed reply is waited for as long as its request would have
+        // waited: short here, so that the test does not sit it out for long.
+        channel.m_timeouts.wiredRead = channel.m_timeouts.receiverRead = kOwedWaitMs;
 
         std::future<int32_t> giving = std::async(std::launch::async, [&] {
             const CDeviceProtocol::GiveWay way(channel);
@@ -152,6 +163,9 @@ TEST_P(OwedReplyTest, AWaitForAnOwedReplyGivesTheChannelWay) {
         channel.SetDataSize(240);
         Seed(device);
         device.Inject(Fault{FaultKind::NoReply, 1, r.command});
+        // The owed reply is waited for as long as its request would have
+        // waited: short here, so that the test does not sit it out for long.
+        channel.m_timeouts.wiredRead = channel.m_timeouts.receiverRead = kOwedWaitMs;
 
         std::promise<int32_t> first;
         std::promise<void> claimed;
@@ -185,6 +199,83 @@ TEST_P(OwedReplyTest, AWaitForAnOwedReplyGivesTheChannelWay) {
         EXPECT_EQ(r.read(channel, mine), PROTOCOL_OK);
         EXPECT_EQ(mine, Held(device, r, mine.size()));
     }
+}
+
+// A read of the parameter block, with what the device holds there.
+struct ParamRead {
+    int32_t result = -7;
+    std::vector<uint8_t> got;
+    std::vector<uint8_t> held;
+};
+
+// A device whose first `given` requests of the parameter block are answered
+// more than a second late, every later one kLateMs late, so that the user's
+// read is still under way when the late replies come.
+struct LateParams {
+    LateParams(ProductKind kind, int given) : device(sim.Plug(kind)) {
+        EXPECT_TRUE(OpenCommandChannel(channel, device));
+        Seed(device);
+        device.Inject(Fault{FaultKind::Delay, given, CMD_READ_PARAMS, 0, kVeryLateMs});
+        device.Inject(Fault{FaultKind::Delay, 1000, CMD_READ_PARAMS, given, kLateMs});
+    }
+
+    // A parameter read of the program's own at `offset`, on a thread giving
+    // way, given up once the device has its first request: its reply stays
+    // owed.
+    void GiveUpOwnRead(uint32_t offset) {
+        const size_t before = device.Requests(CMD_READ_PARAMS).size();
+        std::future<int32_t> own = std::async(std::launch::async, [&] {
+            const CDeviceProtocol::GiveWay way(channel);
+            std::vector<uint8_t> ignored(48);
+            return channel.ReadParamBlock(ignored.data(), uint32_t(ignored.size()), offset);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return device.Requests(CMD_READ_PARAMS).size() > before; }, 10s, 1ms));
+        const CDeviceProtocol::Claim claim(channel);
+        ASSERT_EQ(own.wait_for(WaitBound(20s)), std::future_status::ready) << "the own read kept the channel";
+        EXPECT_EQ(own.get(), PROTOCOL_NOT_SENT);
+    }
+
+    // The user's read.
+    ParamRead Read(uint32_t offset, uint32_t length) {
+        ParamRead r;
+        r.got.assign(length, 0);
+        r.result = channel.ReadParamBlock(r.got.data(), length, offset);
+        const auto lock = device.Lock();
+        const auto& params = device.Memory().params;
+        r.held.assign(params.begin() + offset, params.begin() + offset + length);
+        return r;
+    }
+
+    SimFixture sim;
+    Emulator& device;
+    CDeviceProtocol channel;
+};
+
+// The own read at offset 64 is given up; its reply comes more than a second
+// later, while the user reads the block from offset 0: dropped there, and
+// waited for by the next read of offset 64 itself.
+TEST_P(OwedReplyTest, AReplyLaterThanASecondIsNotReadAtAnotherOffset) {
+    LateParams late(GetParam(), 1);
+    ASSERT_NO_FATAL_FAILURE(late.GiveUpOwnRead(64));
+
+    const ParamRead mine = late.Read(0, 112);
+    EXPECT_EQ(mine.result, PROTOCOL_OK);
+    EXPECT_EQ(mine.got, mine.held) << "the late reply of offset 64 was read in the place of another";
+    const ParamRead again = late.Read(64, 48);
+    EXPECT_EQ(again.result, PROTOCOL_OK);
+    EXPECT_EQ(again.got, again.held) << "the owed reply was read as the answer to its offset's next request";
+}
+
+// Two own reads, on two threads giving way, are given up one after the
+// other: both replies are owed at once, and the user's read takes neither.
+TEST_P(OwedReplyTest, TwoRepliesOwedAtOnceAreBothDropped) {
+    LateParams late(GetParam(), 2);
+    ASSERT_NO_FATAL_FAILURE(late.GiveUpOwnRead(64));
+    ASSERT_NO_FATAL_FAILURE(late.GiveUpOwnRead(128));
+
+    const ParamRead mine = late.Read(0, 224);
+    EXPECT_EQ(mine.result, PROTOCOL_OK);
+    EXPECT_EQ(mine.got, mine.held) << "a late reply was read in the place of another";
 }
 
 INSTANTIATE_TEST_SUITE_P(CableAndReceiver, OwedReplyTest,
