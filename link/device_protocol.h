@@ -132,8 +132,8 @@ public:
     //
     // "Late" is a reply kLateReplyMs after its request. A request whose reply
     // was given up or timed out leaves that reply owed for the whole wait the
-    // request had (a device that answers at all answers within it), one debt
-    // per request, however many are given up. An owed reply is told from
+    // request would have had (a device that answers at all answers within
+    // it), one debt per request, however many are given up. An owed reply is told from
     // another by its command and the offset its packet carries: when it comes
     // it is dropped, never read as another request's. Only a request that
     // its owed reply could not be told from (same command, same offset)
