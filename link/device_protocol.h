@@ -24,6 +24,7 @@
 
 #include "link/channel_section.h"
 #include "link/device_blocks.h"
+#include "link/device_packet.h"
 #include "link/hid_device.h"
 #include "platform/os/critical_section.h"
 #include "platform/files/win_types.h"
@@ -133,11 +134,16 @@ public:
     // "Late" is a reply kLateReplyMs after its request. A request whose reply
     // was given up or timed out leaves that reply owed for the whole wait the
     // request would have had (a device that answers at all answers within
-    // it), one debt per request, however many are given up. An owed reply is told from
-    // another by its command and the offset its packet carries: when it comes
-    // it is dropped, never read as another request's. Only a request that
-    // its owed reply could not be told from (same command, same offset)
-    // waits for that reply, within its bound, before it goes out.
+    // it), one debt per request, however many are given up. A reply echoes
+    // its request's command, byte count and offset, and by these it is told
+    // from another: an owed one is dropped when it comes, never read as
+    // another request's. A request whose reply has the same three is sent at
+    // once when it is the same request and the owed reply's data cannot have
+    // changed since (a repeated read, such as the status poll): whichever of
+    // the two replies comes first answers it, and the other stays owed. Any
+    // other such request (a write whose acknowledgement looks like the owed
+    // one's, a block read after a write of the program's) waits for the owed
+    // reply first, no longer than the reply is owed.
     static constexpr uint32_t kLateReplyMs = 150;
     class [[nodiscard]] GiveWay {
     public:
@@ -268,16 +274,22 @@ private:
 
     // The replies given-up or timed-out requests still owe; under the I/O lock.
     struct OwedReply {
-        uint8_t command;
-        uint16_t offset;  // the offset its request's packet carried
-        uint64_t until;   // tick count after which it is no longer waited for
+        uint8_t request[kCommandReportSize];  // the request as sent
+        uint64_t until;                       // tick count after which it is no longer waited for
+        uint64_t writes;                      // m_writes as the request went out
     };
     std::vector<OwedReply> m_owed;
+    // Requests sent on the channel that change a block or table the program
+    // reads back; under the I/O lock.
+    uint64_t m_writes = 0;
     // Before a request goes out: replies queued since the last transaction
-    // are dropped, and a reply owed that this request's could not be told
-    // from is waited for within its bound. False when the calling thread gave
-    // the channel way meanwhile: the request is not to go out.
+    // are dropped, and a reply owed that this request's could be taken for
+    // is waited for within its bound. False when the calling thread gave the
+    // channel way meanwhile: the request is not to go out.
     bool DropStaleReplies(CHidDevice& handle, const uint8_t* request);
+    // Whether an owed reply answers this request as well as its own: the
+    // same request, with nothing written since that its data would miss.
+    bool Interchangeable(const OwedReply& owed, const uint8_t* request) const;
     // A reply read for another request: true when it is one owed (the oldest
     // it matches, no longer owed).
     bool TakeOwed(const uint8_t* reply, uint32_t length);

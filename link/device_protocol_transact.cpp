@@ -26,19 +26,23 @@ private:
 
 constexpr uint32_t kMaxReads = 2;
 
-// The offset a packet carries; a reply echoes its request's. -1 when the
-// buffer is too short to hold it.
-int32_t PacketOffset(const uint8_t* packet, uint32_t length) {
-    if (length <= kPacketOffsetHigh) return -1;
-    return int32_t(packet[kPacketOffsetLow] | (packet[kPacketOffsetHigh] << 8));
+// Whether a reply can answer this request: it echoes the request's command
+// and, as far as the buffer holds them, its byte count and offset.
+bool MayAnswer(const uint8_t* reply, uint32_t length, const uint8_t* request) {
+    for (uint32_t i = kPacketCommand; i <= kPacketOffsetHigh && i < length; ++i)
+        if (reply[i] != request[i]) return false;
+    return true;
 }
 
-// Whether a reply can be the one owed by a request of this command and
-// offset (an offset it does not show cannot tell them apart).
-bool MayAnswer(const uint8_t* reply, uint32_t length, uint8_t command, uint16_t offset) {
-    if (reply[kPacketCommand] != command) return false;
-    const int32_t carried = PacketOffset(reply, length);
-    return carried < 0 || carried == offset;
+// Requests that change a block or table the program reads back, and the
+// reads of those: a reply read before such a write is stale after it. The
+// information block, the LED map, the status and the link are the device's
+// own, whatever the program writes.
+bool ChangesStoredData(uint8_t command) {
+    return command == CMD_WRITE_PARAMS || command == CMD_WRITE_KEYMAP || command == CMD_WRITE_COLORS;
+}
+bool ReadsStoredData(uint8_t command) {
+    return command == CMD_READ_PARAMS || command == CMD_READ_LAYOUT || command == CMD_READ_COLORS;
 }
 
 }  // namespace
@@ -101,10 +105,22 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     win::DWORD written = 0;
     if (!handle.Write(packet, kCommandReportSize, &written, writeTimeout)) return PROTOCOL_WRITE_FAILED;
     const uint64_t sentAt = win::GetTickCount64();
-    const auto offset = uint16_t(PacketOffset(packet, kCommandReportSize));
+    if (ChangesStoredData(command)) ++m_writes;
     // Unless it is answered, the reply stays owed to this request for as
     // long as it could come.
-    const auto owe = [&] { m_owed.push_back(OwedReply{command, offset, sentAt + readTimeout}); };
+    const auto owe = [&] {
+        OwedReply owed{{}, sentAt + readTimeout, m_writes};
+        std::memcpy(owed.request, packet, kCommandReportSize);
+        m_owed.push_back(owed);
+    };
+    // Answered while the same request's reply is owed: one of the two
+    // replies is still to come, and may come as late as this request's.
+    const auto answered = [&] {
+        const auto twin = std::find_if(m_owed.begin(), m_owed.end(), [&](const OwedReply& owed) {
+            return std::memcmp(owed.request, packet, kCommandReportSize) == 0;
+        });
+        if (twin != m_owed.end()) twin->until = std::max(twin->until, sentAt + readTimeout);
+    };
 
     int32_t result = PROTOCOL_NOT_SENT;
     uint32_t reads = kMaxReads;
@@ -117,18 +133,22 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
             owe();
             return PROTOCOL_NOT_SENT;
         }
-        const uint8_t answered = reply[kPacketCommand];
-        if (result == PROTOCOL_OK && !MayAnswer(reply, got, command, offset) && TakeOwed(reply, got)) {
+        if (result == PROTOCOL_OK && !MayAnswer(reply, got, packet) && TakeOwed(reply, got)) {
             // An earlier request's late reply: this one's is still to come.
             ++reads;
             continue;
         }
-        if (answered == command) {
-            if (result == PROTOCOL_OK && command != CMD_LINK_QUERY) m_answers.fetch_add(1);
-            if (result != PROTOCOL_OK) owe();
+        const uint8_t echoed = reply[kPacketCommand];
+        if (echoed == command) {
+            if (result == PROTOCOL_OK) {
+                if (command != CMD_LINK_QUERY) m_answers.fetch_add(1);
+                answered();
+            } else {
+                owe();
+            }
             return result;
         }
-        if (receiver && answered == CMD_LINK_QUERY && command != CMD_LINK_QUERY) return PROTOCOL_NOT_LINKED;
+        if (receiver && echoed == CMD_LINK_QUERY && command != CMD_LINK_QUERY) return PROTOCOL_NOT_LINKED;
     }
     // Both reads brought answers to some other command, or nothing: this one
     // was not answered.
@@ -144,13 +164,13 @@ bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, const uint8_t* reques
         win::DWORD got = 0;
         // Queued already: read one by one, the owed ones among them settle.
         while (!m_owed.empty() && handle.Read(stale, kCommandReportSize, &got, 0)) TakeOwed(stale, got);
-        // A reply this request's cannot be told from: the owed one is waited
+        // A reply this request's could be taken for: the owed one is waited
         // for first, within its bound.
-        const uint8_t command = request[kPacketCommand];
-        const auto offset = uint16_t(PacketOffset(request, kCommandReportSize));
-        const auto alike = [&](const OwedReply& owed) { return owed.command == command && owed.offset == offset; };
-        for (auto owed = std::find_if(m_owed.begin(), m_owed.end(), alike); owed != m_owed.end();
-             owed = std::find_if(m_owed.begin(), m_owed.end(), alike)) {
+        const auto mistakable = [&](const OwedReply& owed) {
+            return MayAnswer(owed.request, kCommandReportSize, request) && !Interchangeable(owed, request);
+        };
+        for (auto owed = std::find_if(m_owed.begin(), m_owed.end(), mistakable); owed != m_owed.end();
+             owed = std::find_if(m_owed.begin(), m_owed.end(), mistakable)) {
             const uint64_t now = win::GetTickCount64();
             if (now >= owed->until) {
                 m_owed.erase(owed);
@@ -163,7 +183,7 @@ bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, const uint8_t* reques
             if (WayGiven()) return false;
             // Not come within its bound (or the handle failed): no longer owed.
             if (!read) {
-                const auto gone = std::find_if(m_owed.begin(), m_owed.end(), alike);
+                const auto gone = std::find_if(m_owed.begin(), m_owed.end(), mistakable);
                 if (gone != m_owed.end()) m_owed.erase(gone);
             }
         }
@@ -172,10 +192,15 @@ bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, const uint8_t* reques
     return true;
 }
 
+bool CDeviceProtocol::Interchangeable(const OwedReply& owed, const uint8_t* request) const {
+    if (std::memcmp(owed.request, request, kCommandReportSize) != 0) return false;
+    return !ReadsStoredData(request[kPacketCommand]) || owed.writes == m_writes;
+}
+
 bool CDeviceProtocol::TakeOwed(const uint8_t* reply, uint32_t length) {
     // The oldest first: a device answers in the order it was asked.
     const auto owed = std::find_if(m_owed.begin(), m_owed.end(),
-                                   [&](const OwedReply& o) { return MayAnswer(reply, length, o.command, o.offset); });
+                                   [&](const OwedReply& o) { return MayAnswer(reply, length, o.request); });
     if (owed == m_owed.end()) return false;
     m_owed.erase(owed);
     return true;
