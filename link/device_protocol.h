@@ -24,6 +24,7 @@
 
 #include "link/channel_section.h"
 #include "link/device_blocks.h"
+#include "link/device_packet.h"
 #include "link/hid_device.h"
 #include "platform/os/critical_section.h"
 #include "platform/files/win_types.h"
@@ -130,14 +131,20 @@ public:
     // answers is never cut off, and work nobody wants the channel from keeps
     // the full waits. Several threads may give way on one channel at once.
     //
-    // "Late" is a reply kLateReplyMs after its request; a device that answers
-    // at all answers within kOwedReplyMs. A request whose reply was given up
-    // or timed out leaves that reply owed: the next transaction drops one
-    // reply of that command that arrives within kOwedReplyMs of the owed
-    // request (a request of the same command waits for it that long before it
-    // goes out), so that a late reply is never read as another request's.
+    // "Late" is a reply kLateReplyMs after its request. A request whose reply
+    // was given up or timed out leaves that reply owed for the whole wait the
+    // request would have had (a device that answers at all answers within
+    // it), one debt per request, however many are given up. A reply echoes
+    // its request's command, byte count and offset, and by these it is told
+    // from another: an owed one is dropped when it comes, never read as
+    // another request's. A request whose reply has the same three is sent at
+    // once when it is the same request and the owed reply's data cannot have
+    // changed since (a repeated read, such as the status poll): whichever of
+    // the two replies comes first answers it, and the other stays owed. Any
+    // other such request (a write whose acknowledgement looks like the owed
+    // one's, a block read after a write of the program's) waits for the owed
+    // reply first, no longer than the reply is owed.
     static constexpr uint32_t kLateReplyMs = 150;
-    static constexpr uint32_t kOwedReplyMs = 1000;
     class [[nodiscard]] GiveWay {
     public:
         explicit GiveWay(CDeviceProtocol& channel);
@@ -149,12 +156,17 @@ public:
         // channel up, before whoever wanted it could send; none while it
         // keeps it.
         std::optional<uint32_t> AnswersWhenGivenUp() const;
+        // Any thread: the channel is given up now, as if another thread
+        // wanted it while the reply was late (the work's owner stops it): the
+        // thread's waits end, for a reply or for a lock of the channel that
+        // another thread holds, and it sends nothing more.
+        void GiveUp();
 
         // The thread's state, under the channel's way lock.
         struct State {
-            win::HANDLE cancel = nullptr;  // the thread's I/O cancel event
-            bool late = false;             // it waits for a late reply
-            bool given = false;            // it gave the channel up
+            win::HANDLE cancel = nullptr;    // the thread's I/O cancel event
+            bool late = false;               // it waits for a late reply
+            std::atomic<bool> given{false};  // it gave the channel up; its lock waits end
             uint32_t answersWhenGivenUp = 0;
         };
 
@@ -186,7 +198,7 @@ public:
 
     private:
         Claim claim_;
-        win::CriticalSectionGuard io_;
+        std::lock_guard<ChannelSection> io_;
     };
     // Whether the calling thread holds a Claim of this channel.
     bool ClaimedByThisThread() const;
@@ -206,10 +218,10 @@ public:
     CHidDevice m_receiver;
     // Event channel: held by the pages around the receiver handle's open/close.
     win::CCriticalSection m_receiverLock;
-    // The I/O lock of an event channel, on which nobody gives way: its
+    // The I/O lock of an event channel, on which nothing is sent: its
     // listener holds it around each read of the wired handle, and its owner
     // around the handle's open and close.
-    win::CCriticalSection& EventIoLock() { return m_ioLock; }
+    win::CCriticalSection& EventIoLock() { return m_eventIoLock; }
     std::atomic<int32_t> m_receiverMode{0};
     std::atomic<uint8_t> m_chunkSize{24};
     ProtocolTimeouts m_timeouts;
@@ -220,22 +232,27 @@ private:
     std::atomic<uint32_t> m_answers{0};
 
     // Held around the write and reads of every transaction (see OwnerLock).
-    win::CCriticalSection m_ioLock;
+    ChannelSection m_ioLock;
+    win::CCriticalSection m_eventIoLock;
     // Held per packet by the builders (the channel claimed, then the command
     // lock, then the I/O lock).
     ChannelSection m_commandLock;
     ChannelSection m_streamLock;
     // A lock of the channel, taken once the channel is claimed (not claimed
-    // for the colour stream, which never waits).
-    template <typename Section>
+    // for the colour stream, which never waits). On a thread giving way the
+    // wait ends unheld once the thread gave the channel up.
     class ClaimedLock {
     public:
-        ClaimedLock(CDeviceProtocol& channel, Section& section, bool claim)
-            : claim_(claim ? std::optional<Claim>(std::in_place, channel) : std::nullopt), held_(section) {}
+        ClaimedLock(CDeviceProtocol& channel, ChannelSection& section, bool claim);
+        ~ClaimedLock();
+        ClaimedLock(const ClaimedLock&) = delete;
+        ClaimedLock& operator=(const ClaimedLock&) = delete;
+        bool Held() const { return held_; }
 
     private:
         std::optional<Claim> claim_;
-        std::lock_guard<Section> held_;
+        ChannelSection& section_;
+        bool held_ = false;
     };
 
     // The threads giving way (GiveWay) and how many want the channel.
@@ -247,31 +264,35 @@ private:
     GiveWay::State* ThreadWay() const;
     bool GivingWay() const { return ThreadWay() != nullptr; }
     bool WayGiven();
-    // A reply read: on a thread giving way, a late one is given up once
-    // another thread claims the channel.
-    bool ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t length, win::DWORD* got, uint32_t timeoutMs);
-    // The wait for an earlier request's owed reply, before this one is sent:
-    // on a thread giving way it is given up as soon as another thread claims
-    // the channel (it waits for nobody's answer of its own). Nothing when the
-    // way was given; else whether the read got a reply.
-    std::optional<bool> ReadOwed(CHidDevice& handle, uint8_t* reply, win::DWORD* got, uint32_t timeoutMs);
+    // A reply read. On a thread giving way the thread keeps the channel for
+    // keepMs of it; from then on the reply is late and the read is given up
+    // (false) as soon as another thread claims the channel.
+    bool ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t length, win::DWORD* got, uint32_t timeoutMs,
+                   uint32_t keepMs);
     // Under m_wayLock: the giving thread's waits end, and so do its later ones.
     void GiveUpLocked(GiveWay::State& way);
 
-    // The reply a given-up or timed-out request still owes; under the I/O lock.
+    // The replies given-up or timed-out requests still owe; under the I/O lock.
     struct OwedReply {
-        uint8_t command;
-        uint64_t until;  // tick count after which it is no longer waited for
+        uint8_t request[kCommandReportSize];  // the request as sent
+        uint64_t until;                       // tick count after which it is no longer waited for
+        uint64_t writes;                      // m_writes as the request went out
     };
-    std::optional<OwedReply> m_owed;
+    std::vector<OwedReply> m_owed;
+    // Requests sent on the channel that change a block or table the program
+    // reads back; under the I/O lock.
+    uint64_t m_writes = 0;
     // Before a request goes out: replies queued since the last transaction
-    // are dropped, and a reply owed with the request's own command is waited
-    // for within its bound. False when the calling thread gave the channel
-    // way meanwhile: the request is not to go out.
-    bool DropStaleReplies(CHidDevice& handle, uint8_t command);
-    // A reply read for another request: true when it is the one owed (and
-    // no longer owed).
-    bool TakeOwed(const uint8_t* reply);
+    // are dropped, and a reply owed that this request's could be taken for
+    // is waited for within its bound. False when the calling thread gave the
+    // channel way meanwhile: the request is not to go out.
+    bool DropStaleReplies(CHidDevice& handle, const uint8_t* request);
+    // Whether an owed reply answers this request as well as its own: the
+    // same request, with nothing written since that its data would miss.
+    bool Interchangeable(const OwedReply& owed, const uint8_t* request) const;
+    // A reply read for another request: true when it is one owed (the oldest
+    // it matches, no longer owed).
+    bool TakeOwed(const uint8_t* reply, uint32_t length);
 
     enum class PacketLock { Command, Stream };
     // Called after each answered packet of a paged transfer.

@@ -23,6 +23,7 @@ constexpr uint8_t kLinkedMarker = 0xFF;
 
 int32_t CDeviceProtocol::OnePacket(const uint8_t* packet, uint8_t* reply, uint32_t* bytesRead) {
     const ClaimedLock lock(*this, m_commandLock, true);
+    if (!lock.Held()) return PROTOCOL_NOT_SENT;
     return Transact(packet, kCommandReportSize, reply, kCommandReportSize, bytesRead);
 }
 

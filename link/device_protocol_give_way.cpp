@@ -48,6 +48,11 @@ std::optional<uint32_t> CDeviceProtocol::GiveWay::AnswersWhenGivenUp() const {
     return state_.answersWhenGivenUp;
 }
 
+void CDeviceProtocol::GiveWay::GiveUp() {
+    std::lock_guard<std::mutex> lock(channel_.m_wayLock);
+    channel_.GiveUpLocked(state_);
+}
+
 CDeviceProtocol::Claim::Claim(CDeviceProtocol& channel) : channel_(&channel) {
     if (channel.GivingWay()) {
         channel_ = nullptr;
@@ -90,52 +95,49 @@ void CDeviceProtocol::GiveUpLocked(GiveWay::State& way) {
     if (way.given) return;
     way.given = true;
     way.late = false;
-    // Its transaction still holds the I/O lock: no other has been answered.
+    // Given up for a claim, its transaction still holds the I/O lock: no
+    // other has been answered.
     way.answersWhenGivenUp = Answers();
     // Manual-reset and the giving thread's own: its wait ends now, and its
     // later reads and writes end at once.
     win::SetEvent(way.cancel);
+    // So does a wait for a lock that another thread holds through its own
+    // unanswered read.
+    m_ioLock.WakeWaiters();
+    m_commandLock.WakeWaiters();
+    m_streamLock.WakeWaiters();
+}
+
+CDeviceProtocol::ClaimedLock::ClaimedLock(CDeviceProtocol& channel, ChannelSection& section, bool claim)
+    : section_(section) {
+    GiveWay::State* way = channel.ThreadWay();
+    if (claim && way == nullptr) claim_.emplace(channel);
+    held_ = section_.LockUnless(way != nullptr ? &way->given : nullptr);
+}
+
+CDeviceProtocol::ClaimedLock::~ClaimedLock() {
+    if (held_) section_.unlock();
 }
 
 bool CDeviceProtocol::ReadReply(CHidDevice& handle, uint8_t* reply, uint32_t length, win::DWORD* got,
-                                uint32_t timeoutMs) {
+                                uint32_t timeoutMs, uint32_t keepMs) {
     GiveWay::State* way = ThreadWay();
-    if (way == nullptr || timeoutMs <= kLateReplyMs)
+    if (way == nullptr || timeoutMs <= keepMs)
         return handle.ReadReportWithId(kCommandReportId, reply, length, got, timeoutMs);
-    if (handle.ReadReportWithId(kCommandReportId, reply, length, got, kLateReplyMs)) return true;
+    if (keepMs > 0 && handle.ReadReportWithId(kCommandReportId, reply, length, got, keepMs)) return true;
     {
         std::lock_guard<std::mutex> lock(m_wayLock);
         if (way->given) return false;
-        // Someone waits already: the reply is late enough to give up.
+        // Someone waits already: the reply is late enough to give up (at
+        // once when nothing of this thread's is under way yet).
         if (m_claims > 0) {
             GiveUpLocked(*way);
             return false;
         }
         way->late = true;
     }
-    const bool read = handle.ReadReportWithId(kCommandReportId, reply, length, got, timeoutMs - kLateReplyMs);
+    const bool read = handle.ReadReportWithId(kCommandReportId, reply, length, got, timeoutMs - keepMs);
     std::lock_guard<std::mutex> lock(m_wayLock);
     way->late = false;
-    return read;
-}
-
-std::optional<bool> CDeviceProtocol::ReadOwed(CHidDevice& handle, uint8_t* reply, win::DWORD* got, uint32_t timeoutMs) {
-    GiveWay::State* way = ThreadWay();
-    if (way == nullptr) return handle.ReadReportWithId(kCommandReportId, reply, kCommandReportSize, got, timeoutMs);
-    {
-        std::lock_guard<std::mutex> lock(m_wayLock);
-        if (way->given) return std::nullopt;
-        // Nothing of this thread's is under way yet: whoever wants the
-        // channel has it at once.
-        if (m_claims > 0) {
-            GiveUpLocked(*way);
-            return std::nullopt;
-        }
-        way->late = true;
-    }
-    const bool read = handle.ReadReportWithId(kCommandReportId, reply, kCommandReportSize, got, timeoutMs);
-    std::lock_guard<std::mutex> lock(m_wayLock);
-    way->late = false;
-    if (way->given) return std::nullopt;
     return read;
 }

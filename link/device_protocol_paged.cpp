@@ -39,6 +39,7 @@ int32_t CDeviceProtocol::Paged(const PagedTransfer& transfer, uint8_t* destinati
         int32_t result;
         {
             const ClaimedLock held(*this, section, !stream);
+            if (!held.Held()) return PROTOCOL_NOT_SENT;
             result = stream ? TransactStream(packet, kCommandReportSize, reply, kCommandReportSize, nullptr)
                             : Transact(packet, kCommandReportSize, reply, kCommandReportSize, nullptr);
         }

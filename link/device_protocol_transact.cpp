@@ -26,6 +26,25 @@ private:
 
 constexpr uint32_t kMaxReads = 2;
 
+// Whether a reply can answer this request: it echoes the request's command
+// and, as far as the buffer holds them, its byte count and offset.
+bool MayAnswer(const uint8_t* reply, uint32_t length, const uint8_t* request) {
+    for (uint32_t i = kPacketCommand; i <= kPacketOffsetHigh && i < length; ++i)
+        if (reply[i] != request[i]) return false;
+    return true;
+}
+
+// Requests that change a block or table the program reads back, and the
+// reads of those: a reply read before such a write is stale after it. The
+// information block, the LED map, the status and the link are the device's
+// own, whatever the program writes.
+bool ChangesStoredData(uint8_t command) {
+    return command == CMD_WRITE_PARAMS || command == CMD_WRITE_KEYMAP || command == CMD_WRITE_COLORS;
+}
+bool ReadsStoredData(uint8_t command) {
+    return command == CMD_READ_PARAMS || command == CMD_READ_LAYOUT || command == CMD_READ_COLORS;
+}
+
 }  // namespace
 
 int32_t CDeviceProtocol::Transact(const uint8_t* request, uint32_t requestLength, uint8_t* reply, uint32_t replyLength,
@@ -61,6 +80,8 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     // The colour stream never waits for the channel (its builder skips a
     // frame while a transaction runs), so it takes nothing from anyone.
     const ClaimedLock io(*this, m_ioLock, !stream);
+    // A thread giving way was told to let go while it waited.
+    if (!io.Held()) return PROTOCOL_NOT_SENT;
     // Re-checked under the lock: the owners clear the flag under it before
     // they close the handles.
     if (!IsOpen()) return PROTOCOL_NOT_SENT;
@@ -80,35 +101,54 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
 
     // Replies that arrived after an earlier request timed out would otherwise
     // be taken as the answer to this one.
-    if (!DropStaleReplies(handle, command)) return PROTOCOL_NOT_SENT;
+    if (!DropStaleReplies(handle, packet)) return PROTOCOL_NOT_SENT;
     win::DWORD written = 0;
     if (!handle.Write(packet, kCommandReportSize, &written, writeTimeout)) return PROTOCOL_WRITE_FAILED;
     const uint64_t sentAt = win::GetTickCount64();
-    // Unless it is answered, the reply stays owed to this request.
-    const auto owe = [&] { m_owed = OwedReply{command, sentAt + kOwedReplyMs}; };
+    if (ChangesStoredData(command)) ++m_writes;
+    // Unless it is answered, the reply stays owed to this request for as
+    // long as it could come.
+    const auto owe = [&] {
+        OwedReply owed{{}, sentAt + readTimeout, m_writes};
+        std::memcpy(owed.request, packet, kCommandReportSize);
+        m_owed.push_back(owed);
+    };
+    // Answered while the same request's reply is owed: one of the two
+    // replies is still to come, and may come as late as this request's.
+    const auto answered = [&] {
+        const auto twin = std::find_if(m_owed.begin(), m_owed.end(), [&](const OwedReply& owed) {
+            return std::memcmp(owed.request, packet, kCommandReportSize) == 0;
+        });
+        if (twin != m_owed.end()) twin->until = std::max(twin->until, sentAt + readTimeout);
+    };
 
     int32_t result = PROTOCOL_NOT_SENT;
     uint32_t reads = kMaxReads;
     while (reads-- > 0) {
         win::DWORD got = 0;
-        result = ReadReply(handle, reply, replyLength, &got, readTimeout) ? PROTOCOL_OK : PROTOCOL_NOT_SENT;
+        result =
+            ReadReply(handle, reply, replyLength, &got, readTimeout, kLateReplyMs) ? PROTOCOL_OK : PROTOCOL_NOT_SENT;
         if (bytesRead != nullptr) *bytesRead = got;
         if (result != PROTOCOL_OK && GivingWay() && WayGiven()) {
             owe();
             return PROTOCOL_NOT_SENT;
         }
-        const uint8_t answered = reply[kPacketCommand];
-        if (result == PROTOCOL_OK && answered != command && TakeOwed(reply)) {
+        if (result == PROTOCOL_OK && !MayAnswer(reply, got, packet) && TakeOwed(reply, got)) {
             // An earlier request's late reply: this one's is still to come.
             ++reads;
             continue;
         }
-        if (answered == command) {
-            if (result == PROTOCOL_OK && command != CMD_LINK_QUERY) m_answers.fetch_add(1);
-            if (result != PROTOCOL_OK) owe();
+        const uint8_t echoed = reply[kPacketCommand];
+        if (echoed == command) {
+            if (result == PROTOCOL_OK) {
+                if (command != CMD_LINK_QUERY) m_answers.fetch_add(1);
+                answered();
+            } else {
+                owe();
+            }
             return result;
         }
-        if (receiver && answered == CMD_LINK_QUERY && command != CMD_LINK_QUERY) return PROTOCOL_NOT_LINKED;
+        if (receiver && echoed == CMD_LINK_QUERY && command != CMD_LINK_QUERY) return PROTOCOL_NOT_LINKED;
     }
     // Both reads brought answers to some other command, or nothing: this one
     // was not answered.
@@ -116,38 +156,53 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     return PROTOCOL_NOT_SENT;
 }
 
-bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, uint8_t command) {
-    if (m_owed && win::GetTickCount64() >= m_owed->until) m_owed.reset();
-    if (m_owed) {
+bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, const uint8_t* request) {
+    const auto expired = [](const OwedReply& owed) { return win::GetTickCount64() >= owed.until; };
+    m_owed.erase(std::remove_if(m_owed.begin(), m_owed.end(), expired), m_owed.end());
+    if (!m_owed.empty()) {
         uint8_t stale[kCommandReportSize];
         win::DWORD got = 0;
-        // Queued already: read one by one, the owed one among them settles it.
-        while (m_owed && handle.ReadReportWithId(kCommandReportId, stale, kCommandReportSize, &got, 0)) TakeOwed(stale);
-        // A reply of this request's command cannot be told from the owed one:
-        // the owed one is waited for first, within its bound.
-        while (m_owed && m_owed->command == command) {
+        // Queued already: read one by one, the owed ones among them settle.
+        while (!m_owed.empty() && handle.ReadReportWithId(kCommandReportId, stale, kCommandReportSize, &got, 0))
+            TakeOwed(stale, got);
+        // A reply this request's could be taken for: the owed one is waited
+        // for first, within its bound.
+        const auto mistakable = [&](const OwedReply& owed) {
+            return MayAnswer(owed.request, kCommandReportSize, request) && !Interchangeable(owed, request);
+        };
+        for (auto owed = std::find_if(m_owed.begin(), m_owed.end(), mistakable); owed != m_owed.end();
+             owed = std::find_if(m_owed.begin(), m_owed.end(), mistakable)) {
             const uint64_t now = win::GetTickCount64();
-            if (now >= m_owed->until) {
-                m_owed.reset();
-                break;
+            if (now >= owed->until) {
+                m_owed.erase(owed);
+                continue;
             }
-            const std::optional<bool> read =
-                ReadOwed(handle, stale, &got, uint32_t(std::min<uint64_t>(m_owed->until - now, UINT32_MAX)));
-            // Given way: the debt stays for whoever sends this command next.
-            if (!read) return false;
-            if (!*read) {
-                m_owed.reset();
-                break;
+            const bool read = ReadReply(handle, stale, kCommandReportSize, &got,
+                                        uint32_t(std::min<uint64_t>(owed->until - now, UINT32_MAX)), 0);
+            if (read) TakeOwed(stale, got);
+            // Given way: the debts stay for whoever sends next.
+            if (WayGiven()) return false;
+            // Not come within its bound (or the handle failed): no longer owed.
+            if (!read) {
+                const auto gone = std::find_if(m_owed.begin(), m_owed.end(), mistakable);
+                if (gone != m_owed.end()) m_owed.erase(gone);
             }
-            TakeOwed(stale);
         }
     }
     handle.FlushInput();
     return true;
 }
 
-bool CDeviceProtocol::TakeOwed(const uint8_t* reply) {
-    if (!m_owed || reply[kPacketCommand] != m_owed->command) return false;
-    m_owed.reset();
+bool CDeviceProtocol::Interchangeable(const OwedReply& owed, const uint8_t* request) const {
+    if (std::memcmp(owed.request, request, kCommandReportSize) != 0) return false;
+    return !ReadsStoredData(request[kPacketCommand]) || owed.writes == m_writes;
+}
+
+bool CDeviceProtocol::TakeOwed(const uint8_t* reply, uint32_t length) {
+    // The oldest first: a device answers in the order it was asked.
+    const auto owed = std::find_if(m_owed.begin(), m_owed.end(),
+                                   [&](const OwedReply& o) { return MayAnswer(reply, length, o.request); });
+    if (owed == m_owed.end()) return false;
+    m_owed.erase(owed);
     return true;
 }

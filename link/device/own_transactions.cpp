@@ -40,8 +40,15 @@ void OwnTransactions::RunTasks() {
         }
         OwnApply apply;
         {
-            const CDeviceProtocol::GiveWay way(channel_);
+            CDeviceProtocol::GiveWay way(channel_);
+            {
+                std::lock_guard<std::mutex> lock(lock_);
+                if (stopping_) return;
+                way_ = &way;
+            }
             apply = next.task();
+            std::lock_guard<std::mutex> lock(lock_);
+            way_ = nullptr;
         }
         {
             std::lock_guard<std::mutex> lock(lock_);
@@ -92,6 +99,10 @@ void OwnTransactions::Stop() {
         std::lock_guard<std::mutex> lock(lock_);
         stopping_ = true;
         queue_.clear();
+        // The task under way lets go of the channel now: a wait for a lock
+        // that another thread holds through its own unanswered read ends too,
+        // and nothing more of it goes out.
+        if (way_ != nullptr) way_->GiveUp();
     }
     wake_.notify_all();
     worker_.Stop(win::kWorkerStopBoundMs, "own transactions");

@@ -52,8 +52,9 @@ public:
     // UI thread: no task is queued or under way on the worker (its results
     // may still wait to be applied).
     bool WorkerIdle();
-    // UI thread: the task under way has its waits cancelled and is waited
-    // for; queued tasks and waiting results are dropped. The owner calls it
+    // UI thread: the task under way gives the channel up (its waits end,
+    // whether for its device or for another thread's transaction) and is
+    // waited for; queued tasks and waiting results are dropped. The owner calls it
     // before anything the tasks use goes. Posting starts the worker again.
     void Stop();
 
@@ -77,6 +78,8 @@ private:
     std::deque<Queued> queue_;
     std::deque<OwnApply> results_;
     bool running_ = false;  // a task is under way on the worker
+    // The GiveWay of the task under way, while it runs.
+    CDeviceProtocol::GiveWay* way_ = nullptr;
     bool stopping_ = false;
 };
 

@@ -129,16 +129,19 @@ TEST_P(GiveWayTest, ADeviceThatAnswersIsNeverCutOff) {
         while (writing.load())
             if (link.channel.SendLightOn() == PROTOCOL_OK) answered.fetch_add(1);
     });
-    std::future<Giving> giving = link.WriteGivingWay(block);
-    const bool ended = Ends(giving);
+    // The other thread is under way before the write begins.
+    const bool sending = WaitUntil([&] { return answered.load() > 0; }, 10s);
+    std::optional<std::future<Giving>> giving;
+    if (sending) giving = link.WriteGivingWay(block);
+    const bool ended = sending && Ends(*giving);
     writing.store(false);
     other.join();
+    ASSERT_TRUE(sending) << "the other thread's commands were not answered";
     ASSERT_TRUE(ended);
-    const Giving seen = giving.get();
+    const Giving seen = giving->get();
     EXPECT_EQ(seen.write, PROTOCOL_OK);
     EXPECT_EQ(seen.after, PROTOCOL_OK);
     EXPECT_EQ(seen.givenUpAt, std::nullopt);
-    EXPECT_GT(answered.load(), 0);
     std::vector<uint8_t> held;
     {
         const auto lock = link.device.Lock();

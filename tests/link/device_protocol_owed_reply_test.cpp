@@ -1,7 +1,10 @@
 // A reply the channel gave up on (a thread giving way let go of it, or its
-// wait ended) is still owed by the device: when it comes late it is dropped,
-// never read as the answer to the next request of the same command, nor does
-// it shift a paged read by one packet.
+// wait ended) is still owed by the device for as long as its request would
+// have waited: when it comes late it is dropped, never read as the answer to
+// a request it does not answer (another offset, another write of the same
+// place, the same read after the block changed), nor does it shift a paged
+// read by one packet; each of several owed at once is; and the same read
+// repeated goes out at once beside it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,7 +33,13 @@ using tavrik::test::WaitUntil;
 
 // A late device: every reply of the command comes this long after its request.
 constexpr uint32_t kLateMs = 400;
-static_assert(kLateMs > CDeviceProtocol::kLateReplyMs && kLateMs < CDeviceProtocol::kOwedReplyMs);
+static_assert(kLateMs > CDeviceProtocol::kLateReplyMs);
+// Later than a second, well within the wait of its request.
+constexpr uint32_t kVeryLateMs = 1500;
+static_assert(kVeryLateMs < ProtocolTimeouts{}.wiredRead && kVeryLateMs < ProtocolTimeouts{}.receiverRead);
+
+// The reply waits of the tests whose owed reply never comes.
+constexpr uint32_t kOwedWaitMs = 1000;
 
 // One read of the device, with what the device holds for it.
 struct Read {
@@ -69,6 +78,15 @@ const Read kReads[] = {
      }},
 };
 
+// The status poll, as the pages read it.
+const Read kStatusRead = {
+    "status", CMD_READ_STATUS,
+    [](CDeviceProtocol& c, std::vector<uint8_t>& out) {
+        out.assign(DeviceStatusBlock::kSize, 0);
+        return c.ReadStatus(out.data(), uint32_t(out.size()), 0);
+    },
+    [](const DeviceMemory& m, size_t n) { return std::vector<uint8_t>(m.status.begin(), m.status.begin() + long(n)); }};
+
 std::vector<uint8_t> Held(Emulator& device, const Read& r, size_t n) {
     const auto lock = device.Lock();
     return r.held(device.Memory(), n);
@@ -80,29 +98,50 @@ void Seed(Emulator& device) {
     const auto lock = device.Lock();
     for (size_t i = 0; i < device.Memory().params.size(); ++i) device.Memory().params[i] = uint8_t(i * 7 + 3);
     for (size_t i = 0; i < 300; ++i) device.Memory().layout[i] = uint8_t(i * 11 + 5);
+    for (size_t i = 0; i < DeviceStatusBlock::kSize; ++i) device.Memory().status[i] = uint8_t(i * 13 + 17);
 }
 
 class OwedReplyTest : public ::testing::TestWithParam<ProductKind> {};
+
+// A device of the test's kind, its memory seeded, with a fault, on an open
+// channel.
+struct Faulty {
+    Faulty(ProductKind kind, const Fault& fault) : device(sim.Plug(kind)) {
+        EXPECT_TRUE(OpenCommandChannel(channel, device));
+        channel.SetDataSize(240);
+        Seed(device);
+        device.Inject(fault);
+    }
+
+    // The read on a thread giving way.
+    std::future<int32_t> ReadGivingWay(const Read& r) {
+        return std::async(std::launch::async, [this, &r] {
+            const CDeviceProtocol::GiveWay way(channel);
+            std::vector<uint8_t> ignored;
+            return r.read(channel, ignored);
+        });
+    }
+    // Whether a request of the command reached the device.
+    bool Reached(uint8_t command) {
+        return WaitUntil([&] { return !device.Requests(command).empty(); }, 10s);
+    }
+
+    SimFixture sim;
+    Emulator& device;
+    CDeviceProtocol channel;
+};
 
 // A thread giving way reads the device; the test's thread wants the channel
 // once the first request waits, and reads the same.
 TEST_P(OwedReplyTest, ALateReplyGivenUpIsNotReadAsTheNextRequestsOfItsCommand) {
     for (const Read& r : kReads) {
         SCOPED_TRACE(r.name);
-        SimFixture sim;
-        Emulator& device = sim.Plug(GetParam());
-        CDeviceProtocol channel;
-        ASSERT_TRUE(OpenCommandChannel(channel, device));
-        channel.SetDataSize(240);
-        Seed(device);
-        device.Inject(Fault{FaultKind::Delay, 1000, r.command, 0, kLateMs});
+        Faulty faulty(GetParam(), Fault{FaultKind::Delay, 1000, r.command, 0, kLateMs});
+        Emulator& device = faulty.device;
+        CDeviceProtocol& channel = faulty.channel;
 
-        std::future<int32_t> giving = std::async(std::launch::async, [&] {
-            const CDeviceProtocol::GiveWay way(channel);
-            std::vector<uint8_t> ignored;
-            return r.read(channel, ignored);
-        });
-        ASSERT_TRUE(WaitUntil([&] { return !device.Requests(r.command).empty(); }, 10s));
+        std::future<int32_t> giving = faulty.ReadGivingWay(r);
+        ASSERT_TRUE(faulty.Reached(r.command));
         std::vector<uint8_t> mine;
         const int32_t read = r.read(channel, mine);
         ASSERT_EQ(giving.wait_for(WaitBound(20s)), std::future_status::ready);
@@ -112,25 +151,21 @@ TEST_P(OwedReplyTest, ALateReplyGivenUpIsNotReadAsTheNextRequestsOfItsCommand) {
     }
 }
 
-// The reply given up never comes: the next request of its command waits for
-// it no longer than a late reply may be late, then goes out and is answered.
+// The reply given up never comes: the next request of its command and offset
+// waits for it no longer than its request would have, then goes out and is
+// answered.
 TEST_P(OwedReplyTest, AReplyThatNeverComesHoldsTheNextRequestOnlyWithinItsBound) {
     for (const Read& r : kReads) {
         SCOPED_TRACE(r.name);
-        SimFixture sim;
-        Emulator& device = sim.Plug(GetParam());
-        CDeviceProtocol channel;
-        ASSERT_TRUE(OpenCommandChannel(channel, device));
-        channel.SetDataSize(240);
-        Seed(device);
-        device.Inject(Fault{FaultKind::NoReply, 1, r.command});
+        Faulty faulty(GetParam(), Fault{FaultKind::NoReply, 1, r.command});
+        Emulator& device = faulty.device;
+        CDeviceProtocol& channel = faulty.channel;
+        // The owed reply is waited for as long as its request would have
+        // waited: short here, so that the test does not sit it out for long.
+        channel.m_timeouts.wiredRead = channel.m_timeouts.receiverRead = kOwedWaitMs;
 
-        std::future<int32_t> giving = std::async(std::launch::async, [&] {
-            const CDeviceProtocol::GiveWay way(channel);
-            std::vector<uint8_t> ignored;
-            return r.read(channel, ignored);
-        });
-        ASSERT_TRUE(WaitUntil([&] { return !device.Requests(r.command).empty(); }, 10s));
+        std::future<int32_t> giving = faulty.ReadGivingWay(r);
+        ASSERT_TRUE(faulty.Reached(r.command));
         std::vector<uint8_t> mine;
         EXPECT_EQ(r.read(channel, mine), PROTOCOL_OK);
         ASSERT_EQ(giving.wait_for(WaitBound(20s)), std::future_status::ready);
@@ -139,36 +174,65 @@ TEST_P(OwedReplyTest, AReplyThatNeverComesHoldsTheNextRequestOnlyWithinItsBound)
     }
 }
 
+// A request whose reply could be taken for the one its thread's last
+// request still owes, and the command that takes the channel between them.
+struct Mistakable {
+    const char* name;
+    uint8_t command;  // of the two requests
+    std::function<int32_t(CDeviceProtocol&)> first;
+    std::function<int32_t(CDeviceProtocol&)> between;
+    std::function<int32_t(CDeviceProtocol&)> second;
+};
+
+int32_t WriteParams(CDeviceProtocol& c, uint8_t fill, uint32_t offset) {
+    const std::vector<uint8_t> data(16, fill);
+    return c.WriteParamBlock(data.data(), uint32_t(data.size()), offset);
+}
+int32_t ReadParams(CDeviceProtocol& c) {
+    std::vector<uint8_t> ignored(16);
+    return c.ReadParamBlock(ignored.data(), uint32_t(ignored.size()), 0);
+}
+int32_t ReadStatus(CDeviceProtocol& c) {
+    uint8_t status[DeviceStatusBlock::kSize] = {};
+    return c.ReadStatus(status, DeviceStatusBlock::kSize, 0);
+}
+
+const Mistakable kMistakable[] = {
+    // An acknowledgement carries no data: one write's looks like another's.
+    {"another write of the same place", CMD_WRITE_PARAMS, [](CDeviceProtocol& c) { return WriteParams(c, 0x11, 0); },
+     ReadStatus, [](CDeviceProtocol& c) { return WriteParams(c, 0x22, 0); }},
+    // The owed reply holds the block as it was before the write.
+    {"the same read after a write", CMD_READ_PARAMS, ReadParams,
+     [](CDeviceProtocol& c) { return WriteParams(c, 0x33, 128); }, ReadParams},
+};
+
 // A thread giving way whose request would first wait for a reply its last
 // request still owes sends nothing and has nothing of its own to wait for:
 // another thread that wants the channel has it at once, and the debt stays.
 TEST_P(OwedReplyTest, AWaitForAnOwedReplyGivesTheChannelWay) {
-    for (const Read& r : kReads) {
-        SCOPED_TRACE(r.name);
-        SimFixture sim;
-        Emulator& device = sim.Plug(GetParam());
-        CDeviceProtocol channel;
-        ASSERT_TRUE(OpenCommandChannel(channel, device));
-        channel.SetDataSize(240);
-        Seed(device);
-        device.Inject(Fault{FaultKind::NoReply, 1, r.command});
+    for (const Mistakable& m : kMistakable) {
+        SCOPED_TRACE(m.name);
+        Faulty faulty(GetParam(), Fault{FaultKind::NoReply, 1, m.command});
+        Emulator& device = faulty.device;
+        CDeviceProtocol& channel = faulty.channel;
+        // The owed reply is waited for as long as its request would have
+        // waited: short here, so that the test does not sit it out for long.
+        channel.m_timeouts.wiredRead = channel.m_timeouts.receiverRead = kOwedWaitMs;
 
         std::promise<int32_t> first;
         std::promise<void> claimed;
         std::future<int32_t> second = std::async(std::launch::async, [&] {
-            std::vector<uint8_t> ignored;
             {
                 const CDeviceProtocol::GiveWay way(channel);
-                first.set_value(r.read(channel, ignored));
+                first.set_value(m.first(channel));
             }
             claimed.get_future().wait();
             const CDeviceProtocol::GiveWay way(channel);
-            return r.read(channel, ignored);
+            return m.second(channel);
         });
-        ASSERT_TRUE(WaitUntil([&] { return !device.Requests(r.command).empty(); }, 10s));
-        // The status read takes the channel from the unanswered request.
-        uint8_t status[DeviceStatusBlock::kSize] = {};
-        EXPECT_EQ(channel.ReadStatus(status, DeviceStatusBlock::kSize, 0), PROTOCOL_OK);
+        ASSERT_TRUE(faulty.Reached(m.command));
+        // The command between takes the channel from the unanswered request.
+        EXPECT_EQ(m.between(channel), PROTOCOL_OK);
         std::future<int32_t> firstDone = first.get_future();
         ASSERT_EQ(firstDone.wait_for(WaitBound(20s)), std::future_status::ready);
         EXPECT_EQ(firstDone.get(), PROTOCOL_NOT_SENT);
@@ -178,13 +242,148 @@ TEST_P(OwedReplyTest, AWaitForAnOwedReplyGivesTheChannelWay) {
             claimed.set_value();
             ASSERT_EQ(second.wait_for(WaitBound(20s)), std::future_status::ready);
             EXPECT_EQ(second.get(), PROTOCOL_NOT_SENT) << "the thread waited for the owed reply and sent";
-            EXPECT_EQ(device.Requests(r.command).size(), 1u);
+            EXPECT_EQ(device.Requests(m.command).size(), 1u);
         }
-        // Whoever reads the command next still drops the owed reply first.
-        std::vector<uint8_t> mine;
-        EXPECT_EQ(r.read(channel, mine), PROTOCOL_OK);
-        EXPECT_EQ(mine, Held(device, r, mine.size()));
+        // Whoever sends the same next still waits for the owed reply first,
+        // then is answered.
+        EXPECT_EQ(m.second(channel), PROTOCOL_OK);
+        EXPECT_EQ(device.Requests(m.command).size(), 2u);
     }
+}
+
+// A read repeated while its twin's reply is owed goes out at once: either
+// reply answers it. The debt never comes here, and waiting for it would
+// hold the read for as long as a read may wait.
+TEST_P(OwedReplyTest, ARepeatedReadGoesOutBesideTheReplyItsTwinOwes) {
+    std::vector<Read> reads(std::begin(kReads), std::end(kReads));
+    reads.push_back(kStatusRead);
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        Faulty faulty(GetParam(), Fault{FaultKind::NoReply, 1, r.command});
+        Emulator& device = faulty.device;
+        CDeviceProtocol& channel = faulty.channel;
+        channel.m_timeouts = tavrik::test::EndlessReads();
+
+        std::future<int32_t> giving = faulty.ReadGivingWay(r);
+        ASSERT_TRUE(faulty.Reached(r.command));
+        {
+            const CDeviceProtocol::Claim claim(channel);
+            ASSERT_EQ(giving.wait_for(WaitBound(20s)), std::future_status::ready);
+            EXPECT_EQ(giving.get(), PROTOCOL_NOT_SENT);
+        }
+        for (int again = 0; again < 2; ++again) {
+            std::vector<uint8_t> mine;
+            std::future<int32_t> read = std::async(std::launch::async, [&] { return r.read(channel, mine); });
+            ASSERT_EQ(read.wait_for(WaitBound(20s)), std::future_status::ready) << "the read waited for the owed reply";
+            EXPECT_EQ(read.get(), PROTOCOL_OK);
+            EXPECT_EQ(mine, Held(device, r, mine.size()));
+        }
+    }
+}
+
+// A read of the parameter block, with what the device holds there.
+struct ParamRead {
+    int32_t result = -7;
+    std::vector<uint8_t> got;
+    std::vector<uint8_t> held;
+};
+
+// A device whose first `given` requests of the parameter block are answered
+// more than a second late, every later one kLateMs late, so that the user's
+// read is still under way when the late replies come.
+struct LateParams {
+    LateParams(ProductKind kind, int given, uint32_t veryLateMs = kVeryLateMs, uint32_t lateMs = kLateMs)
+        : device(sim.Plug(kind)) {
+        EXPECT_TRUE(OpenCommandChannel(channel, device));
+        Seed(device);
+        device.Inject(Fault{FaultKind::Delay, given, CMD_READ_PARAMS, 0, veryLateMs});
+        device.Inject(Fault{FaultKind::Delay, 1000, CMD_READ_PARAMS, given, lateMs});
+    }
+
+    // A parameter read of the program's own at `offset`, on a thread giving
+    // way, given up once the device has its first request: its reply stays
+    // owed.
+    void GiveUpOwnRead(uint32_t offset, size_t length = 48) {
+        const size_t before = device.Requests(CMD_READ_PARAMS).size();
+        std::future<int32_t> own = std::async(std::launch::async, [&] {
+            const CDeviceProtocol::GiveWay way(channel);
+            std::vector<uint8_t> ignored(length);
+            return channel.ReadParamBlock(ignored.data(), uint32_t(ignored.size()), offset);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return device.Requests(CMD_READ_PARAMS).size() > before; }, 10s, 1ms));
+        const CDeviceProtocol::Claim claim(channel);
+        ASSERT_EQ(own.wait_for(WaitBound(20s)), std::future_status::ready) << "the own read kept the channel";
+        EXPECT_EQ(own.get(), PROTOCOL_NOT_SENT);
+    }
+
+    // The user's read.
+    ParamRead Read(uint32_t offset, uint32_t length) {
+        ParamRead r;
+        r.got.assign(length, 0);
+        r.result = channel.ReadParamBlock(r.got.data(), length, offset);
+        const auto lock = device.Lock();
+        const auto& params = device.Memory().params;
+        r.held.assign(params.begin() + offset, params.begin() + offset + length);
+        return r;
+    }
+
+    SimFixture sim;
+    Emulator& device;
+    CDeviceProtocol channel;
+};
+
+// The own read at offset 64 is given up; its reply comes more than a second
+// later, while the user reads the block from offset 0: dropped there, and
+// waited for by the next read of offset 64 itself.
+TEST_P(OwedReplyTest, AReplyLaterThanASecondIsNotReadAtAnotherOffset) {
+    LateParams late(GetParam(), 1);
+    ASSERT_NO_FATAL_FAILURE(late.GiveUpOwnRead(64));
+
+    const ParamRead mine = late.Read(0, 112);
+    EXPECT_EQ(mine.result, PROTOCOL_OK);
+    EXPECT_EQ(mine.got, mine.held) << "the late reply of offset 64 was read in the place of another";
+    const ParamRead again = late.Read(64, 48);
+    EXPECT_EQ(again.result, PROTOCOL_OK);
+    EXPECT_EQ(again.got, again.held);
+}
+
+// Two own reads, on two threads giving way, are given up one after the
+// other: both replies are owed at once, and the user's read takes neither.
+TEST_P(OwedReplyTest, TwoRepliesOwedAtOnceAreBothDropped) {
+    LateParams late(GetParam(), 2);
+    ASSERT_NO_FATAL_FAILURE(late.GiveUpOwnRead(64));
+    ASSERT_NO_FATAL_FAILURE(late.GiveUpOwnRead(128));
+
+    const ParamRead mine = late.Read(0, 224);
+    EXPECT_EQ(mine.result, PROTOCOL_OK);
+    EXPECT_EQ(mine.got, mine.held) << "a late reply was read in the place of another";
+}
+
+// The own read is given up and its reply comes long after; the user reads
+// the same at once and is answered, then writes the block and reads it
+// again: the late reply, which holds the block from before the write, is
+// not the answer to that read.
+TEST_P(OwedReplyTest, AStrayReplyOfARepeatedReadIsNotTakenAfterTheBlockChanged) {
+    // The given-up reply comes while the read after the write waits for its
+    // own, had that read not waited for it.
+    constexpr uint32_t kGivenUpMs = 2500;
+    constexpr uint32_t kEachMs = 1000;
+    static_assert(kGivenUpMs < ProtocolTimeouts{}.wiredRead && kGivenUpMs < ProtocolTimeouts{}.receiverRead);
+    constexpr uint32_t kLength = kReceiverChunkSize;  // one packet on the cable and through the receiver
+    LateParams late(GetParam(), 1, kGivenUpMs, kEachMs);
+    ASSERT_NO_FATAL_FAILURE(late.GiveUpOwnRead(0, kLength));
+
+    const ParamRead before = late.Read(0, kLength);
+    EXPECT_EQ(before.result, PROTOCOL_OK);
+    EXPECT_EQ(before.got, before.held);
+
+    std::vector<uint8_t> changed(kLength);
+    for (size_t i = 0; i < changed.size(); ++i) changed[i] = uint8_t(0xC0 ^ before.held[i]);
+    ASSERT_EQ(late.channel.WriteParamBlock(changed.data(), kLength, 0), PROTOCOL_OK);
+    const ParamRead after = late.Read(0, kLength);
+    EXPECT_EQ(after.result, PROTOCOL_OK);
+    ASSERT_EQ(after.held, changed);
+    EXPECT_EQ(after.got, after.held) << "the late reply of the given-up read was taken after the write";
 }
 
 INSTANTIATE_TEST_SUITE_P(CableAndReceiver, OwedReplyTest,

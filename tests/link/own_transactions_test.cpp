@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,6 +31,7 @@ using tavrik::devsim::ProductKind;
 using tavrik::devsim::SimFixture;
 using tavrik::test::EndlessReads;
 using tavrik::test::OpenCommandChannel;
+using tavrik::test::WaitBound;
 using tavrik::test::WaitUntil;
 
 // A device that never answers a status read.
@@ -205,6 +208,58 @@ TEST_P(OwnWork, ACommandTakesTheChannelFromATaskWhoseDeviceIsLate) {
     EXPECT_NE(result.load(), PROTOCOL_OK);
     work.ApplyResults();
     EXPECT_FALSE(work.Busy());
+}
+
+// Another thread's transaction holds the channel through a read the device
+// never answers (the keys written at an arrival, giving way, or a command of
+// the user's); the task under way waits behind it for the channel. The stop
+// returns while that read still waits, and the task sends nothing.
+TEST_P(OwnWork, AStopNeverWaitsForAnotherThreadsUnansweredRead) {
+    const struct {
+        const char* name;
+        bool givingWay;
+    } holders[] = {{"a write giving way", true}, {"a command of the user's", false}};
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.name);
+        // A device of its own per case, on the fixture's bus.
+        Emulator& silent = sim.Plug(GetParam());
+        CDeviceProtocol link;
+        ASSERT_TRUE(OpenCommandChannel(link, silent));
+        link.m_timeouts = EndlessReads();
+        OwnTransactions own(link);
+        silent.Inject({FaultKind::NoReply, 1, CMD_WRITE_PARAMS, 0, 0, 0});
+        const std::vector<uint8_t> block(48, 0x5A);
+        std::future<int32_t> holder = std::async(std::launch::async, [&] {
+            std::optional<CDeviceProtocol::GiveWay> way;
+            if (h.givingWay) way.emplace(link);
+            return link.WriteParamBlock(block.data(), uint32_t(block.size()), 0);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return !silent.Requests(CMD_WRITE_PARAMS).empty(); }, 10s, 1ms));
+        std::atomic<bool> started{false};
+        std::atomic<int> result{-7};
+        own.Post(
+            [&]() -> OwnApply {
+                started.store(true);
+                DeviceStatusBlock status;
+                result.store(link.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0));
+                return {};
+            },
+            {});
+        ASSERT_TRUE(WaitUntil([&] { return started.load(); }, 10s, 1ms));
+
+        std::future<void> stop = std::async(std::launch::async, [&] { own.Stop(); });
+        const bool stopped = stop.wait_for(WaitBound(5s)) == std::future_status::ready;
+        const bool heldStill = holder.wait_for(0s) != std::future_status::ready;
+        // Ends the endless read, which nothing else would end.
+        link.m_wired.Close();
+        link.m_receiver.Close();
+        holder.wait();
+        stop.wait();
+        EXPECT_TRUE(stopped) << "the stop waited for another thread's unanswered read";
+        EXPECT_TRUE(heldStill);
+        EXPECT_EQ(result.load(), PROTOCOL_NOT_SENT);
+        EXPECT_TRUE(silent.Requests(CMD_READ_STATUS).empty()) << "the stopped task still sent its read";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, OwnWork,
