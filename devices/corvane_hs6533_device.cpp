@@ -66,11 +66,19 @@ void CCorvaneHS6533Device::BindPanels() {
         m_pSurroundOption = static_cast<COptionUI*>(c->GetInterface(L"Option"));
 }
 
-void CCorvaneHS6533Device::OnConnected() {
-    LoadProfile(1);
-    ReadVolumeState();
-    RefreshPage(1);
-    StartLightThread();
+// The connect reaches the headset through its audio chip only, whose reads
+// fill the page's settings: they run as the apply, on the UI thread, in turn
+// with the page's other own work.
+void CCorvaneHS6533Device::ConnectVia(const OwnRun& run, std::function<void()> done) {
+    run([this, done]() -> OwnApply {
+        return [this, done] {
+            LoadProfile(1);
+            ReadVolumeState();
+            RefreshPage(1);
+            StartLightThread();
+            if (done) done();
+        };
+    });
 }
 
 std::array<std::array<uint8_t, CCorvaneHS6533Device::kLedReportBytes>, CCorvaneHS6533Device::kLedReportsPerFrame>

@@ -41,7 +41,7 @@ public:
     // Recolours the light buttons, then sends the LEDs as twelve LED reports.
     int SendLedFrame() override;
     bool SendsLiveFrames() const override { return true; }
-    void OnConnected() override;
+    void ConnectVia(const OwnRun& run, std::function<void()> done) override;
 
     // The twelve LED reports of the present LED vector, in sending order.
     std::array<std::array<uint8_t, kLedReportBytes>, kLedReportsPerFrame> BuildLedReports() const;

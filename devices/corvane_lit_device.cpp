@@ -133,7 +133,7 @@ void CCorvaneLitDevice::NoteModeChange() {
     m_effects.SeedRing();
 }
 
-std::optional<CCorvaneLitDevice::BlockRead> CCorvaneLitDevice::ReadActiveBlock() {
+std::optional<CCorvaneLitDevice::BlockRead> CCorvaneLitDevice::ReadResyncBlock() {
     // Re-reading the block takes the device out of the shared sync lighting.
     m_commandChannel.SetSyncFlag(0);
     if (!m_commandChannel.IsOpen()) return std::nullopt;
@@ -148,7 +148,7 @@ std::optional<CCorvaneLitDevice::BlockRead> CCorvaneLitDevice::ReadActiveBlock()
     return read;
 }
 
-void CCorvaneLitDevice::TakeActiveBlock(const BlockRead& read) {
+void CCorvaneLitDevice::TakeResyncBlock(const BlockRead& read) {
     LightSetting s = CurrentLightSetting();
     if (const auto mode = device_light::ListedMode(read.bytes[light_block::kMode], m_defaultLightValues))
         s.mode = *mode;
@@ -162,7 +162,7 @@ void CCorvaneLitDevice::TakeActiveBlock(const BlockRead& read) {
 }
 
 int CCorvaneLitDevice::ReadProfileBlock(int* profile) {
-    const std::optional<BlockRead> read = ReadActiveBlock();
+    const std::optional<BlockRead> read = ReadResyncBlock();
     if (!read) return 0;
     SetLightBlock(light_block::FromDevice(read->bytes, m_defaultLightValues));
     if (profile) *profile = read->profile;
@@ -179,25 +179,19 @@ int CCorvaneLitDevice::WriteProfileBlock(int profile, int, int, int, int) {
 
 // The device's own change of its lighting (its button) becomes the page's, so
 // that the page shows it and the next change on the page starts from it.
-void CCorvaneLitDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
-
 void CCorvaneLitDevice::ReadActiveProfileVia(const OwnRun& run) {
     RunOwnStep(run, [this] {
         return [this]() -> OwnApply {
-            std::optional<BlockRead> read = ReadActiveBlock();
+            std::optional<BlockRead> read = ReadResyncBlock();
             return [this, read] {
                 // A block that could not be read changes nothing and tells the main window nothing.
                 if (!read) return;
-                TakeActiveBlock(*read);
+                TakeResyncBlock(*read);
                 if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_PROFILE_INDEX, win::WPARAM(read->profile), 0);
             };
         };
     });
 }
-
-void CCorvaneLitDevice::PollStatus() { ReadPowerStatus(); }
-
-void CCorvaneLitDevice::ReadPowerStatus() { PollStatusVia(OwnRun()); }
 
 void CCorvaneLitDevice::PollStatusVia(const OwnRun& run) {
     PollStatusWith(run, false, [this](const DeviceStatusBlock& status) { m_lastStatus = status; });

@@ -63,8 +63,6 @@ public:
 
     // --- Device-family interface -----------------------------------------
     int ApplyLightProfile() override;
-    void ReadActiveProfile() override;
-    void PollStatus() override;
     void ReadActiveProfileVia(const OwnRun& run) override;
     void PollStatusVia(const OwnRun& run) override;
     int LoadProfile(int flag) override;
@@ -98,17 +96,16 @@ public:
     // Reads the active profile's number and block. The exchange alone: the
     // page, its setting and its profile are left as they are. Nothing when the
     // channel is closed or a read was not answered.
-    std::optional<BlockRead> ReadActiveBlock();
+    std::optional<BlockRead> ReadResyncBlock();
     // Takes a block read from the device into the page: its mode (when the
     // page's mode list holds its code; another code leaves the page's mode),
     // brightness, speed, colourful flag and colour become the page's lighting
     // and the profile's (saved), the light block carries the device's other
     // bytes, and the page shows it. Nothing is written to the device.
-    void TakeActiveBlock(const BlockRead& read);
+    void TakeResyncBlock(const BlockRead& read);
     // Reads the active profile's block into the light block only: 1, or 0
     // with nothing changed (closed channel, a failed read).
     int ReadProfileBlock(int* profile);
-    void ReadPowerStatus();
     void OpenEventChannel(const std::wstring& path) { OpenEventChannel(path, 0); }
     void CloseEventChannel() { CloseEventChannel(0); }
 

@@ -171,8 +171,6 @@ void CCorvaneMouseDevice::SelectFunctionTab(int code) {
 
 // --- Connection ------------------------------------------------------------------
 
-void CCorvaneMouseDevice::OnConnected() { ConnectVia(OwnRun(), {}); }
-
 void CCorvaneMouseDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
     run([this, known = m_deviceInfo, done]() -> OwnApply {
         const InfoRead info = ReadInfoAndTable(known);
@@ -187,22 +185,18 @@ void CCorvaneMouseDevice::ConnectVia(const OwnRun& run, std::function<void()> do
     });
 }
 
-void CCorvaneMouseDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
-
 void CCorvaneMouseDevice::ReadActiveProfileVia(const OwnRun& run) {
     RunOwnStep(run, [this] {
         return [this]() -> OwnApply {
-            const ParamBlockRead block = ReadParamBlockLeavingSync();
+            const ParamBlockRead block = ReadResyncBlock();
             return [this, block] {
                 int profile = 0;
-                TakeParamBlock(block, &profile);
+                TakeResyncBlock(block, &profile);
                 RefreshPage(1);
             };
         };
     });
 }
-
-void CCorvaneMouseDevice::PollStatus() { PollStatusVia(OwnRun()); }
 
 void CCorvaneMouseDevice::PollStatusVia(const OwnRun& run) {
     if (!GetWindowHidden()) PollStatusWith(run, true);

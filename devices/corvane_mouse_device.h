@@ -112,9 +112,6 @@ public:
     int StepBreathingPalette() override;
     int StepFlashPalette() override;
     int SendLedFrame() override;
-    void OnConnected() override;
-    void ReadActiveProfile() override;
-    void PollStatus() override;
     int CheckDongleLink() override;
     void ConnectVia(const OwnRun& run, std::function<void()> done) override;
     void ReadActiveProfileVia(const OwnRun& run) override;
@@ -183,8 +180,8 @@ public:
         uint8_t active = 0;
     };
     // Re-reading the mouse takes it out of the shared sync lighting.
-    ParamBlockRead ReadParamBlockLeavingSync();
-    int TakeParamBlock(ParamBlockRead read, int* profile);
+    ParamBlockRead ReadResyncBlock();
+    int TakeResyncBlock(ParamBlockRead read, int* profile);
 
     // --- Settings controls (mouse_settings.cpp) ----------------------------
     void SetActiveDpiStage(int stage);

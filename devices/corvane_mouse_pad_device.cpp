@@ -27,8 +27,6 @@ LPVOID CCorvaneMousePadDevice::GetInterface(LPCTSTR pstrName) {
     return CCorvaneLitDevice::GetInterface(pstrName);
 }
 
-void CCorvaneMousePadDevice::OnConnected() { ConnectVia(OwnRun(), {}); }
-
 void CCorvaneMousePadDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
     run([this, info = m_deviceInfo, done]() mutable -> OwnApply {
         const bool read = ReadInfoInto(info);

@@ -17,7 +17,6 @@ public:
     DuiLib::LPCTSTR GetClass() const override;
     DuiLib::LPVOID GetInterface(DuiLib::LPCTSTR pstrName) override;
 
-    void OnConnected() override;
     void ConnectVia(const OwnRun& run, std::function<void()> done) override;
     // The device information block; nothing while the channel is closed.
     void ReadDeviceInfo();

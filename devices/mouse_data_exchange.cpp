@@ -185,11 +185,9 @@ LightSetting CCorvaneMouseDevice::GetLightingCopy() const {
     return s;
 }
 
-int CCorvaneMouseDevice::ReadParamBlock(int* profile, int) {
-    return TakeParamBlock(ReadParamBlockLeavingSync(), profile);
-}
+int CCorvaneMouseDevice::ReadParamBlock(int* profile, int) { return TakeResyncBlock(ReadResyncBlock(), profile); }
 
-CCorvaneMouseDevice::ParamBlockRead CCorvaneMouseDevice::ReadParamBlockLeavingSync() {
+CCorvaneMouseDevice::ParamBlockRead CCorvaneMouseDevice::ReadResyncBlock() {
     m_commandChannel.SetSyncFlag(0);
     ParamBlockRead read;
     if (!IsChannelUsable()) return read;
@@ -199,7 +197,7 @@ CCorvaneMouseDevice::ParamBlockRead CCorvaneMouseDevice::ReadParamBlockLeavingSy
     return read;
 }
 
-int CCorvaneMouseDevice::TakeParamBlock(ParamBlockRead read, int* profile) {
+int CCorvaneMouseDevice::TakeResyncBlock(ParamBlockRead read, int* profile) {
     if (!read.read) return 0;
     MouseDeviceBlock& block = read.block;
     const uint8_t active = read.active;

@@ -150,8 +150,6 @@ LightSetting CCorvaneKeyboardDevice::GetLightSetting() { return CurrentLightSett
 
 // --- Connection ------------------------------------------------------------------
 
-void CCorvaneKeyboardDevice::OnConnected() { ConnectVia(OwnRun(), {}); }
-
 // As the keyboard sees it: the information and key tables, the active block,
 // the profile block and the clock written, then the keys on arrival. Each
 // step is posted once the one before is applied.
@@ -173,29 +171,33 @@ void CCorvaneKeyboardDevice::FinishConnectVia(const OwnRun& run, const std::func
     // Built from the page when it is posted: a command of the user that
     // reaches the keyboard before it goes out has it built and sent again.
     RunOwnStep(run, [this] { return ProfileBlockWrite(0, 0, nullptr); });
-    win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
-    run([this, done]() -> OwnApply {
-        WriteClock(0);
-        return [this, done] {
-            WriteKeysOnArrival();
-            if (done) done();
+    // The main window's clock sync starts once the block write went out,
+    // before the clock is written: a step of its own, queued behind it.
+    run([this, run, done]() -> OwnApply {
+        return [this, run, done] {
+            win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
+            run([this, done]() -> OwnApply {
+                WriteClock(0);
+                return [this, done] {
+                    WriteKeysOnArrival();
+                    if (done) done();
+                };
+            });
         };
     });
 }
 
 OwnTask CCorvaneKeyboardDevice::ActiveBlockTaken(std::function<void()> then) {
     return [this, then = std::move(then)]() -> OwnApply {
-        const ActiveBlockRead block = ReadBlockLeavingSync();
+        const ActiveBlockRead block = ReadResyncBlock();
         return [this, block, then] {
             int profile = 0;
-            TakeProfileBlock(block, &profile);
+            TakeResyncBlock(block, &profile);
             RefreshPage(1);
             if (then) then();
         };
     };
 }
-
-void CCorvaneKeyboardDevice::ReadActiveProfile() { ReadActiveProfileVia(OwnRun()); }
 
 void CCorvaneKeyboardDevice::ReadActiveProfileVia(const OwnRun& run) {
     if (m_resetPending.load()) {

@@ -79,9 +79,6 @@ public:
     int ApplyLightProfile() override;
     int SendLedFrame() override;
     void StreamLedFrame() override;
-    void OnConnected() override;
-    void ReadActiveProfile() override;
-    void PollStatus() override;
     int CheckDongleLink() override;
     void ConnectVia(const OwnRun& run, std::function<void()> done) override;
     void ReadActiveProfileVia(const OwnRun& run) override;
@@ -147,7 +144,6 @@ public:
     int WriteClock(int profile);
     // The clock written by `run`.
     void WriteClockVia(const OwnRun& run);
-    void ReadStatus();
 
     // The light and stream threads of the lighting engine: Start stops running
     // ones first; Stop ends both and joins them (it returns at once when none
@@ -403,7 +399,7 @@ protected:
     // colours from the keyboard.
     void EnterLightMode(uint8_t mode, bool fromDevice);
 
-    // The page's share of a device-entry resync: ReadActiveProfile 50 ms after
+    // The page's share of a device-entry resync: ReadActiveProfileVia 50 ms after
     // the last request (UI thread).
     virtual void ArmResyncTimer();
 
@@ -427,6 +423,8 @@ private:
     // CMD_BEGIN (when open), the data command, CMD_END: 1 when all returned 1,
     // else the first failure.
     int SendBracketed(const std::function<int()>& data);
+    // The active profile's number and its block as the keyboard holds it: the
+    // exchange alone, the sync flag and the page left as they are.
     int ReadActiveBlock(KeyboardDeviceBlock* block, uint8_t* profile);
     // The reads of the connect and the re-sync, on any thread (the channel
     // only), and what the UI thread makes of them.
@@ -448,13 +446,13 @@ private:
         uint8_t active = 0;
     };
     // Re-reading its block takes the keyboard out of the shared sync lighting.
-    ActiveBlockRead ReadBlockLeavingSync();
-    int TakeProfileBlock(const ActiveBlockRead& read, int* profile);
+    ActiveBlockRead ReadResyncBlock();
+    int TakeResyncBlock(const ActiveBlockRead& read, int* profile);
     // The write of the profile block, what it takes of the page taken here;
     // its result, once applied, in `result` when given (which must outlive
     // the task).
     OwnTask ProfileBlockWrite(int profile, int firstByte, int* result);
-    // The active block read (ReadBlockLeavingSync), then taken as the page's
+    // The active block read (ReadResyncBlock), then taken as the page's
     // on the UI thread, the page refreshed and `then` run when given.
     OwnTask ActiveBlockTaken(std::function<void()> then);
     // The connect's steps after its block read: the light threads, the

@@ -120,10 +120,10 @@ int CCorvaneKeyboardDevice::ReadActiveBlock(KeyboardDeviceBlock* block, uint8_t*
 }
 
 int CCorvaneKeyboardDevice::ReadProfileBlock(int* profile, int, int) {
-    return TakeProfileBlock(ReadBlockLeavingSync(), profile);
+    return TakeResyncBlock(ReadResyncBlock(), profile);
 }
 
-CCorvaneKeyboardDevice::ActiveBlockRead CCorvaneKeyboardDevice::ReadBlockLeavingSync() {
+CCorvaneKeyboardDevice::ActiveBlockRead CCorvaneKeyboardDevice::ReadResyncBlock() {
     m_commandChannel.SetSyncFlag(0);
     ActiveBlockRead read;
     if (!m_commandChannel.IsOpen()) return read;
@@ -131,7 +131,7 @@ CCorvaneKeyboardDevice::ActiveBlockRead CCorvaneKeyboardDevice::ReadBlockLeaving
     return read;
 }
 
-int CCorvaneKeyboardDevice::TakeProfileBlock(const ActiveBlockRead& read, int* profile) {
+int CCorvaneKeyboardDevice::TakeResyncBlock(const ActiveBlockRead& read, int* profile) {
     if (read.result != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
     m_activeProfile = read.active;
     if (profile) *profile = read.active;
@@ -275,10 +275,6 @@ void CCorvaneKeyboardDevice::WriteClockVia(const OwnRun& run) {
         return {};
     });
 }
-
-void CCorvaneKeyboardDevice::PollStatus() { ReadStatus(); }
-
-void CCorvaneKeyboardDevice::ReadStatus() { PollStatusVia(OwnRun()); }
 
 void CCorvaneKeyboardDevice::PollStatusVia(const OwnRun& run) {
     if (!GetWindowHidden()) PollStatusWith(run, true);

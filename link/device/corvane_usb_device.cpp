@@ -457,25 +457,21 @@ void CCorvaneUSBDevice::CommitLighting(const LightSetting& setting, const std::f
 // --- Neutral family operations ------------------------------------------------
 
 int CCorvaneUSBDevice::ApplyLightProfile() { return 0; }
-void CCorvaneUSBDevice::OnConnected() {}
-void CCorvaneUSBDevice::ReadActiveProfile() {}
 void CCorvaneUSBDevice::OnTimer1003() {}
 void CCorvaneUSBDevice::OnTimer1004() {}
-void CCorvaneUSBDevice::PollStatus() {}
 int CCorvaneUSBDevice::CheckDongleLink() { return 1; }
 void CCorvaneUSBDevice::ConnectVia(const OwnRun&, std::function<void()> done) {
-    OnConnected();
     if (done) done();
 }
-void CCorvaneUSBDevice::ReadActiveProfileVia(const OwnRun&) { ReadActiveProfile(); }
-void CCorvaneUSBDevice::PollStatusVia(const OwnRun&) { PollStatus(); }
+void CCorvaneUSBDevice::ReadActiveProfileVia(const OwnRun&) {}
+void CCorvaneUSBDevice::PollStatusVia(const OwnRun&) {}
 
 // --- The program's own transactions -------------------------------------------
 
 OwnRun CCorvaneUSBDevice::OwnWork() {
     CDeviceOptionUI* const entry = m_pDeviceOption;
     if (entry == nullptr) return OwnRun();
-    return OwnRun(m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); });
+    return OwnWork([entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); });
 }
 
 void CCorvaneUSBDevice::RunOwnStep(const OwnRun& run, std::function<OwnTask()> step) {

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/device_blocks.h"
@@ -214,23 +215,17 @@ public:
     virtual void StreamLedFrame();
     virtual void SetLedColor(int index, uint32_t packed);
     virtual uint32_t GetLedColor(int index);
-    // The connect, the re-sync after a device event and the status poll, run
-    // at once on the calling thread (a caller that wants them done before it
-    // goes on). The entry's timers run them through the page's worker
-    // (ConnectVia, ReadActiveProfileVia, PollStatusVia).
-    virtual void OnConnected();
-    virtual void ReadActiveProfile();
     virtual void OnTimer1003();
     virtual void OnTimer1004();
-    virtual void PollStatus();
     // Any thread: uses the channel only (the entry's timers ask it on the
     // page's worker).
     virtual int CheckDongleLink();
-    // The same steps, each exchange with the device run by `run`, its result
-    // applied on the UI thread. A family whose steps reach its device
-    // overrides them (and its synchronous ones run them here); the base runs
-    // the synchronous ones. `done` runs on the UI thread once the connect's
-    // steps are over and the page shows what they read.
+    // The connect, the re-sync after a device event and the status poll: each
+    // exchange with the device run by `run` (the entry's timers give the
+    // page's worker), its result applied on the UI thread. A family that has
+    // such steps overrides them; the base has none. `done` runs on the UI
+    // thread once the connect's steps are over and the page shows what they
+    // read.
     virtual void ConnectVia(const OwnRun& run, std::function<void()> done);
     virtual void ReadActiveProfileVia(const OwnRun& run);
     virtual void PollStatusVia(const OwnRun& run);
@@ -238,6 +233,9 @@ public:
     // through the entry's timer TIMER_OPTION_OWN_WORK. Without an entry they
     // run here.
     OwnRun OwnWork();
+    // The page's worker, `ready` run on it each time a result waits to be
+    // applied (ApplyOwnWork), whether the page has an entry or not.
+    OwnRun OwnWork(std::function<void()> ready) { return OwnRun(m_ownWork, std::move(ready)); }
     // UI thread: own work was posted whose result was not applied yet; what
     // else would use the channel from the entry's timers waits for it.
     bool OwnWorkBusy() const { return m_ownWork.Busy(); }

@@ -15,6 +15,7 @@
 #include "tests/keyboard/driven_tick_source.h"
 #include "tests/keyboard/preview_frames.h"
 #include "tests/link/test_light_setting.h"
+#include "tests/support/own_steps.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
             lit->page->SetTickSource(&ticks);
             bound = {&lit->device, lit->page.get(), [this] { lit->page->StopLightThread(); }};
         }
-        bound.page->OnConnected();
+        ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*bound.page));
     }
     void TearDown() override { bound.stop(); }
 
@@ -127,7 +128,7 @@ TEST_P(DeviceLightingRestart, TheModeShowsAgainWithinAFewFramesAndKeepsShowing) 
              tavrik::test::CloseCommandChannel(bound.page->CommandChannel());
              RunFrames(2 * kFrameMs);
              ASSERT_TRUE(tavrik::test::OpenCommandChannel(bound.page->CommandChannel(), *bound.device));
-             bound.page->OnConnected();
+             ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*bound.page));
          }},
     };
     const struct {

@@ -6,6 +6,7 @@
 #include "link/device_packet.h"
 #include "platform/os/event.h"
 #include "tests/devices/lit_device_test_support.h"
+#include "tests/support/own_steps.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, LitDeviceExchange, ::testing::Values(ProductKi
                          [](const auto& info) { return KindName(info.param); });
 
 TEST_P(LitDeviceExchange, ConnectSequenceReadsOnlyWhatThePageNeeds) {
-    page.OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(page));
     page.StopLightThread();
     if (GetParam() == ProductKind::Headset) {
         // The headset's connection works from the profile: nothing is exchanged.
@@ -123,7 +124,7 @@ TEST_P(LitDeviceExchange, FailedBlockReadChangesNothing) {
 }
 
 TEST_P(LitDeviceExchange, StatusReadTakesTheBlockWithTheCableLink) {
-    page.ReadPowerStatus();
+    ASSERT_TRUE(tavrik::test::PollThroughWorker(page));
     const DeviceStatusBlock& status = page.LastStatus();
     EXPECT_EQ(status.BatteryPercent(), 90);
     EXPECT_EQ(status.WirelessLink(), 0);
@@ -150,7 +151,7 @@ TEST_P(LitDeviceExchange, SettingsEventIsCountedAndOtherCodesAreNot) {
     device.SendEvent(0x0401);
     EXPECT_TRUE(Eventually([&] { return page.ResyncRequests() == 1; }));
     // A command exchange on the same collection is no event.
-    page.ReadPowerStatus();
+    ASSERT_TRUE(tavrik::test::PollThroughWorker(page));
     ASSERT_TRUE(tavrik::devsim::ChangeLitAccessoryLight(device, 1, 2, 3));
     EXPECT_TRUE(Eventually([&] { return page.ResyncRequests() == 2; }));
 }

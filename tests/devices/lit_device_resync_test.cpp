@@ -18,6 +18,7 @@
 #include "platform/ui/edit.h"
 #include "tests/devices/lit_device_test_support.h"
 #include "tests/shell/device_ui_fixture.h"
+#include "tests/support/own_steps.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ protected:
         device_ = &sim_.Plug(GetParam());
         page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
         ASSERT_TRUE(tavrik::test::OpenCommandChannel(page_->CommandChannel(), *device_));
-        page_->OnConnected();
+        ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*page_));
         page_->StopLightThread();
         device_->ClearRecord();
     }
@@ -215,7 +216,7 @@ TEST_P(LitResync, TheDevicesOwnChangeBecomesThePagesAndTheNextChangeStartsFromIt
         ChangeOnTheDevice(c.code, 1, 3, deviceColour);
         device_->ClearRecord();
         if (!c.answers) device_->Inject({FaultKind::NoReply, 100, CMD_READ_PARAMS});
-        page_->ReadActiveProfile();
+        ASSERT_TRUE(tavrik::test::ResyncThroughWorker(*page_));
 
         // The read wrote nothing.
         for (uint8_t command : Commands(*device_)) EXPECT_NE(command, CMD_WRITE_PARAMS);
@@ -269,7 +270,7 @@ TEST_P(LitResync, AColourFieldBeingTypedInKeepsItsTextAcrossTheRead) {
     ASSERT_EQ(green->GetText().str(), L"41");
 
     ChangeOnTheDevice(kStaticCode, 1, 3, {12, 34, 56});
-    page_->ReadActiveProfile();
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(*page_));
     EXPECT_EQ(light_->GetLightMode(), kStatic);
     EXPECT_EQ(light_->GetRedText().str(), L"12");
     EXPECT_EQ(green->GetText().str(), L"41");

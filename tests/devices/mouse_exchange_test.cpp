@@ -8,6 +8,7 @@
 #include "pages/macro_files.h"
 #include "tests/devices/mouse_test_support.h"
 #include "tests/link/key_write_verdicts.h"
+#include "tests/support/own_steps.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Mouse, MouseExchange, ::testing::Values(ProductKind::Mo
                          [](const auto& info) { return KindName(info.param); });
 
 TEST_P(MouseExchange, ConnectReadsInformationAndLayoutInOneSessionAndMapsEveryButton) {
-    page.OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(page));
     page.StopLightThread();
     EXPECT_EQ(Commands(device), (std::vector<uint8_t>{CMD_BEGIN, CMD_READ_INFO, CMD_READ_LAYOUT, CMD_END}));
     const auto map = page.GetPositionMap();
@@ -376,20 +377,20 @@ TEST_P(MouseLink, NothingIsReadOrWrittenWithoutALink) {
 }
 
 TEST_P(MouseExchange, StatusPollAndLinkCheck) {
-    page.PollStatus();
+    ASSERT_TRUE(tavrik::test::PollThroughWorker(page));
     EXPECT_EQ(Commands(device), (std::vector<uint8_t>{CMD_READ_STATUS}));
     const bool receiver = GetParam() == ProductKind::MouseReceiver;
     EXPECT_EQ(page.CheckDongleLink(), receiver ? 1 : 0);
     // A hidden page reads nothing.
     device.ClearRecord();
     page.SetWindowHidden(1);
-    page.PollStatus();
+    ASSERT_TRUE(tavrik::test::PollThroughWorker(page));
     EXPECT_TRUE(Commands(device).empty());
     page.SetWindowHidden(0);
     if (receiver) {
         device.SetLinked(false);
         EXPECT_EQ(page.CheckDongleLink(), 0);
-        page.PollStatus();
+        ASSERT_TRUE(tavrik::test::PollThroughWorker(page));
         EXPECT_TRUE(Commands(device).empty());
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/files/utf8.h"
 #include "pages/macro_files.h"
 #include "tests/devices/mouse_test_support.h"
+#include "tests/support/own_steps.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(MouseProfile, NameListsComeFromTheMacroListTheShippedModesAndTheUserLight
 }
 
 TEST_F(MouseProfile, ReSyncReadsTheBlockAndConnectReadsOnlyTheTables) {
-    page.OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(page));
     page.StopLightThread();
     EXPECT_EQ(CountOf(bound.device, CMD_READ_PARAMS), 0u);
     EXPECT_EQ(CountOf(bound.device, CMD_WRITE_PARAMS), 0u);
@@ -121,7 +122,7 @@ TEST_F(MouseProfile, ReSyncReadsTheBlockAndConnectReadsOnlyTheTables) {
         bound.device.Memory().params[0] = 1;
         bound.device.Memory().params[128 + 1] = 6;  // running light, mode 5
     }
-    page.ReadActiveProfile();
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(page));
     EXPECT_EQ(Commands(bound.device), (std::vector<uint8_t>{CMD_READ_PARAMS, CMD_READ_PARAMS}));
     EXPECT_EQ(page.GetActiveProfile(), 1);
     EXPECT_EQ(page.GetLightSetting().mode, 5);

@@ -4,6 +4,7 @@
 #include "devices/mouse_settings_steps.h"
 #include "tests/devices/mouse_page_support.h"
 #include "tests/devices/mouse_test_support.h"
+#include "tests/support/own_steps.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ protected:
         MousePage::SetUp();
         page_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
         ASSERT_TRUE(tavrik::test::OpenCommandChannel(page_->CommandChannel(), device));
-        page_->OnConnected();
+        ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*page_));
         page_->StopLightThread();
     }
     void TearDown() override {

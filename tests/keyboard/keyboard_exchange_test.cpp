@@ -10,6 +10,7 @@
 #include "pages/macro_files.h"
 #include "tests/keyboard/keyboard_test_support.h"
 #include "tests/link/key_write_verdicts.h"
+#include "tests/support/own_steps.h"
 #include "tests/support/wait_bound.h"
 
 namespace {
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Connections, KeyboardExchange,
 
 TEST_P(KeyboardExchange, ConnectSequenceIsByteExactAndLeavesTheMergedBlockAndTheClock) {
     const KeyboardClock before = LocalKeyboardClock();
-    page.OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(page));
     const KeyboardClock after = LocalKeyboardClock();
 
     const size_t c = kb.Chunk();
@@ -220,7 +221,7 @@ TEST_P(KeyboardExchange, ConnectOfAFolderThatGaveKeysWritesTheSavedKeysAfterTheC
     given.KeepIn(page.GetUserDataFolder());
     ASSERT_TRUE(given.Set());
     ASSERT_TRUE(given.Clear());
-    page.OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(page));
     // The arrival's write runs beside the UI thread; a page without its
     // entry ends it here.
     ASSERT_TRUE(tavrik::test::WaitUntil(
@@ -253,7 +254,7 @@ TEST_P(KeyboardExchange, TheKeyMapAndItsBracketAloneSayWhetherTheKeyboardHoldsTh
 }
 
 TEST_P(KeyboardExchange, FailuresAreReturnedAndTheBracketIsClosed) {
-    page.OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(page));
     const struct {
         const char* name;
         uint8_t command;
@@ -292,7 +293,7 @@ TEST_P(KeyboardExchange, BlockWriteWithoutACopyReadsTheKeyboardsBlockFirst) {
 
 TEST_P(KeyboardExchange, UnplugMidSequenceLeavesThePageWithItsDocument) {
     device.Inject({FaultKind::Unplug, 1, CMD_READ_LAYOUT, 2, 0, 0});
-    page.OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(page));
     for (uint8_t k : page.GetPositionMaps().keyIndex) EXPECT_EQ(k, kNoKeyPosition);
     EXPECT_FALSE(page.HasBlockCopy());
     // The document's settings stand (the shipped defaults).

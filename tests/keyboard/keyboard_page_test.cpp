@@ -11,6 +11,7 @@
 #include "shell/controls/mp_device_power_ui.h"
 #include "shell/controls/process_state.h"
 #include "tests/keyboard/keyboard_page_fixture.h"
+#include "tests/support/own_steps.h"
 #include "tests/support/wait_bound.h"
 #include "tools/skin_images/key_legends.h"
 
@@ -284,7 +285,7 @@ TEST_P(KeyboardPageConnected, ConnectFromTheShippedSkinStartsClockSyncBetweenThe
     page->InitPage();
     page->CommandChannel().m_timeouts = FastTimeouts();
     ASSERT_TRUE(tavrik::test::OpenCommandChannel(page->CommandChannel(), device));
-    page->OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*page));
 
     const std::vector<uint8_t> sent = Commands(device);
     // The block write's last two commands and the clock's three.
@@ -318,7 +319,7 @@ TEST_P(KeyboardPageConnected, PickedLightModeReachesTheFileAndTheKeyboard) {
     page->InitPage();
     page->CommandChannel().m_timeouts = FastTimeouts();
     ASSERT_TRUE(tavrik::test::OpenCommandChannel(page->CommandChannel(), device));
-    page->OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*page));
     CLightControlUI* lighting = page->GetLightControl();
     ASSERT_NE(lighting, nullptr);
     ASSERT_EQ(lighting, main_->Find<CLightControlUI>(L"LightControlItem"));
@@ -387,7 +388,7 @@ TEST_P(KeyboardPageConnected, StatusReadReachesTheTileAndTheMainWindow) {
     }
     auto* logo = main_->Find<CControlUI>(L"device_wuxian_logo");
     logo->SetVisible(!device.Product().receiver);
-    page->PollStatus();
+    ASSERT_TRUE(tavrik::test::PollThroughWorker(*page));
     ASSERT_EQ(main_->messages.size(), 1u);
     EXPECT_EQ(main_->messages[0].id, WM_DEVICE_STATUS);
     EXPECT_EQ(main_->messages[0].wParam, 0x21u);
@@ -397,10 +398,10 @@ TEST_P(KeyboardPageConnected, StatusReadReachesTheTileAndTheMainWindow) {
     // Hidden to the tray, or a status the keyboard refuses: nothing more.
     page->SetShowPower(1);
     page->SetWindowHidden(1);
-    page->PollStatus();
+    ASSERT_TRUE(tavrik::test::PollThroughWorker(*page));
     page->SetWindowHidden(0);
     device.Inject({tavrik::devsim::FaultKind::Status, 1, CMD_READ_STATUS, 0, 0, 0xFF});
-    page->PollStatus();
+    ASSERT_TRUE(tavrik::test::PollThroughWorker(*page));
     EXPECT_EQ(main_->messages.size(), 1u);
     tavrik::test::CloseCommandChannel(page->CommandChannel());
 }
@@ -483,7 +484,7 @@ TEST_F(KeyboardPage, ChangesMadeOnTheKeyboardReachTheLightingPageAndTheProfileFi
     EXPECT_EQ(page->GetProfileId(), bar->GetCurrentProfileUUID());
     page->CommandChannel().m_timeouts = FastTimeouts();
     ASSERT_TRUE(tavrik::test::OpenCommandChannel(page->CommandChannel(), device));
-    page->OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*page));
     page->OpenEventChannel(device.InterfacePath(tavrik::devsim::kConsumerCollection),
                            CCorvaneKeyboardDevice::kEventWired);
     CLightControlUI* lighting = page->GetLightControl();

@@ -15,6 +15,7 @@
 #include "tests/keyboard/keyboard_page_fixture.h"
 #include "tests/keyboard/preview_frames.h"
 #include "tests/link/test_light_setting.h"
+#include "tests/support/own_steps.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -82,7 +83,7 @@ public:
     void Connect() {
         page_->CommandChannel().m_timeouts = FastTimeouts();
         ASSERT_TRUE(tavrik::test::OpenCommandChannel(page_->CommandChannel(), device_));
-        page_->OnConnected();
+        ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*page_));
     }
     void Disconnect() { tavrik::test::CloseCommandChannel(page_->CommandChannel()); }
 
@@ -208,7 +209,8 @@ const RestartPath kPaths[] = {
          t.RunFrames(2 * kFrameMs);
          t.Connect();
      }},
-    {"ResyncFromTheKeyboard", [](LightingRestart& t, const Lighting&) { t.page_->ReadActiveProfile(); }},
+    {"ResyncFromTheKeyboard",
+     [](LightingRestart& t, const Lighting&) { ASSERT_TRUE(tavrik::test::ResyncThroughWorker(*t.page_)); }},
     {"DeviceSwitch",
      [](LightingRestart& t, const Lighting&) {
          t.page_->SetPageShown(false);

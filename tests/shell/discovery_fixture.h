@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/device/corvane_usb_device.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/headless_backend.h"
 #include "link/device/device_option_ui.h"
 #include "shell/main/main_wnd.h"
+#include "tests/support/own_steps.h"
 #include "tools/devsim/sim_fixture.h"
 
 namespace discoverytest {
@@ -39,9 +42,12 @@ public:
     int linkChecks = 0;
     std::vector<std::string> eventCalls;
 
-    void OnConnected() override { ++connected; }
-    void PollStatus() override { ++polled; }
-    void ReadActiveProfile() override { ++resynced; }
+    void ConnectVia(const OwnRun& run, std::function<void()> done) override {
+        ++connected;
+        CCorvaneUSBDevice::ConnectVia(run, std::move(done));
+    }
+    void PollStatusVia(const OwnRun&) override { ++polled; }
+    void ReadActiveProfileVia(const OwnRun&) override { ++resynced; }
     // As the keyboard and the mouse answer: the receiver's link query.
     int CheckDongleLink() override;
     void OpenEventChannel(const std::wstring& path, int type) override;

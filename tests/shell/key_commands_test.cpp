@@ -103,7 +103,7 @@ protected:
         keyboard_ = dynamic_cast<CCorvaneKeyboardDevice*>(wnd_->GetCurrentDevice());
         ASSERT_NE(keyboard_, nullptr);
         keyboard_->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
-        keyboard_->OnConnected();
+        ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*keyboard_));
         // The lighting would repaint the page all the time; these tests
         // watch keys, not lights.
         keyboard_->StopLightThreads();
@@ -240,7 +240,7 @@ TEST_F(KeyCommandsTest, MacrosThatDidNotReachTheKeyboardStillSaveTheKeys) {
     EXPECT_NE(ProfileText().find(std::to_string(0x700000)), std::string::npos);
     EXPECT_TRUE(SaveButtonsEnabled());
     device_->ClearRecord();
-    keyboard_->OnConnected();
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*keyboard_));
     // The connect's write of keys runs beside the window.
     ASSERT_TRUE(mainwndtest::PumpUntil([this] {
         keyboard_->EndArrivalKeyWrite();
@@ -257,7 +257,7 @@ TEST_F(KeyCommandsTest, MacrosThatDoNotFitLeaveTheKeyOnItsDefault) {
         auto lock = device_->Lock();
         device_->Memory().info[6] = 2;  // a small macro capacity
     }
-    keyboard_->OnConnected();  // reads the capacity
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*keyboard_));  // reads the capacity
     keyboard_->StopLightThreads();
     keyboard_->SelectKey(kKey);
     AssignMacro(60);

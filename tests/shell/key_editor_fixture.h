@@ -136,7 +136,7 @@ protected:
         } else {
             ASSERT_NE(page_, nullptr);
             page_->CommandChannel().m_timeouts = timeouts_;
-            page_->OnConnected();
+            ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*page_));
         }
         FinishArrivalWrite();
         if (HasFatalFailure()) return;

@@ -105,7 +105,7 @@ protected:
         // while the test pumps; the connect sequence runs here instead.
         for (UINT timer : {TIMER_OPTION_FRAME, TIMER_OPTION_CONNECT, TIMER_OPTION_STATUS, TIMER_OPTION_KEEPALIVE})
             Entry(kKeyboardEntry)->KillOwnTimer(timer);
-        page_->OnConnected();
+        ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*page_));
         ASSERT_TRUE(page_->HasBlockCopy());
         ASSERT_EQ(window_->GetCurrentDevice(), page_);
         keyboard_.ClearRecord();

@@ -1,0 +1,80 @@
+#pragma once
+// A device page's own steps (the connect, the re-sync after a device event,
+// the status poll) run the way the device entry runs them: each task's
+// transactions on the page's worker, beside the test's thread, and each
+// result applied on the test's thread, which stands for the UI thread.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "link/device/corvane_usb_device.h"
+#include "tests/support/wait_bound.h"
+
+namespace tavrik::test {
+
+// Runs what `step` starts with the run it is given, then applies the page's
+// results as its worker hands them over, until none of the page's own work is
+// left to apply (a step whose apply posts the next step is followed to its
+// end). The worker's word that a result waits wakes this at once; work the
+// page posts through its entry meanwhile (the main window's clock sync, say)
+// tells the entry instead, and is looked for every few milliseconds. `bound`
+// (scaled) only ends a hung run: a step on a late device counts the device's
+// delay in it (DeviceWait).
+inline ::testing::AssertionResult RunThroughWorker(CCorvaneUSBDevice& page,
+                                                   const std::function<void(const OwnRun&)>& step,
+                                                   std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    struct Ready {
+        std::mutex lock;
+        std::condition_variable wake;
+        bool waiting = false;
+    };
+    // Shared with the run: a task still queued when a hung run gives up may
+    // say so after this returned.
+    const auto ready = std::make_shared<Ready>();
+    step(page.OwnWork([ready] {
+        {
+            std::lock_guard<std::mutex> lock(ready->lock);
+            ready->waiting = true;
+        }
+        ready->wake.notify_one();
+    }));
+    const auto end = Deadline(bound);
+    constexpr auto kLook = std::chrono::milliseconds(10);
+    while (page.OwnWorkBusy()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return ::testing::AssertionFailure()
+                   << "the page's own work left results to apply after " << WaitBound(bound).count() << " ms";
+        {
+            std::unique_lock<std::mutex> lock(ready->lock);
+            ready->wake.wait_for(lock, kLook, [&] { return ready->waiting; });
+            ready->waiting = false;
+        }
+        page.ApplyOwnWork();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult ConnectThroughWorker(CCorvaneUSBDevice& page,
+                                                       std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    return RunThroughWorker(
+        page, [&page](const OwnRun& run) { page.ConnectVia(run, {}); }, bound);
+}
+
+inline ::testing::AssertionResult ResyncThroughWorker(CCorvaneUSBDevice& page,
+                                                      std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    return RunThroughWorker(
+        page, [&page](const OwnRun& run) { page.ReadActiveProfileVia(run); }, bound);
+}
+
+inline ::testing::AssertionResult PollThroughWorker(CCorvaneUSBDevice& page,
+                                                    std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    return RunThroughWorker(
+        page, [&page](const OwnRun& run) { page.PollStatusVia(run); }, bound);
+}
+
+}  // namespace tavrik::test
