@@ -172,7 +172,7 @@ void CCorvaneKeyboardDevice::FinishConnectVia(const OwnRun& run, const std::func
     StartLightThreads();
     // Built from the page when it is posted: a command of the user that
     // reaches the keyboard before it goes out has it built and sent again.
-    RunOwnStep(run, [this] { return ProfileBlockWrite(0, 0, nullptr); });
+    RunOwnStep(run, [this] { return ProfileBlockWrite(0, 0, 1, 0, 0, {}); });
     win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
     run([this, done]() -> OwnApply {
         WriteClock(0);

@@ -480,6 +480,31 @@ TEST_P(MouseExchange, WritesReportTheFirstFailureAndStillEndTheSession) {
     }
 }
 
+// A mouse that stops answering: the write ends at its first unanswered
+// transaction, and nothing more goes out, not even the closing bracket.
+TEST_P(MouseExchange, AWriteEndsAtItsFirstUnansweredTransaction) {
+    ASSERT_EQ(page.ReadDeviceInfo(), 1);
+    const struct {
+        const char* name;
+        uint8_t silent;
+        uint8_t last;
+    } cases[] = {
+        {"opening", CMD_BEGIN, CMD_BEGIN},
+        {"data", CMD_WRITE_PARAMS, CMD_WRITE_PARAMS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.ClearRecord();
+        device.Inject(Fault{FaultKind::NoReply, 1, c.silent, 0, 0, 0});
+        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
+        const std::vector<uint8_t> sent = Commands(device);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), c.last);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), CMD_END), 0);
+        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_OK);
+    }
+}
+
 TEST_P(MouseExchange, ButtonsMissingOnTheMouseAreLeftOutOfTheMapAndTheUsedMacros) {
     SetLayoutKey(MouseFactoryKeyOf(3), {0x11, 0, 1});
     ASSERT_EQ(page.ReadDeviceInfo(), 1);

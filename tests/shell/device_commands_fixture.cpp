@@ -176,7 +176,19 @@ void DeviceCommandsTest::SetBaseline(const LightSetting& setting, int syncFlag) 
     device_->ClearRecord();
 }
 
+bool DeviceCommandsTest::CommandsOver() {
+    return PumpFor(
+        [this] {
+            for (CCorvaneUSBDevice* page : commands_->AllDevicePages())
+                if (page->OwnWorkBusy()) return false;
+            return true;
+        },
+        10000);
+}
+
 std::vector<uint8_t> DeviceCommandsTest::LastBlockWrite() {
+    // The commands write the device beside the window.
+    EXPECT_TRUE(CommandsOver()) << "a command to the device did not end";
     const auto writes = device_->Requests(CMD_WRITE_PARAMS);
     if (writes.empty()) return {};
     const std::vector<uint8_t>& report = writes.back().bytes;

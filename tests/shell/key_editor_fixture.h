@@ -101,10 +101,7 @@ struct Change {
 class KeyEditorAcrossProfiles : public DiscoveryTest {
 protected:
     void Start(ProductKind kind) {
-        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(L"lan_en.xml"));
-        device_ = &sim_.Plug(kind);
-        if (device_->Product().receiver) device_->SetLinked(true);
-        OpenProgram();
+        PlugAndOpen(kind);
         if (HasFatalFailure()) return;
         // A second profile, as shipped; the first one is the device's.
         ASSERT_TRUE(bar_->NewProfile());
@@ -114,6 +111,14 @@ protected:
         shippedMap_ = KeyMap();
     }
 
+    // The device of `kind` plugged in (a receiver's device in reach), and the
+    // program opened on it, in English.
+    void PlugAndOpen(ProductKind kind) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(L"lan_en.xml"));
+        device_ = &sim_.Plug(kind);
+        if (device_->Product().receiver) device_->SetLinked(true);
+        OpenProgram();
+    }
     // The main window, its pages bound to the plugged device and connected,
     // as the program starts.
     void OpenProgram() {
