@@ -149,11 +149,11 @@ void CMainWnd::EndKeySave(CCorvaneUSBDevice* page, const std::vector<KeyListEntr
         // the key map nor the profile is written, and the device is as
         // behind as it was.
         ReportKeyWrite(write.Cancel(written));
+        ShowPendingKeyEdits(page);
         if (written.macros == KeyWrite::kMacrosTooMany && page == GetCurrentDevice()) {
             ShowDefaultKeyAssignment();
             ApplyKeyAssignment();
         }
-        ShowPendingKeyEdits(page);
         return;
     }
     // What the device was given goes into the profile, and is what a later

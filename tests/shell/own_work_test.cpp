@@ -96,10 +96,12 @@ protected:
         const size_t writes = device_->Requests(CMD_WRITE_PARAMS).size();
         int written = -7;
         page_->WriteCurrentProfileBlock([&written](int result) { written = result; });
-        ASSERT_TRUE(mainwndtest::PumpUntil([&] {
-            entry_->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
-            return written != -7;
-        }));
+        ASSERT_TRUE(tavrik::test::WaitUntil(
+            [&] {
+                entry_->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+                return written != -7;
+            },
+            std::chrono::milliseconds(5000), std::chrono::milliseconds(1)));
         EXPECT_EQ(written, PROTOCOL_OK);
         EXPECT_GT(device_->Requests(CMD_WRITE_PARAMS).size(), writes);
     }
