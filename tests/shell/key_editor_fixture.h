@@ -195,6 +195,8 @@ protected:
     void SwitchTo(int index) {
         static_cast<CComboUI*>(bar_->FindSubControl(L"device_profile_combo"))->SelectItem1(index, false, false);
         wnd_->ApplySelectedProfile();
+        // The switch writes the device beside the window.
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
     }
 
     std::vector<KeyListEntry> KeyList() { return page_->KeyEdits()->Page(); }
