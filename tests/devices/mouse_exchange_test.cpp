@@ -540,8 +540,10 @@ TEST_P(MouseExchange, MacroTableLengthAndCapacity) {
     EXPECT_EQ(page.WriteMacros({}), 0);
 }
 
-// A table the mouse refuses reports its refusal; one it does not answer
-// reports no answer, which is no refusal (the mouse may be gone).
+// A table the mouse refuses reports its refusal, and the session is closed
+// after it; one it does not answer reports no answer, which is no refusal
+// (the mouse may be gone), and nothing more is sent to a mouse that went
+// quiet.
 TEST_P(MouseExchange, AFailedMacroTableReportsWhetherTheMouseRefusedIt) {
     ASSERT_EQ(page.ReadDeviceInfo(), 1);
     WriteMacros({3});
@@ -549,16 +551,17 @@ TEST_P(MouseExchange, AFailedMacroTableReportsWhetherTheMouseRefusedIt) {
         const char* name;
         Fault fault;
         int expected;
+        uint8_t last;
     } cases[] = {
-        {"refused", Fault{FaultKind::Status, 1, CMD_WRITE_MACROS, 0, 0, 0xFF}, PROTOCOL_STATUS_FAILED},
-        {"no answer", Fault{FaultKind::NoReply, 1, CMD_WRITE_MACROS, 0, 0, 0}, PROTOCOL_WRITE_FAILED},
+        {"refused", Fault{FaultKind::Status, 1, CMD_WRITE_MACROS, 0, 0, 0xFF}, PROTOCOL_STATUS_FAILED, CMD_END},
+        {"no answer", Fault{FaultKind::NoReply, 1, CMD_WRITE_MACROS, 0, 0, 0}, PROTOCOL_WRITE_FAILED,
+         CMD_WRITE_MACROS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         device.Inject(c.fault);
         EXPECT_EQ(page.WriteMacros({0}), c.expected);
-        // The session was still closed.
-        EXPECT_EQ(Commands(device).back(), CMD_END);
+        EXPECT_EQ(Commands(device).back(), c.last);
     }
 }
 
