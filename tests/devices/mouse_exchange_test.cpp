@@ -554,8 +554,7 @@ TEST_P(MouseExchange, AFailedMacroTableReportsWhetherTheMouseRefusedIt) {
         uint8_t last;
     } cases[] = {
         {"refused", Fault{FaultKind::Status, 1, CMD_WRITE_MACROS, 0, 0, 0xFF}, PROTOCOL_STATUS_FAILED, CMD_END},
-        {"no answer", Fault{FaultKind::NoReply, 1, CMD_WRITE_MACROS, 0, 0, 0}, PROTOCOL_WRITE_FAILED,
-         CMD_WRITE_MACROS},
+        {"no answer", Fault{FaultKind::NoReply, 1, CMD_WRITE_MACROS, 0, 0, 0}, PROTOCOL_WRITE_FAILED, CMD_WRITE_MACROS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
