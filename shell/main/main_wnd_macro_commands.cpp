@@ -204,7 +204,10 @@ void CMainWnd::OnDeleteMacro() {
         // The device names the macro until its macros and key map are
         // written from the saved list without it.
         page->WriteSavedKeysThen(CCorvaneUSBDevice::AfterKeyWrite::kSaveProfile,
-                                 [this](const KeysWritten& written) { ReportKeyWrite(written); });
+                                 [this, page](const KeysWritten& written) {
+                                     ReportKeyWrite(written);
+                                     ShowPendingKeyEdits(page);
+                                 });
     }
     // The only edit pending may have pointed at the macro (nothing is left to
     // apply, cancel or save), or the device missed the saved list (it waits

@@ -55,8 +55,11 @@ void CMainWnd::ReportKeyWrite(const KeysWritten& written) {
 }
 
 void CMainWnd::ReportKeysWhenWritten(CCorvaneUSBDevice* page) {
-    page->WriteSavedKeysThen(CCorvaneUSBDevice::AfterKeyWrite::kNothing,
-                             [this](const KeysWritten& written) { ReportKeyWrite(written); });
+    page->WriteSavedKeysThen(CCorvaneUSBDevice::AfterKeyWrite::kNothing, [this, page](const KeysWritten& written) {
+        ReportKeyWrite(written);
+        // The keys were behind the device while it was written.
+        ShowPendingKeyEdits(page);
+    });
 }
 
 void CMainWnd::ReportArrivalKeyWrite(CCorvaneUSBDevice* page, const KeysWritten& written) {
@@ -197,7 +200,10 @@ void CMainWnd::ConfirmRestoreDefaults() {
     auto keys = std::make_shared<KeysWritten>();
     page->WriteSavedKeysThen(CCorvaneUSBDevice::AfterKeyWrite::kNothing,
                              [keys](const KeysWritten& written) { *keys = written; });
-    page->WriteCurrentProfileBlock([this, keys](int) { ReportKeyWrite(*keys); });
+    page->WriteCurrentProfileBlock([this, page, keys](int) {
+        ReportKeyWrite(*keys);
+        ShowPendingKeyEdits(page);
+    });
     // The defaults replaced any key edit not saved yet.
     SetDeviceUiEnabled(false, true);
 }

@@ -196,7 +196,12 @@ protected:
         static_cast<CComboUI*>(bar_->FindSubControl(L"device_profile_combo"))->SelectItem1(index, false, false);
         wnd_->ApplySelectedProfile();
         // The switch writes the device beside the window.
-        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) ASSERT_TRUE(FinishOwnWorkOf(entry));
+    }
+
+    // The commands given the device, which write it beside the window, ended.
+    void FinishCommands() {
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) EXPECT_TRUE(FinishOwnWorkOf(entry));
     }
 
     std::vector<KeyListEntry> KeyList() { return page_->KeyEdits()->Page(); }
@@ -374,8 +379,18 @@ protected:
 
     const std::vector<Change> changes_ = {
         {"switch to the other profile", [this](KeyEditorWnd&) { SwitchTo(1); }, true},
-        {"restore the defaults", [](KeyEditorWnd& w) { w.ConfirmRestoreDefaults(); }, true},
-        {"reset", [](KeyEditorWnd& w) { w.OnResetProfile(); }, false},
+        {"restore the defaults",
+         [this](KeyEditorWnd& w) {
+             w.ConfirmRestoreDefaults();
+             FinishCommands();
+         },
+         true},
+        {"reset",
+         [this](KeyEditorWnd& w) {
+             w.OnResetProfile();
+             FinishCommands();
+         },
+         false},
     };
 
     Emulator* device_ = nullptr;

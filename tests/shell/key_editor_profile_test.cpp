@@ -355,6 +355,7 @@ protected:
         ASSERT_EQ(macros->GetSelectedMacroIndex(), 0);
         wnd_->asked.clear();
         wnd_->OnDeleteMacro();
+        FinishCommands();
         EXPECT_EQ(macros->GetMacroNames().size(), 0u);
         wnd_->SelectFunctionTab(kKeysTab);
     }
@@ -510,6 +511,7 @@ TEST_P(MacroDeleteWrite, DevicePageAndFileAgreeOnceTheDeviceAnswers) {
     if (HasFatalFailure()) return;
     wnd_->asked.clear();
     wnd_->OnDeleteMacro();
+    FinishCommands();
     wnd_->SelectFunctionTab(kKeysTab);
 
     if (c.fault == DeleteFault::kNone) {
