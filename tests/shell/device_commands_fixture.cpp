@@ -173,6 +173,9 @@ void DeviceCommandsTest::SetBaseline(const LightSetting& setting, int syncFlag) 
     Light()->SetCustomMode(setting.customGroup);
     keyboard_->CommandChannel().SetSyncFlag(syncFlag);
     keyboard_->applied = 0;
+    // What the baseline wrote (a custom mode's colours) is over before the
+    // record starts.
+    EXPECT_TRUE(CommandsOver()) << "the baseline's write never ended";
     device_->ClearRecord();
 }
 
