@@ -196,12 +196,21 @@ protected:
         static_cast<CComboUI*>(bar_->FindSubControl(L"device_profile_combo"))->SelectItem1(index, false, false);
         wnd_->ApplySelectedProfile();
         // The switch writes the device beside the window.
-        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) ASSERT_TRUE(FinishOwnWorkOf(entry));
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) {
+            ASSERT_TRUE(FinishOwnWorkOf(entry));
+        }
     }
 
     // The commands given the device, which write it beside the window, ended.
     void FinishCommands() {
-        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) EXPECT_TRUE(FinishOwnWorkOf(entry));
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) {
+            EXPECT_TRUE(FinishOwnWorkOf(entry));
+        }
+    }
+    // Save to device, and its write, which runs beside the window, ended.
+    void SaveToDevice() {
+        wnd_->SaveKeyAssignments();
+        FinishCommands();
     }
 
     std::vector<KeyListEntry> KeyList() { return page_->KeyEdits()->Page(); }
@@ -368,7 +377,7 @@ protected:
         }
 
         wnd_->ApplyKeyAssignment();
-        wnd_->SaveKeyAssignments();
+        SaveToDevice();
         EXPECT_EQ(KeyList()[size_t(key)], now);
         EXPECT_EQ(KeyMap(), shippedMap_);
         const Json::Value saved = SavedKey(ProfileFile(), key);
