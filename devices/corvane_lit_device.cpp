@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "link/device_packet.h"
+#include "link/session_bracket.h"
 #include "link/device/keyboard_messages.h"
 #include "link/basic_profiledata.h"
 #include "link/json_read.h"
@@ -169,12 +171,24 @@ int CCorvaneLitDevice::ReadProfileBlock(int* profile) {
     return 1;
 }
 
-int CCorvaneLitDevice::WriteProfileBlock(int profile, int, int, int, int) {
-    const HeadsetLightBlock device = light_block::ToDevice(GetLightBlock(), m_defaultLightValues);
-    if (m_commandChannel.IsOpen()) m_commandChannel.BeginSession();
-    m_commandChannel.WriteParamBlock(device.data(), uint32_t(device.size()), uint32_t(profile) * kProfileStride);
-    m_commandChannel.EndSession();
-    return 1;
+int CCorvaneLitDevice::WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
+    return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
+}
+
+OwnTask CCorvaneLitDevice::ProfileBlockWrite(int profile, int, int, int, int, std::function<void(int)> written) {
+    return [this, device = light_block::ToDevice(GetLightBlock(), m_defaultLightValues), profile,
+            written = std::move(written)]() -> OwnApply {
+        const int sent = m_commandChannel.IsOpen() ? SendBracketed(m_commandChannel,
+                                                                   [&] {
+                                                                       return m_commandChannel.WriteParamBlock(
+                                                                           device.data(), uint32_t(device.size()),
+                                                                           uint32_t(profile) * kProfileStride);
+                                                                   })
+                                                   : PROTOCOL_NOT_SENT;
+        return [written, sent] {
+            if (written) written(sent);
+        };
+    };
 }
 
 // The device's own change of its lighting (its button) becomes the page's, so

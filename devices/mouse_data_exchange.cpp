@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "devices/corvane_mouse_device.h"
+#include "link/session_bracket.h"
 #include "link/device/macro_blob.h"
 #include "link/device_light_bytes.h"
 #include "link/device_packet.h"
@@ -16,15 +17,6 @@
 using namespace DuiLib;
 
 namespace {
-
-// Keeps the first result that is not 1.
-struct FirstFailure {
-    int result = PROTOCOL_OK;
-    int Note(int r) {
-        if (result == PROTOCOL_OK && r != PROTOCOL_OK) result = r;
-        return r;
-    }
-};
 
 static_assert(mouse_block::kModeCode == device_light::kMode && mouse_block::kBrightness == device_light::kBrightness &&
               mouse_block::kSpeedCode == device_light::kSpeed && mouse_block::kColorful == device_light::kColorful &&
@@ -63,11 +55,7 @@ bool CCorvaneMouseDevice::IsChannelUsable() {
 int CCorvaneMouseDevice::SendBracketed(const std::function<int()>& data) {
     if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
     if (!IsChannelUsable()) return PROTOCOL_NOT_LINKED;
-    FirstFailure f;
-    if (f.Note(m_commandChannel.BeginSession()) == PROTOCOL_OK) f.Note(data());
-    // A session once begun is always ended.
-    f.Note(m_commandChannel.EndSession());
-    return f.result;
+    return ::SendBracketed(m_commandChannel, data);
 }
 
 // --- Connection read -------------------------------------------------------------
@@ -275,11 +263,21 @@ std::array<uint8_t, mouse_block::kWriteSize> CCorvaneMouseDevice::BuildParamBloc
 }
 
 int CCorvaneMouseDevice::WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
-    const auto block = BuildParamBlock(firstByte, flag, screenWidth, screenHeight);
-    return SendBracketed([&] {
-        return m_commandChannel.WriteParamBlock(block.data(), uint32_t(block.size()),
-                                                uint32_t(profile) * mouse_block::kProfileStride);
-    });
+    return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
+}
+
+OwnTask CCorvaneMouseDevice::ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                                               std::function<void(int)> written) {
+    return [this, block = BuildParamBlock(firstByte, flag, screenWidth, screenHeight), profile,
+            written = std::move(written)]() -> OwnApply {
+        const int sent = SendBracketed([&] {
+            return m_commandChannel.WriteParamBlock(block.data(), uint32_t(block.size()),
+                                                    uint32_t(profile) * mouse_block::kProfileStride);
+        });
+        return [written, sent] {
+            if (written) written(sent);
+        };
+    };
 }
 
 // --- Key map ----------------------------------------------------------------------

@@ -170,7 +170,7 @@ void CCorvaneKeyboardDevice::FinishConnectVia(const OwnRun& run, const std::func
     StartLightThreads();
     // Built from the page when it is posted: a command of the user that
     // reaches the keyboard before it goes out has it built and sent again.
-    RunOwnStep(run, [this] { return ProfileBlockWrite(0, 0, nullptr); });
+    RunOwnStep(run, [this] { return ProfileBlockWrite(0, 0, 1, 0, 0, {}); });
     // The main window's clock sync starts once the block write went out,
     // before the clock is written: a step of its own, queued behind it.
     run([this, run, done]() -> OwnApply {

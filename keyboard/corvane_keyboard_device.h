@@ -95,6 +95,9 @@ public:
     int WriteMacros(const std::vector<int>& macros) override;
     // 1 when every command returned 1, else the first failure.
     int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) override;
+    // The keyboard keeps its own flag and screen size in the block.
+    OwnTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                              std::function<void(int)> written) override;
     void LoadNameLists() override;
     void SelectFunctionTab(int code) override;
     void SetAudioLightInfo(AudioLightSetting setting) override;
@@ -448,10 +451,6 @@ private:
     // Re-reading its block takes the keyboard out of the shared sync lighting.
     ActiveBlockRead ReadResyncBlock();
     int TakeResyncBlock(const ActiveBlockRead& read, int* profile);
-    // The write of the profile block, what it takes of the page taken here;
-    // its result, once applied, in `result` when given (which must outlive
-    // the task).
-    OwnTask ProfileBlockWrite(int profile, int firstByte, int* result);
     // The active block read (ReadResyncBlock), then taken as the page's
     // on the UI thread, the page refreshed and `then` run when given.
     OwnTask ActiveBlockTaken(std::function<void()> then);
@@ -475,6 +474,16 @@ private:
     bool KeyLabelText(const KeyFunction& function, DuiLib::CDuiString* text);
     bool KeyboardKeyText(const KeyFunction& function, DuiLib::CDuiString* text);
     int WriteColorBuffer(const std::array<uint8_t, 512>& buffer);
+    // The write of `buffer`, what it takes of the page taken here; it runs
+    // on any thread.
+    std::function<int()> ColorBufferWriter(const std::array<uint8_t, 512>& buffer);
+    // UI thread: the write as a command of the user.
+    void PostColorBuffer(const std::array<uint8_t, 512>& buffer);
+    // The LED vector laid out as the keyboard's colour area takes it.
+    std::array<uint8_t, 512> CustomColorBuffer();
+    // UI thread: the custom colours to the keyboard (only in mode 19) as a
+    // command of the user.
+    void PostCustomColors();
     // The custom colours of a group on the LEDs, in the custom-colour mode only.
     void ShowCustomColors(int group);
 

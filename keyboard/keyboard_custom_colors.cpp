@@ -3,6 +3,7 @@
 // LED vector is written under the page's effect lock.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "keyboard/corvane_keyboard_device.h"
@@ -40,10 +41,24 @@ int CCorvaneKeyboardDevice::StepCustomColors() {
 }
 
 int CCorvaneKeyboardDevice::WriteColorBuffer(const std::array<uint8_t, 512>& buffer) {
+    return ColorBufferWriter(buffer)();
+}
+
+std::function<int()> CCorvaneKeyboardDevice::ColorBufferWriter(const std::array<uint8_t, 512>& buffer) {
     const uint32_t length = uint32_t(std::min<int>(m_deviceInfo.KeyCount(), kMaxDeviceKeys)) * 3;
     // Always page 0: the keyboard keeps its working colours there, whatever
     // the custom-colour group; reading a group back takes the group's page.
-    return SendBracketed([&] { return m_commandChannel.WriteCustomColors(buffer.data(), length, 0, kColorPageBytes); });
+    return [this, buffer, length] {
+        return SendBracketed(
+            [&] { return m_commandChannel.WriteCustomColors(buffer.data(), length, 0, kColorPageBytes); });
+    };
+}
+
+void CCorvaneKeyboardDevice::PostColorBuffer(const std::array<uint8_t, 512>& buffer) {
+    RunUserCommand([write = ColorBufferWriter(buffer)]() -> OwnApply {
+        write();
+        return {};
+    });
 }
 
 void CCorvaneKeyboardDevice::PaintCustomKey(int position) {
@@ -75,11 +90,22 @@ void CCorvaneKeyboardDevice::PaintCustomKey(int position) {
         buffer[size_t(3 * j + 1)] = led.g;
         buffer[size_t(3 * j + 2)] = led.b;
     }
-    WriteColorBuffer(buffer);
+    PostColorBuffer(buffer);
 }
 
 int CCorvaneKeyboardDevice::SendCustomColors() {
     if (CurrentLightSetting().mode != kCustomColorMode) return 0;
+    // The light thread sends these; its pause ends early when it is stopped.
+    if (WriteColorBuffer(CustomColorBuffer()) != 1)
+        m_lightTicks.load()->Pause(m_lightThread.stopEvent, kFailedSendPauseMs);
+    return 0;
+}
+
+void CCorvaneKeyboardDevice::PostCustomColors() {
+    if (CurrentLightSetting().mode == kCustomColorMode) PostColorBuffer(CustomColorBuffer());
+}
+
+std::array<uint8_t, 512> CCorvaneKeyboardDevice::CustomColorBuffer() {
     std::array<uint8_t, kColorBufferBytes> buffer{};
     for (size_t i = 0; i < kKeyPositionCount && int(i) < m_leds.GetLedCount(); ++i) {
         const size_t j = m_positions.ledIndex[i];
@@ -89,9 +115,7 @@ int CCorvaneKeyboardDevice::SendCustomColors() {
         buffer[3 * j + 1] = led.g;
         buffer[3 * j + 2] = led.b;
     }
-    // The light thread sends these; its pause ends early when it is stopped.
-    if (WriteColorBuffer(buffer) != 1) m_lightTicks.load()->Pause(m_lightThread.stopEvent, kFailedSendPauseMs);
-    return 0;
+    return buffer;
 }
 
 namespace {
@@ -121,12 +145,12 @@ void CCorvaneKeyboardDevice::LoadCustomColors() {
     const int group = m_profile.GetCustomLightGroupIndex();
     ShowCustomColors(group);
     if (m_pLightControl) m_pLightControl->SetCustomMode(group);
-    SendCustomColors();
+    PostCustomColors();
 }
 
 void CCorvaneKeyboardDevice::ReloadCustomColors() {
     ShowCustomColors(m_profile.GetCustomLightGroupIndex());
-    SendCustomColors();
+    PostCustomColors();
 }
 
 void CCorvaneKeyboardDevice::SetCustomColorGroup(int group) {
@@ -145,7 +169,7 @@ void CCorvaneKeyboardDevice::FillCustomColors(int flag) {
             Put(m_leds, i, flag ? SettingColor(s, led.brightness) : LedColor{0, 0, 0, led.brightness});
         }
     }
-    SendCustomColors();
+    PostCustomColors();
     const int group = m_pLightControl ? m_pLightControl->GetCustomMode() : -1;
     if (group == -1) return;
     m_profile.SetCustomLightColors(ShownColors(m_leds), group);

@@ -12,19 +12,11 @@
 #include "link/macro_event_pack.h"
 #include "pages/macro_files.h"
 #include "platform/os/clock.h"
+#include "link/session_bracket.h"
 #include "platform/os/message_queue.h"
 #include "shell/controls/mp_device_power_ui.h"
 
 namespace {
-
-// Keeps the first result that is not 1.
-struct FirstFailure {
-    int result = PROTOCOL_OK;
-    int Note(int r) {
-        if (result == PROTOCOL_OK && r != PROTOCOL_OK) result = r;
-        return r;
-    }
-};
 
 constexpr uint32_t kColorPageSize = 512;
 constexpr win::DWORD kStreamBackoffMs = 200;
@@ -37,12 +29,9 @@ int MacroCount(const DuiLib::CDuiString& folder) {
 }  // namespace
 
 int CCorvaneKeyboardDevice::SendBracketed(const std::function<int()>& data) {
-    // Nothing goes out on a closed channel: the data command answers 0 there.
-    FirstFailure f;
-    if (m_commandChannel.IsOpen()) f.Note(m_commandChannel.BeginSession());
-    f.Note(data());
-    f.Note(m_commandChannel.EndSession());
-    return f.result;
+    // Nothing goes out on a closed channel.
+    if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
+    return ::SendBracketed(m_commandChannel, data);
 }
 
 int CCorvaneKeyboardDevice::ReadDeviceTables() { return TakeTables(ReadTables(m_deviceInfo)); }
@@ -167,25 +156,25 @@ int CCorvaneKeyboardDevice::EnsureBlockCopy() {
     return PROTOCOL_OK;
 }
 
-int CCorvaneKeyboardDevice::WriteProfileBlock(int profile, int firstByte, int, int, int) {
-    int result = PROTOCOL_NOT_SENT;
-    OwnRun()(ProfileBlockWrite(profile, firstByte, &result));
-    return result;
+int CCorvaneKeyboardDevice::WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
+    return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
 }
 
-OwnTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte, int* result) {
+OwnTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte, int, int, int,
+                                                  std::function<void(int)> written) {
     std::optional<KeyboardDeviceBlock> copy;
     if (m_hasBlockCopy) copy = m_blockCopy;
     return [this, copy, light = m_profile.GetLightInfo(), stages = m_profile.GetSystemStages(),
-            modes = m_defaultLightValues, interval = m_frameInterval, profile, firstByte, result]() -> OwnApply {
+            modes = m_defaultLightValues, interval = m_frameInterval, profile, firstByte,
+            written = std::move(written)]() -> OwnApply {
         // The bytes the page does not manage must be the keyboard's own:
         // without a copy yet, the active block as it stands (nothing merged).
         ActiveBlockRead read;
         if (!copy) {
             read.result = ReadActiveBlock(&read.block, &read.active);
             if (read.result != PROTOCOL_OK)
-                return [result, r = read.result] {
-                    if (result) *result = r;
+                return [written, r = read.result] {
+                    if (written) written(r);
                 };
         }
         const KeyboardDeviceBlock block = BuildDeviceBlock(copy ? *copy : read.block, light, stages, modes, interval,
@@ -194,13 +183,13 @@ OwnTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte, in
             return m_commandChannel.WriteParamBlock(block.data(), uint32_t(block.size()),
                                                     uint32_t(profile) * kDeviceBlockStride);
         });
-        return [this, fresh = !copy, read, sent, result] {
+        return [this, fresh = !copy, read, sent, written] {
             if (fresh && !m_hasBlockCopy) {
                 m_blockCopy = read.block;
                 m_hasBlockCopy = true;
                 m_activeProfile = read.active;
             }
-            if (result) *result = sent;
+            if (written) written(sent);
         };
     };
 }

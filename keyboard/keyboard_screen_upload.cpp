@@ -12,6 +12,7 @@
 #include "platform/os/message_queue.h"
 #include "platform/os/messages.h"
 #include "platform/os/thread.h"
+#include "shell/controls/process_state.h"
 #include "shell/controls/message_boxes.h"
 #include "shell/controls/msg_progress_wnd.h"
 
@@ -166,7 +167,7 @@ int CCorvaneKeyboardDevice::SendScreenUpload(ScreenUploadJob& job) {
     int result = EnsureBlockCopy() == PROTOCOL_OK ? PROTOCOL_OK : -1;
     if (result == PROTOCOL_OK) {
         m_blockCopy[device_block::kFrameCount] = uint8_t(job.frames);
-        if (WriteCurrentProfileBlock() != PROTOCOL_OK) result = -1;
+        if (WriteProfileBlock(0, 0, 1, ScreenWidth.load(), ScreenHeight.load()) != PROTOCOL_OK) result = -1;
     }
     if (result == PROTOCOL_OK) {
         SetScreenUploading(1);

@@ -189,6 +189,21 @@ public:
     private:
         CDeviceProtocol* channel_;
     };
+    // A claim held for work that waits in a queue behind a thread giving way
+    // (a user's command queued on the worker that runs the program's own
+    // transactions): as a Claim, but of no thread, so it may end on another
+    // thread than the one that made it. The work claims the channel itself
+    // once it runs.
+    class [[nodiscard]] QueuedClaim {
+    public:
+        explicit QueuedClaim(CDeviceProtocol& channel);
+        ~QueuedClaim();
+        QueuedClaim(const QueuedClaim&) = delete;
+        QueuedClaim& operator=(const QueuedClaim&) = delete;
+
+    private:
+        CDeviceProtocol& channel_;
+    };
     // The channel claimed, then its I/O lock: held by the owners while they
     // open or close the handles, and by whoever writes a handle outside a
     // transaction.
@@ -260,6 +275,10 @@ private:
     std::vector<GiveWay::State*> m_ways;
     int32_t m_claims = 0;
 
+    // One more, one fewer wants the channel; the first gives up the late
+    // transactions of the threads giving way.
+    void AddClaim();
+    void DropClaim();
     // The calling thread's GiveWay on this channel, or null.
     GiveWay::State* ThreadWay() const;
     bool GivingWay() const { return ThreadWay() != nullptr; }

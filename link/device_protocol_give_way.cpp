@@ -59,18 +59,30 @@ CDeviceProtocol::Claim::Claim(CDeviceProtocol& channel) : channel_(&channel) {
         return;
     }
     t_claimed.push_back(&channel);
-    std::lock_guard<std::mutex> lock(channel.m_wayLock);
-    ++channel.m_claims;
-    for (GiveWay::State* way : channel.m_ways)
-        if (way->late) channel.GiveUpLocked(*way);
+    channel.AddClaim();
 }
 
 CDeviceProtocol::Claim::~Claim() {
     if (channel_ == nullptr) return;
     const auto mine = std::find(t_claimed.rbegin(), t_claimed.rend(), channel_);
     if (mine != t_claimed.rend()) t_claimed.erase(std::next(mine).base());
-    std::lock_guard<std::mutex> lock(channel_->m_wayLock);
-    --channel_->m_claims;
+    channel_->DropClaim();
+}
+
+CDeviceProtocol::QueuedClaim::QueuedClaim(CDeviceProtocol& channel) : channel_(channel) { channel_.AddClaim(); }
+
+CDeviceProtocol::QueuedClaim::~QueuedClaim() { channel_.DropClaim(); }
+
+void CDeviceProtocol::AddClaim() {
+    std::lock_guard<std::mutex> lock(m_wayLock);
+    ++m_claims;
+    for (GiveWay::State* way : m_ways)
+        if (way->late) GiveUpLocked(*way);
+}
+
+void CDeviceProtocol::DropClaim() {
+    std::lock_guard<std::mutex> lock(m_wayLock);
+    --m_claims;
 }
 
 bool CDeviceProtocol::ClaimedByThisThread() const {

@@ -18,8 +18,11 @@ ArrivalKeyWrite::Begun ArrivalKeyWrite::Start(KeysBehindMark& mark, Write write,
     if (started_) return Begun::kUnderWay;
     if (unansweredAt_ && *unansweredAt_ == channel_.Answers()) return Begun::kHeld;
     unansweredAt_.reset();
-    started_ = true;
-    overtaken_ = false;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        started_ = true;
+        overtaken_ = false;
+    }
     userWrote_.store(false);
     waiting_.store(false);
     mark_.emplace(mark);
@@ -121,13 +124,17 @@ std::optional<ArrivalKeyWrite::Ended> ArrivalKeyWrite::End() {
     if (!result) return std::nullopt;
     // The thread has nothing left to do but return.
     worker_.Stop(win::INFINITE, "arrival key write");
-    started_ = false;
+    bool overtaken = false;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        started_ = false;
+        overtaken = std::exchange(overtaken_, false);
+    }
     waiting_.store(false);
     write_ = nullptr;
     over_ = nullptr;
     Ended ended;
     // Unless the user's keys reached the device after these: the mark is theirs.
-    const bool overtaken = std::exchange(overtaken_, false);
     if (again && !overtaken) {
         // Neither answered nor unanswered: the mark stays set for the write
         // that goes again.
@@ -148,9 +155,12 @@ void ArrivalKeyWrite::Stop() {
         result_.reset();
         again_ = false;
     }
-    started_ = false;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        started_ = false;
+        overtaken_ = false;
+    }
     waiting_.store(false);
-    overtaken_ = false;
     mark_.reset();
     write_ = nullptr;
     over_ = nullptr;

@@ -85,11 +85,14 @@ public:
         std::unique_lock<std::mutex> lock_;
     };
     Held Exclusive() { return Held(channel_, writeLock_); }
-    // UI thread, under Exclusive: a write the user asked for reached the
+    // Any thread, under Exclusive: a write the user asked for reached the
     // device (or tried to): it overtakes the arrival's write not yet ended,
     // which is then not written again.
     void Overtake() {
-        overtaken_ = started_;
+        {
+            std::lock_guard<std::mutex> lock(stateLock_);
+            overtaken_ = started_;
+        }
         userWrote_.store(true);
     }
 
@@ -114,7 +117,9 @@ private:
     CDeviceProtocol& channel_;
     PageWorker worker_;
     std::mutex writeLock_;
-    // UI thread's.
+    // Written by the UI thread; Overtake reads and writes them from the
+    // thread of the user's write, under this lock.
+    std::mutex stateLock_;
     bool started_ = false;
     bool overtaken_ = false;
     // Set by the user's write under Exclusive, read by the write's thread.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include "link/basic_profiledata.h"
@@ -436,9 +437,36 @@ void CCorvaneUSBDevice::SetExtraKeyMap(std::map<int, int> map) { m_extraKeyMap =
 
 // --- Committing a change -----------------------------------------------------
 
-int CCorvaneUSBDevice::WriteCurrentProfileBlock() {
+void CCorvaneUSBDevice::WriteCurrentProfileBlock(std::function<void(int)> written) {
+    RunUserCommand(ProfileBlockWrite(0, 0, 1, ScreenWidth.load(), ScreenHeight.load(), std::move(written)));
+}
+
+void CCorvaneUSBDevice::RunUserCommand(OwnTask task) {
+    if (!task) return;
+    // Counted as the page takes the user's choice, before anything the
+    // program reads of its own accord and applies after it: such a read may
+    // have reached the device first, but the page no longer holds what it
+    // found.
     NoteUserChange();
-    return WriteProfileBlock(0, 0, 1, ScreenWidth.load(), ScreenHeight.load());
+    CDeviceOptionUI* const entry = m_pDeviceOption;
+    if (entry == nullptr) {
+        UserRun()(std::move(task));
+        return;
+    }
+    UserRun(m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); })(std::move(task));
+    ShowUserCommandBusy();
+}
+
+void CCorvaneUSBDevice::ApplyOwnWork() {
+    m_ownWork.ApplyResults();
+    ShowUserCommandBusy();
+}
+
+void CCorvaneUSBDevice::ShowUserCommandBusy() {
+    // The page keeps working while its device is written, and says so the
+    // way a desktop says an application works in the background.
+    const int cursor = UserCommandBusy() ? DuiLib::UICURSOR_APPSTARTING : 0;
+    if (GetCursor() != cursor) SetCursor(cursor);
 }
 
 void CCorvaneUSBDevice::SaveAndWriteProfile() {
@@ -567,15 +595,33 @@ KeyWriteResult CCorvaneUSBDevice::SendKeys(const std::vector<KeyListEntry>& keys
     return result;
 }
 KeysWritten CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
+    KeysWritten written{{KeyWrite::kWritten, 0, KeyWrite::kWritten}};
+    UserRun()(SavedKeysWrite(after, [&written](const KeysWritten& w) { written = w; }));
+    return written;
+}
+void CCorvaneUSBDevice::WriteSavedKeysThen(AfterKeyWrite after, std::function<void(const KeysWritten&)> done) {
+    RunUserCommand(SavedKeysWrite(after, std::move(done)));
+}
+OwnTask CCorvaneUSBDevice::SavedKeysWrite(AfterKeyWrite after, std::function<void(const KeysWritten&)> done) {
     KeyListEdit* keys = KeyEdits();
-    if (keys == nullptr) return {{KeyWrite::kWritten, 0, KeyWrite::kWritten}};
+    if (keys == nullptr) {
+        return [done = std::move(done)]() -> OwnApply {
+            return [done] {
+                if (done) done({{KeyWrite::kWritten, 0, KeyWrite::kWritten}});
+            };
+        };
+    }
     // The saved list is what the profile file holds: whatever reached the
     // device, the mark ends as the write went, never put back.
-    ScopedKeyWrite write(keys->Mark());
-    const std::vector<KeyListEntry> saved = keys->Saved();
-    const KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
-    if (after == AfterKeyWrite::kSaveProfile) SaveProfile();
-    return write.End(result);
+    auto write = std::make_shared<ScopedKeyWrite>(keys->Mark());
+    return [this, saved = keys->Saved(), write, after, done = std::move(done)]() -> OwnApply {
+        const KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
+        return [this, write, result, after, done] {
+            if (after == AfterKeyWrite::kSaveProfile) SaveProfile();
+            const KeysWritten written = write->End(result);
+            if (done) done(written);
+        };
+    };
 }
 void CCorvaneUSBDevice::WriteKeysOnArrival() {
     KeyListEdit* keys = KeyEdits();
@@ -611,6 +657,20 @@ void CCorvaneUSBDevice::EndArrivalKeyWrite() {
 std::optional<KeysWritten> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }
 int CCorvaneUSBDevice::WriteMacros(const std::vector<int>&) { return 0; }
 int CCorvaneUSBDevice::WriteProfileBlock(int, int, int, int, int) { return 0; }
+OwnTask CCorvaneUSBDevice::ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                                             std::function<void(int)> written) {
+    return [=, this]() -> OwnApply {
+        const int result = WriteProfileBlock(profile, firstByte, flag, screenWidth, screenHeight);
+        return [written, result] {
+            if (written) written(result);
+        };
+    };
+}
+int CCorvaneUSBDevice::WriteProfileBlockHere(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
+    int result = PROTOCOL_NOT_SENT;
+    UserRun()(ProfileBlockWrite(profile, firstByte, flag, screenWidth, screenHeight, [&result](int r) { result = r; }));
+    return result;
+}
 void CCorvaneUSBDevice::LoadNameLists() {}
 
 void CCorvaneUSBDevice::LoadLightAndMacroNames(bool areaNeedsDefaults) {

@@ -179,10 +179,12 @@ public:
     AudioLightSetting CurrentAudioLightSetting() const;
 
     // --- Committing a change ---------------------------------------------
-    // The device follows the page at once: the profile block goes out for
-    // profile 0 with first byte 0, flag 1 and the primary screen's size.
-    // Returns the family's write result.
-    int WriteCurrentProfileBlock();
+    // The device follows the page: the profile block as the page holds it
+    // now goes out for profile 0 with first byte 0, flag 1 and the primary
+    // screen's size, as a command of the user (RunUserCommand). `written`,
+    // when given, has the family's write result on the UI thread once the
+    // write ended.
+    void WriteCurrentProfileBlock(std::function<void(int)> written = {});
     // A setting change the device must follow: the page's settings into its
     // profile document, then the block to the device.
     void SaveAndWriteProfile();
@@ -190,6 +192,16 @@ public:
     // given, runs between the apply and the write (the colour commands show
     // the new colour on the lighting page there). Results are not looked at.
     void CommitLighting(const LightSetting& setting, const std::function<void()>& showOnPage = {});
+    // UI thread: what the user asked of the device. `task` runs on the page's
+    // worker behind the work posted before it, with the channel claimed and
+    // the full waits of its transactions, and its apply runs on the UI
+    // thread once it ended; the window goes on meanwhile, and the page shows
+    // the busy cursor until every command posted ended. The task works on
+    // what it captured when posted, never on a member the UI thread writes.
+    // A page without an entry runs it here, at once.
+    void RunUserCommand(OwnTask task);
+    // UI thread: a command of the user was posted whose apply has not run.
+    bool UserCommandBusy() const { return m_ownWork.UserBusy(); }
 
     // --- Device-family interface -----------------------------------------
     // Binds the page's select panel and its key and light buttons.
@@ -239,12 +251,16 @@ public:
     // UI thread: own work was posted whose result was not applied yet; what
     // else would use the channel from the entry's timers waits for it.
     bool OwnWorkBusy() const { return m_ownWork.Busy(); }
-    // UI thread: the results of the own work that wait are applied.
-    void ApplyOwnWork() { m_ownWork.ApplyResults(); }
+    // UI thread: the results of the own work and of the user's commands
+    // that wait are applied; the page leaves its busy cursor once no command
+    // of the user is left.
+    void ApplyOwnWork();
     // A command of the user changes what the device holds (its lighting,
     // settings, profile or keys): what the program read of its own accord
-    // before it is older than the page and the device. Counted when the
-    // command reaches the device; any thread may read the count.
+    // before it is older than the page and the device. Counted as the page
+    // takes the command (RunUserCommand), before its task is queued behind
+    // that read, and by a key write wherever it runs; atomic, so any thread
+    // may count and read it.
     void NoteUserChange() { m_userChanges.fetch_add(1); }
     uint32_t UserChanges() const { return m_userChanges.load(); }
     // UI thread: runs the task `step` builds by `run`; when a user's command
@@ -270,9 +286,9 @@ public:
     // map goes out all the same (the keys still take their functions), or the
     // write stops there (nothing reaches the device).
     enum class WhenMacrosTooMany { kWriteKeyMap, kStop };
-    // UI thread, a write the user asked for: the device takes `keys` (SendKeys)
-    // once an arrival's write under way let go of it, and this write decides
-    // the mark over that one's.
+    // A write the user asked for, on the UI thread or the page's worker: the
+    // device takes `keys` (SendKeys) once an arrival's write under way let go
+    // of it, and this write decides the mark over that one's.
     KeyWriteResult WriteKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany);
     // What follows a write of the saved key list before the device is
     // known to match the profile file: nothing (the file holds the list
@@ -283,6 +299,15 @@ public:
     // key map written whatever the macros' room, in a ScopedKeyWrite of the
     // key edit's mark.
     KeysWritten WriteSavedKeys(AfterKeyWrite after = AfterKeyWrite::kNothing);
+    // UI thread: the same write as a command of the user (RunUserCommand):
+    // the mark is set and the saved list taken here, the keys go to the
+    // device on the page's worker, and once the write ended the profile is
+    // saved when asked, the mark ends as the write went, and `done` has
+    // what it came to, on the UI thread. A write dropped as the page goes
+    // keeps the mark, as the device may hold anything then.
+    void WriteSavedKeysThen(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);
+    // The task of both: the mark set and the saved list taken as it is made.
+    OwnTask SavedKeysWrite(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);
     // A device that connects, or comes back into its receiver's reach, takes
     // the saved key list once the device folder has given keys to a device
     // of the product, whatever the mark says: nothing on the bus tells two
@@ -331,7 +356,15 @@ public:
     // The macro table of `macros`: 0 taken, the events beyond the device's
     // room, or a failed protocol result (MacroTableFailure).
     virtual int WriteMacros(const std::vector<int>& macros);
+    // Writes the profile block here, on the calling thread, and returns the
+    // result.
     virtual int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight);
+    // The same write as a task: the block is built here from what the page
+    // holds now, the task sends it (ending at its first transaction the
+    // device leaves unanswered), and its apply hands `written` the result.
+    // The base's task calls WriteProfileBlock on the worker.
+    virtual OwnTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                                      std::function<void(int)> written);
     virtual void LoadNameLists();
     virtual void SetExtraKeyMap(std::map<int, int> map);
     virtual void FadeLedState(int led, int mode);
@@ -433,7 +466,7 @@ protected:
     std::optional<KeysWritten> m_keyRepair;
     // The arrival's write of keys, and the order of every write of keys.
     ArrivalKeyWrite m_arrivalWrite{m_commandChannel};
-    // The program's own transactions with the device.
+    // The program's own transactions with the device and the user's commands.
     OwnTransactions m_ownWork{m_commandChannel};
     // Any thread: the device's status block, after the receiver's word that
     // it reaches its device when `linkFirst`; nothing when it was not read.
@@ -446,6 +479,11 @@ protected:
     // Any thread: whether `status` is not the figure last shown (a poll that
     // read the same has nothing to hand the window).
     bool StatusIsNews(const DeviceStatusBlock& status) const;
+    // UI thread: the busy cursor over the page while a command of the user
+    // runs, the page's own cursor once none is left.
+    void ShowUserCommandBusy();
+    // A family's WriteProfileBlock: its ProfileBlockWrite run here.
+    int WriteProfileBlockHere(int profile, int firstByte, int flag, int screenWidth, int screenHeight);
     // The status poll of a family: on an open channel, the block read by
     // `run`, then `also` (when given) and ShowStatus with it; a block that
     // could not be read changes nothing.

@@ -52,6 +52,9 @@ public:
     // The pending edits are saved: the page's list goes into the document and
     // is the one a cancel goes back to.
     void KeepPageAsSaved();
+    // The same for `keys`, the page's list as it was when written: edits
+    // made since stay pending.
+    void KeepAsSaved(Keys keys) { SetSaved(std::move(keys)); }
     // Drops the pending edits: the page goes back to the saved list.
     void Revert();
 

@@ -1,12 +1,13 @@
 #include "link/device/own_transactions.h"
 
+#include <chrono>
 #include <utility>
 
 OwnTransactions::OwnTransactions(CDeviceProtocol& channel) : channel_(channel) {}
 
 OwnTransactions::~OwnTransactions() { Stop(); }
 
-void OwnTransactions::Post(OwnTask task, std::function<void()> ready) {
+void OwnTransactions::Post(OwnTask task, std::function<void()> ready, TaskFor owner) {
     if (!task) return;
     if (worker_.thread == nullptr && !worker_.Start(this, &Run)) {
         // No thread: the task runs here, as one the user asked for.
@@ -14,9 +15,11 @@ void OwnTransactions::Post(OwnTask task, std::function<void()> ready) {
         return;
     }
     ++pending_;
+    if (owner == TaskFor::kUser) ++userPending_;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        queue_.push_back({std::move(task), std::move(ready)});
+        queue_.push_back({std::move(task), std::move(ready), owner});
+        if (owner == TaskFor::kUser && queuedUser_++ == 0) userClaim_.emplace(channel_);
     }
     wake_.notify_one();
 }
@@ -36,10 +39,18 @@ void OwnTransactions::RunTasks() {
             if (stopping_) return;
             next = std::move(queue_.front());
             queue_.pop_front();
+            // The task claims the channel itself from here on.
+            if (next.owner == TaskFor::kUser && --queuedUser_ == 0) userClaim_.reset();
             running_ = true;
+            runningUser_ = next.owner == TaskFor::kUser;
         }
         OwnApply apply;
-        {
+        if (next.owner == TaskFor::kUser) {
+            // The user waits for this one: it takes the channel from a
+            // thread of the program's own whose device is late.
+            const CDeviceProtocol::Claim claim(channel_);
+            apply = next.task();
+        } else {
             CDeviceProtocol::GiveWay way(channel_);
             {
                 std::lock_guard<std::mutex> lock(lock_);
@@ -53,14 +64,17 @@ void OwnTransactions::RunTasks() {
         {
             std::lock_guard<std::mutex> lock(lock_);
             running_ = false;
+            runningUser_ = false;
+            ended_.notify_all();
             if (stopping_) return;
             // Nothing for the UI thread to do: the window sleeps on (every
-            // poll of an idle device would wake it for nothing).
-            if (!apply) {
-                TaskDone();
+            // poll of an idle device would wake it for nothing). A user's
+            // task always goes back: the page shows that its command ended.
+            if (!apply && next.owner == TaskFor::kProgram) {
+                TaskDone(next.owner);
                 continue;
             }
-            results_.push_back(std::move(apply));
+            results_.push_back({std::move(apply), next.owner});
         }
         if (next.ready) next.ready();
     }
@@ -68,23 +82,27 @@ void OwnTransactions::RunTasks() {
 
 void OwnTransactions::ApplyResults() {
     for (;;) {
-        OwnApply apply;
+        Result result;
         {
             std::lock_guard<std::mutex> lock(lock_);
             if (results_.empty()) return;
-            apply = std::move(results_.front());
+            result = std::move(results_.front());
             results_.pop_front();
         }
         // Counted until applied: what the apply posts comes after it.
-        if (apply) apply();
-        TaskDone();
+        if (result.apply) result.apply();
+        TaskDone(result.owner);
     }
 }
 
-void OwnTransactions::TaskDone() {
-    size_t pending = pending_.load();
-    while (pending > 0 && !pending_.compare_exchange_weak(pending, pending - 1)) {
-    }
+void OwnTransactions::TaskDone(TaskFor owner) {
+    const auto down = [](std::atomic<size_t>& count) {
+        size_t now = count.load();
+        while (now > 0 && !count.compare_exchange_weak(now, now - 1)) {
+        }
+    };
+    down(pending_);
+    if (owner == TaskFor::kUser) down(userPending_);
 }
 
 bool OwnTransactions::WorkerIdle() {
@@ -96,12 +114,16 @@ void OwnTransactions::Stop() {
     {
         // Set before the task's waits are cancelled: the worker takes no
         // other task and keeps no result.
-        std::lock_guard<std::mutex> lock(lock_);
+        std::unique_lock<std::mutex> lock(lock_);
         stopping_ = true;
         queue_.clear();
-        // The task under way lets go of the channel now: a wait for a lock
-        // that another thread holds through its own unanswered read ends too,
-        // and nothing more of it goes out.
+        queuedUser_ = 0;
+        userClaim_.reset();
+        // A user's write under way ends by itself when its device answers.
+        ended_.wait_for(lock, std::chrono::milliseconds(kUserStopGraceMs), [&] { return !runningUser_; });
+        // The program's task under way lets go of the channel now: a wait for
+        // a lock that another thread holds through its own unanswered read
+        // ends too, and nothing more of it goes out.
         if (way_ != nullptr) way_->GiveUp();
     }
     wake_.notify_all();
@@ -109,14 +131,16 @@ void OwnTransactions::Stop() {
     std::lock_guard<std::mutex> lock(lock_);
     results_.clear();
     running_ = false;
+    runningUser_ = false;
     stopping_ = false;
     pending_.store(0);
+    userPending_.store(0);
 }
 
-void OwnRun::operator()(OwnTask task) const {
+void TaskRun::operator()(OwnTask task) const {
     if (!task) return;
     if (worker_ != nullptr) {
-        worker_->Post(std::move(task), ready_);
+        worker_->Post(std::move(task), ready_, owner_);
         return;
     }
     if (OwnApply apply = task()) apply();

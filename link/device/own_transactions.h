@@ -12,6 +12,14 @@
 // and what the task holds of its own (never a member the UI thread writes);
 // what they return is its apply, which does on the UI thread whatever
 // touches the page, its profile, its controls or the windows.
+//
+// What the user asks of the device runs on the same thread, in the same
+// queue, so that a user's write and the program's own reads reach the device
+// in the order they were asked for and never between each other's packets;
+// but a user's task claims the channel (CDeviceProtocol::Claim) and keeps the
+// waits of its transactions: the device answering late is still answered.
+// The window never waits for it: the page shows the user's choice before the
+// task is posted, and the task writes a copy of it taken then.
 
 #include <atomic>
 #include <condition_variable>
@@ -19,6 +27,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "link/device_protocol.h"
 #include "link/page_worker.h"
@@ -27,6 +36,9 @@
 using OwnApply = std::function<void()>;
 // The transactions of a task; returns its apply.
 using OwnTask = std::function<OwnApply()>;
+// Whom a task runs for: the program of its own accord (it gives the channel
+// way to the user's commands), or the user (it claims the channel).
+enum class TaskFor { kProgram, kUser };
 
 class OwnTransactions {
 public:
@@ -38,64 +50,104 @@ public:
 
     // UI thread: queues `task` behind those posted before; `ready` runs on the
     // worker once its apply waits for the UI thread (it arms a timer whose
-    // callback calls ApplyResults). A task whose apply is empty is over with
-    // its transactions: the UI thread is not woken for it. A worker that
+    // callback calls ApplyResults). A task of the program's whose apply is
+    // empty is over with its transactions: the UI thread is not woken for it. A worker that
     // cannot start runs the task and its apply here, with the waits of a
     // transaction the user asked for.
-    void Post(OwnTask task, std::function<void()> ready);
+    void Post(OwnTask task, std::function<void()> ready, TaskFor owner = TaskFor::kProgram);
     // UI thread: applies the results that wait, in the order their tasks
     // were posted.
     void ApplyResults();
     // UI thread: a task was posted whose apply has not run yet (or, for an
     // empty apply, whose transactions are not over).
     bool Busy() const { return pending_.load() > 0; }
+    // UI thread: the same for a user's task.
+    bool UserBusy() const { return userPending_.load() > 0; }
     // UI thread: no task is queued or under way on the worker (its results
     // may still wait to be applied).
     bool WorkerIdle();
-    // UI thread: the task under way gives the channel up (its waits end,
-    // whether for its device or for another thread's transaction) and is
-    // waited for; queued tasks and waiting results are dropped. The owner calls it
-    // before anything the tasks use goes. Posting starts the worker again.
+    // UI thread: queued tasks and waiting results are dropped, and the task
+    // under way is waited for. A user's task under way is first given
+    // kUserStopGraceMs to end by itself: a device that answers takes the
+    // write whole, one that does not is cut within that bound, as a pulled
+    // cable would cut it. A task of the program's own gives the channel up at
+    // once (its waits end, whether for its device or for another thread's
+    // transaction). The owner calls it before anything the tasks use goes.
+    // Posting starts the worker again.
     void Stop();
+    static constexpr uint32_t kUserStopGraceMs = 1000;
 
 private:
     struct Queued {
         OwnTask task;
         std::function<void()> ready;
+        TaskFor owner = TaskFor::kProgram;
+    };
+    struct Result {
+        OwnApply apply;
+        TaskFor owner = TaskFor::kProgram;
     };
     static win::DWORD Run(void* parameter);
     void RunTasks();
-    // One posted task less to wait for; never below none.
-    void TaskDone();
+    // One posted task of `owner` less to wait for; never below none.
+    void TaskDone(TaskFor owner);
 
     CDeviceProtocol& channel_;
     PageWorker worker_;
-    // Posted tasks whose apply did not run: the UI thread counts them up and
-    // down, the worker down for a task with nothing to apply.
+    // Posted tasks whose apply did not run (and of them the user's): the UI
+    // thread counts them up and down, the worker down for a task with
+    // nothing to apply.
     std::atomic<size_t> pending_{0};
+    std::atomic<size_t> userPending_{0};
     std::mutex lock_;
     std::condition_variable wake_;
+    std::condition_variable ended_;  // a task under way ended
     std::deque<Queued> queue_;
-    std::deque<OwnApply> results_;
-    bool running_ = false;  // a task is under way on the worker
-    // The GiveWay of the task under way, while it runs.
+    std::deque<Result> results_;
+    // Held while a user's task waits in the queue: a task of the program's
+    // own under way gives the channel up once its device is late, so that
+    // the user's command behind it is not held by a device that went quiet.
+    size_t queuedUser_ = 0;
+    std::optional<CDeviceProtocol::QueuedClaim> userClaim_;
+    bool running_ = false;      // a task is under way on the worker
+    bool runningUser_ = false;  // and it is a user's
+    // The GiveWay of the program's task under way, while it runs.
     CDeviceProtocol::GiveWay* way_ = nullptr;
     bool stopping_ = false;
 };
 
-// Where a step's own transactions run: here, on the calling thread, task and
+// Where a step's transactions run: here, on the calling thread, task and
 // apply at once (a caller that wants the result before it goes on), or
 // posted to a page's worker.
-class OwnRun {
+class TaskRun {
 public:
-    // Runs here.
-    OwnRun() = default;
-    OwnRun(OwnTransactions& worker, std::function<void()> ready) : worker_(&worker), ready_(std::move(ready)) {}
-
     void operator()(OwnTask task) const;
     bool Here() const { return worker_ == nullptr; }
+
+protected:
+    TaskRun(TaskFor owner) : owner_(owner) {}
+    TaskRun(OwnTransactions& worker, std::function<void()> ready, TaskFor owner)
+        : worker_(&worker), ready_(std::move(ready)), owner_(owner) {}
 
 private:
     OwnTransactions* worker_ = nullptr;
     std::function<void()> ready_;
+    TaskFor owner_;
+};
+
+// The program's own work.
+class OwnRun : public TaskRun {
+public:
+    // Runs here.
+    OwnRun() : TaskRun(TaskFor::kProgram) {}
+    OwnRun(OwnTransactions& worker, std::function<void()> ready)
+        : TaskRun(worker, std::move(ready), TaskFor::kProgram) {}
+};
+
+// A command the user gave the device.
+class UserRun : public TaskRun {
+public:
+    // Runs here.
+    UserRun() : TaskRun(TaskFor::kUser) {}
+    UserRun(OwnTransactions& worker, std::function<void()> ready) : TaskRun(worker, std::move(ready), TaskFor::kUser) {}
 };

@@ -60,6 +60,9 @@ class CKeySetControlUI;
 class CMacroControlUI;
 class CMpDevicePowerUI;
 struct KeysWritten;
+struct KeyListEntry;
+struct KeyWriteResult;
+class ScopedKeyWrite;
 
 // WM_COPYDATA codes the main window takes, with the only block size each may
 // have; the audio capture's COPYDATA_SPECTRUM comes with its settings.
@@ -315,6 +318,9 @@ public:
     // not be written (and, when the macros did not fit, also refused the key
     // map). A device left behind without its mark kept is said as well.
     void ReportKeyWrite(const KeysWritten& written);
+    // The saved keys of `page` to its device as a command of the user, and
+    // ReportKeyWrite once the write ended.
+    void ReportKeysWhenWritten(CCorvaneUSBDevice* page);
     // What the user is told after the write of keys `page`'s device was
     // given on its arrival, which the user did not ask for: only a refusal,
     // naming the device, and once until the device takes a write whole,
@@ -362,6 +368,9 @@ public:
     virtual void ShowDefaultKeyAssignment();
     virtual void CancelKeyAssignment();
     virtual void SaveKeyAssignments();
+    // Once the device was written: what the save came to, for `list`.
+    void EndKeySave(CCorvaneUSBDevice* page, const std::vector<KeyListEntry>& list, ScopedKeyWrite& write,
+                    const KeyWriteResult& written);
     // The page lost its device: its key edits not saved go (its next
     // connection loads the profile, with the keys the device has), and
     // nothing is left to apply, cancel or save.

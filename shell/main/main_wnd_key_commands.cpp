@@ -5,6 +5,7 @@
 // keyboard's key debounce and the device-UI state.
 
 #include <algorithm>
+#include <memory>
 
 #include "keyboard/corvane_keyboard_device.h"
 #include "link/device/corvane_usb_device.h"
@@ -122,8 +123,25 @@ void CMainWnd::SaveKeyAssignments() {
         SetDeviceUiEnabled(false, true);
         return;
     }
-    ScopedKeyWrite write(keys->Mark());
-    const KeyWriteResult written = page->WriteKeys(keys->Page(), CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
+    // The device is written beside the window; meanwhile the profile bar
+    // and the save buttons are held (what the write ends in is this
+    // profile's), the key edits go on and stay pending.
+    auto write = std::make_shared<ScopedKeyWrite>(keys->Mark());
+    if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->SetEnabled(false);
+    if (CKeySetControlUI* editor = KeySetPageOf(page)) editor->EnableSaveButtons(false);
+    page->RunUserCommand([page, list = keys->Page(), write, this]() -> OwnApply {
+        const KeyWriteResult written = page->WriteKeys(list, CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
+        return [this, page, list, write, written] {
+            if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->SetEnabled(true);
+            EndKeySave(page, list, *write, written);
+        };
+    });
+}
+
+void CMainWnd::EndKeySave(CCorvaneUSBDevice* page, const std::vector<KeyListEntry>& list, ScopedKeyWrite& write,
+                          const KeyWriteResult& written) {
+    KeyListEdit* keys = page->KeyEdits();
+    if (keys == nullptr) return;
     if (written.StoppedBeforeTheDevice()) {
         // Nothing reached the device: the receiver lost it (the edit stays
         // pending for a save once it is back), or the macros do not fit (the
@@ -131,7 +149,8 @@ void CMainWnd::SaveKeyAssignments() {
         // the key map nor the profile is written, and the device is as
         // behind as it was.
         ReportKeyWrite(write.Cancel(written));
-        if (written.macros == KeyWrite::kMacrosTooMany) {
+        ShowPendingKeyEdits(page);
+        if (written.macros == KeyWrite::kMacrosTooMany && page == GetCurrentDevice()) {
             ShowDefaultKeyAssignment();
             ApplyKeyAssignment();
         }
@@ -140,11 +159,12 @@ void CMainWnd::SaveKeyAssignments() {
     // What the device was given goes into the profile, and is what a later
     // cancel goes back to, also when the device did not take it (said
     // below): it then stays pending for the device's next connect. The mark
-    // goes only once the profile holds what the device took.
-    keys->KeepPageAsSaved();
+    // goes only once the profile holds what the device took. Edits made
+    // while the device was written stay pending.
+    keys->KeepAsSaved(list);
     page->SaveProfile();
     ReportKeyWrite(write.End(written));
-    SetDeviceUiEnabled(false, true);
+    ShowPendingKeyEdits(page);
 }
 
 void CMainWnd::OnModifierCheck(int check) {

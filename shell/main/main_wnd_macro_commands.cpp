@@ -203,7 +203,11 @@ void CMainWnd::OnDeleteMacro() {
     if (savedChanged) {
         // The device names the macro until its macros and key map are
         // written from the saved list without it.
-        ReportKeyWrite(page->WriteSavedKeys(CCorvaneUSBDevice::AfterKeyWrite::kSaveProfile));
+        page->WriteSavedKeysThen(CCorvaneUSBDevice::AfterKeyWrite::kSaveProfile,
+                                 [this, page](const KeysWritten& written) {
+                                     ReportKeyWrite(written);
+                                     ShowPendingKeyEdits(page);
+                                 });
     }
     // The only edit pending may have pointed at the macro (nothing is left to
     // apply, cancel or save), or the device missed the saved list (it waits

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "keyboard/corvane_keyboard_device.h"
@@ -51,6 +52,14 @@ void CMainWnd::ReportKeyWrite(const KeysWritten& written) {
             break;
     }
     if (written.MarkLost()) ShowMainMessage(L"keys_mark_erro_text", 1, 0);
+}
+
+void CMainWnd::ReportKeysWhenWritten(CCorvaneUSBDevice* page) {
+    page->WriteSavedKeysThen(CCorvaneUSBDevice::AfterKeyWrite::kNothing, [this, page](const KeysWritten& written) {
+        ReportKeyWrite(written);
+        // The keys were behind the device while it was written.
+        ShowPendingKeyEdits(page);
+    });
 }
 
 void CMainWnd::ReportArrivalKeyWrite(CCorvaneUSBDevice* page, const KeysWritten& written) {
@@ -152,7 +161,7 @@ void CMainWnd::ApplySelectedProfile() {
     if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page)) keyboard->LoadCustomColors();
     // The profile's keys, whole: a device that does not take them is said to
     // and takes them when it answers again.
-    ReportKeyWrite(page->WriteSavedKeys());
+    ReportKeysWhenWritten(page);
     // A key edit of the profile left behind went with it: the key page shows
     // this profile's assignment, and nothing is left to apply or save.
     SetDeviceUiEnabled(false, true);
@@ -170,11 +179,11 @@ void CMainWnd::OnResetProfile() {
         RestoreAudioDefaults();
         if (dynamic_cast<CCorvaneKeyboardDevice*>(page)) {
             ResetKeySetPage(page, true);
-            ReportKeyWrite(page->WriteSavedKeys());
+            ReportKeysWhenWritten(page);
             RunPageOperation(page, PageOperation::ClearAllFrames, 0);
             if (ScreenTabActive.load()) ShowScreenEditor();
         } else if (page->GetDeviceType() == CCorvaneUSBDevice::kTypeMouse) {
-            ReportKeyWrite(page->WriteSavedKeys());
+            ReportKeysWhenWritten(page);
             ResetKeySetPage(page, false);
         }
     }
@@ -186,9 +195,15 @@ void CMainWnd::ConfirmRestoreDefaults() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
     if (!page) return;
     page->RestoreDefaultProfile();
-    const KeysWritten keys = page->WriteSavedKeys();
-    page->WriteCurrentProfileBlock();
-    ReportKeyWrite(keys);
+    // The keys, then the block; what the keys came to is said once both
+    // were written.
+    auto keys = std::make_shared<KeysWritten>();
+    page->WriteSavedKeysThen(CCorvaneUSBDevice::AfterKeyWrite::kNothing,
+                             [keys](const KeysWritten& written) { *keys = written; });
+    page->WriteCurrentProfileBlock([this, page, keys](int) {
+        ReportKeyWrite(*keys);
+        ShowPendingKeyEdits(page);
+    });
     // The defaults replaced any key edit not saved yet.
     SetDeviceUiEnabled(false, true);
 }

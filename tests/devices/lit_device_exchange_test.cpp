@@ -118,8 +118,8 @@ TEST_P(LitDeviceExchange, FailedBlockReadChangesNothing) {
     EXPECT_EQ(page.ReadProfileBlock(&profile), 0);
     EXPECT_EQ(page.GetLightBlock(), before);
     EXPECT_TRUE(device.Record().empty());
-    // ... and writing to it still answers 1 without sending.
-    EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), 1);
+    // ... and writing to it sends nothing, and says so.
+    EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
     EXPECT_TRUE(device.Record().empty());
 }
 

@@ -481,6 +481,31 @@ TEST_P(MouseExchange, WritesReportTheFirstFailureAndStillEndTheSession) {
     }
 }
 
+// A mouse that stops answering: the write ends at its first unanswered
+// transaction, and nothing more goes out, not even the closing bracket.
+TEST_P(MouseExchange, AWriteEndsAtItsFirstUnansweredTransaction) {
+    ASSERT_EQ(page.ReadDeviceInfo(), 1);
+    const struct {
+        const char* name;
+        uint8_t silent;
+        uint8_t last;
+    } cases[] = {
+        {"opening", CMD_BEGIN, CMD_BEGIN},
+        {"data", CMD_WRITE_PARAMS, CMD_WRITE_PARAMS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.ClearRecord();
+        device.Inject(Fault{FaultKind::NoReply, 1, c.silent, 0, 0, 0});
+        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
+        const std::vector<uint8_t> sent = Commands(device);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), c.last);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), CMD_END), 0);
+        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_OK);
+    }
+}
+
 TEST_P(MouseExchange, ButtonsMissingOnTheMouseAreLeftOutOfTheMapAndTheUsedMacros) {
     SetLayoutKey(MouseFactoryKeyOf(3), {0x11, 0, 1});
     ASSERT_EQ(page.ReadDeviceInfo(), 1);
@@ -516,8 +541,10 @@ TEST_P(MouseExchange, MacroTableLengthAndCapacity) {
     EXPECT_EQ(page.WriteMacros({}), 0);
 }
 
-// A table the mouse refuses reports its refusal; one it does not answer
-// reports no answer, which is no refusal (the mouse may be gone).
+// A table the mouse refuses reports its refusal, and the session is closed
+// after it; one it does not answer reports no answer, which is no refusal
+// (the mouse may be gone), and nothing more is sent to a mouse that went
+// quiet.
 TEST_P(MouseExchange, AFailedMacroTableReportsWhetherTheMouseRefusedIt) {
     ASSERT_EQ(page.ReadDeviceInfo(), 1);
     WriteMacros({3});
@@ -525,16 +552,16 @@ TEST_P(MouseExchange, AFailedMacroTableReportsWhetherTheMouseRefusedIt) {
         const char* name;
         Fault fault;
         int expected;
+        uint8_t last;
     } cases[] = {
-        {"refused", Fault{FaultKind::Status, 1, CMD_WRITE_MACROS, 0, 0, 0xFF}, PROTOCOL_STATUS_FAILED},
-        {"no answer", Fault{FaultKind::NoReply, 1, CMD_WRITE_MACROS, 0, 0, 0}, PROTOCOL_WRITE_FAILED},
+        {"refused", Fault{FaultKind::Status, 1, CMD_WRITE_MACROS, 0, 0, 0xFF}, PROTOCOL_STATUS_FAILED, CMD_END},
+        {"no answer", Fault{FaultKind::NoReply, 1, CMD_WRITE_MACROS, 0, 0, 0}, PROTOCOL_WRITE_FAILED, CMD_WRITE_MACROS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         device.Inject(c.fault);
         EXPECT_EQ(page.WriteMacros({0}), c.expected);
-        // The session was still closed.
-        EXPECT_EQ(Commands(device).back(), CMD_END);
+        EXPECT_EQ(Commands(device).back(), c.last);
     }
 }
 

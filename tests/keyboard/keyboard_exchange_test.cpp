@@ -278,6 +278,28 @@ TEST_P(KeyboardExchange, FailuresAreReturnedAndTheBracketIsClosed) {
     }
 }
 
+// A keyboard that stops answering: the write ends at its first unanswered
+// transaction, and nothing more goes out, not even the closing bracket.
+TEST_P(KeyboardExchange, AWriteEndsAtItsFirstUnansweredTransaction) {
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(page));
+    const struct {
+        const char* name;
+        uint8_t silent;
+        std::vector<uint8_t> sent;
+    } cases[] = {
+        {"opening", CMD_BEGIN, {CMD_BEGIN}},
+        {"data", CMD_WRITE_PARAMS, {CMD_BEGIN, CMD_WRITE_PARAMS}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.ClearRecord();
+        device.Inject({FaultKind::NoReply, 1, c.silent, 0, 0, 0});
+        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
+        EXPECT_EQ(Commands(device), c.sent);
+        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_OK);
+    }
+}
+
 TEST_P(KeyboardExchange, BlockWriteWithoutACopyReadsTheKeyboardsBlockFirst) {
     device.Inject({FaultKind::NoReply, 1, CMD_READ_PARAMS, 0, 0, 0});
     EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), 0);

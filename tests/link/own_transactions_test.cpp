@@ -49,8 +49,9 @@ struct OwnWork : ::testing::TestWithParam<ProductKind> {
         channel.m_timeouts = EndlessReads();
     }
     // Posts a task whose result is ready once `ready` counts it.
-    void Post(OwnTask task) {
-        work.Post(std::move(task), [this] { ready.fetch_add(1); });
+    void Post(OwnTask task, TaskFor owner = TaskFor::kProgram) {
+        work.Post(
+            std::move(task), [this] { ready.fetch_add(1); }, owner);
     }
     bool ReadyCount(int n) {
         return WaitUntil([&] { return ready.load() >= n; }, 10s, 1ms);
@@ -259,6 +260,134 @@ TEST_P(OwnWork, AStopNeverWaitsForAnotherThreadsUnansweredRead) {
         EXPECT_TRUE(heldStill);
         EXPECT_EQ(result.load(), PROTOCOL_NOT_SENT);
         EXPECT_TRUE(silent.Requests(CMD_READ_STATUS).empty()) << "the stopped task still sent its read";
+    }
+}
+
+// A user's command queued behind a read of the program's own that its device
+// leaves unanswered: the read gives the channel up once it is late (nobody
+// else claims the channel: the queue does, for the command in it), and the
+// command runs next, on the worker, its result applied where asked.
+TEST_P(OwnWork, AUserTaskQueuedBehindALateReadRunsNextAndIsAnswered) {
+    device.Inject(SilentStatus());
+    const std::thread::id ui = std::this_thread::get_id();
+    std::atomic<int> status{-7};
+    std::atomic<int> begun{-7};
+    std::atomic<bool> ranOnUi{true};
+    bool applied = false;
+    Post(StatusRead(status));
+    ASSERT_TRUE(StatusRequested(1));
+    Post(
+        [&]() -> OwnApply {
+            ranOnUi.store(std::this_thread::get_id() == ui);
+            begun.store(channel.BeginSession());
+            return [&] { applied = true; };
+        },
+        TaskFor::kUser);
+    EXPECT_TRUE(work.UserBusy());
+    // The reads wait endlessly: only giving way ends the first task.
+    ASSERT_TRUE(ReadyCount(2));
+    EXPECT_NE(status.load(), PROTOCOL_OK);
+    EXPECT_EQ(begun.load(), PROTOCOL_OK);
+    EXPECT_FALSE(ranOnUi.load());
+    EXPECT_FALSE(applied);
+    EXPECT_TRUE(work.UserBusy());
+    work.ApplyResults();
+    EXPECT_TRUE(applied);
+    EXPECT_FALSE(work.UserBusy());
+    EXPECT_FALSE(work.Busy());
+    EXPECT_EQ(device.Requests(CMD_BEGIN).size(), 1u);
+}
+
+// The user's tasks and the program's own go to the device in the order they
+// were posted, one after the other.
+TEST_P(OwnWork, UserAndOwnTasksKeepTheirOrder) {
+    std::mutex lock;
+    std::vector<int> ran;
+    for (int i = 0; i < 6; ++i)
+        Post(
+            [&, i]() -> OwnApply {
+                EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
+                std::lock_guard<std::mutex> guard(lock);
+                ran.push_back(i);
+                return {};
+            },
+            i % 2 == 0 ? TaskFor::kUser : TaskFor::kProgram);
+    ASSERT_TRUE(ReadyCount(6));
+    work.ApplyResults();
+    EXPECT_FALSE(work.UserBusy());
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// A device that answers late but surely is never cut off from the user: the
+// command keeps its waits while another thread wants the channel too.
+TEST_P(OwnWork, AUserTaskKeepsItsWaitsWhenAnotherThreadWantsTheChannel) {
+    Fault late;
+    late.kind = FaultKind::Delay;
+    late.count = 1;
+    late.command = CMD_BEGIN;
+    late.delayMs = 4 * CDeviceProtocol::kLateReplyMs;
+    device.Inject(late);
+    std::atomic<int> begun{-7};
+    Post(
+        [&]() -> OwnApply {
+            begun.store(channel.BeginSession());
+            return {};
+        },
+        TaskFor::kUser);
+    ASSERT_TRUE(WaitUntil([&] { return !device.Requests(CMD_BEGIN).empty(); }, 10s, 1ms));
+    {
+        const CDeviceProtocol::Claim claim(channel);
+        EXPECT_EQ(channel.EndSession(), PROTOCOL_OK);
+    }
+    ASSERT_TRUE(ReadyCount(1));
+    EXPECT_EQ(begun.load(), PROTOCOL_OK);
+    work.ApplyResults();
+}
+
+// Closing the page while a user's write is under way: a device that answers
+// takes the write whole; one that stopped answering is cut (as a pulled
+// cable would cut it) and nothing queued behind goes out.
+TEST_P(OwnWork, AStopLetsAnAnsweredUserWriteEndWholeAndCutsASilentOne) {
+    const struct {
+        const char* name;
+        FaultKind fault;
+        uint32_t delayMs;
+        bool whole;
+    } cases[] = {
+        {"late", FaultKind::Delay, 30, true},
+        {"silent", FaultKind::NoReply, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.ClearRecord();
+        Fault fault;
+        fault.kind = c.fault;
+        fault.count = 1000000;
+        fault.command = CMD_WRITE_PARAMS;
+        fault.delayMs = c.delayMs;
+        device.Inject(fault);
+        std::vector<uint8_t> block(200, 0x5A);
+        std::atomic<int> written{-7};
+        std::atomic<bool> queuedRan{false};
+        work.Post(
+            [&]() -> OwnApply {
+                written.store(channel.WriteParamBlock(block.data(), uint32_t(block.size()), 0));
+                return {};
+            },
+            {}, TaskFor::kUser);
+        work.Post(
+            [&]() -> OwnApply {
+                queuedRan.store(true);
+                return {};
+            },
+            {}, TaskFor::kUser);
+        ASSERT_TRUE(WaitUntil([&] { return !device.Requests(CMD_WRITE_PARAMS).empty(); }, 10s, 1ms));
+        work.Stop();
+        EXPECT_EQ(written.load() == PROTOCOL_OK, c.whole) << written.load();
+        EXPECT_FALSE(queuedRan.load());
+        EXPECT_FALSE(work.UserBusy());
+        device.ClearFaults();
     }
 }
 

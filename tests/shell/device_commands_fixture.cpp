@@ -173,10 +173,25 @@ void DeviceCommandsTest::SetBaseline(const LightSetting& setting, int syncFlag) 
     Light()->SetCustomMode(setting.customGroup);
     keyboard_->CommandChannel().SetSyncFlag(syncFlag);
     keyboard_->applied = 0;
+    // What the baseline wrote (a custom mode's colours) is over before the
+    // record starts.
+    EXPECT_TRUE(CommandsOver()) << "the baseline's write never ended";
     device_->ClearRecord();
 }
 
+bool DeviceCommandsTest::CommandsOver() {
+    return PumpFor(
+        [this] {
+            for (CCorvaneUSBDevice* page : commands_->AllDevicePages())
+                if (page->OwnWorkBusy()) return false;
+            return true;
+        },
+        10000);
+}
+
 std::vector<uint8_t> DeviceCommandsTest::LastBlockWrite() {
+    // The commands write the device beside the window.
+    EXPECT_TRUE(CommandsOver()) << "a command to the device did not end";
     const auto writes = device_->Requests(CMD_WRITE_PARAMS);
     if (writes.empty()) return {};
     const std::vector<uint8_t>& report = writes.back().bytes;

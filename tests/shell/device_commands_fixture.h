@@ -49,6 +49,10 @@ public:
     using CMainWnd::m_floatingWindows;
     using CMainWnd::m_keyboards;
     using CMainWnd::m_mice;
+    // Every device page of the window.
+    std::vector<CCorvaneUSBDevice*> AllDevicePages() {
+        return CopyDeviceLists({&m_keyboards, &m_mice, &m_mousePads, &m_headsets});
+    }
 };
 
 class DeviceCommandsTest : public discoverytest::DiscoveryTest {
@@ -71,6 +75,10 @@ protected:
     // The shown page's connect, which runs on its worker, is over: no own
     // work of the page waits to be applied (the device asked first).
     bool ConnectOver();
+    // Every page's commands and own work, which run beside the window, are
+    // over and applied (the pages' timers run meanwhile); false when one did
+    // not end in time.
+    bool CommandsOver();
     CLightControlUI* Light() { return keyboard_->GetLightControl(); }
 
     HeadlessWindow* Surface() { return static_cast<HeadlessWindow*>(commands_->GetBackendWindow()); }

@@ -114,6 +114,8 @@ protected:
         device_->ClearRecord();
     }
 
+    // The commands to the keyboard, which run beside the window, are over.
+    void Settle() { ASSERT_TRUE(mainwndtest::FinishOwnWork(Entry(discoverytest::kKeyboardEntry))); }
     // The user picks the keyboard-key category.
     void ChooseKeyboardKeyCategory() {
         keys_->SelectFunctionItem(keys_->FindFunctionItem(kCategoryKeyboardKey));
@@ -220,6 +222,7 @@ TEST_F(KeyCommandsTest, SaveWritesTheKeyMapAndTheProfile) {
     ChooseKeyboardKeyCategory();
     HookKey(*wnd_, 0x41, 0x1E, 0, win::WM_KEYDOWN);
     wnd_->SaveKeyAssignments();
+    Settle();
     EXPECT_TRUE(wnd_->messages.empty());
     EXPECT_FALSE(device_->Requests(CMD_WRITE_KEYMAP).empty());
     EXPECT_NE(ProfileText().find(std::to_string(0x200004)), std::string::npos);
@@ -231,6 +234,7 @@ TEST_F(KeyCommandsTest, MacrosThatDidNotReachTheKeyboardStillSaveTheKeys) {
     AssignMacro(1);
     device_->Inject(Fault{FaultKind::Status, 1, CMD_WRITE_MACROS, 0, 0, 0xFF});
     wnd_->SaveKeyAssignments();
+    Settle();
     ASSERT_EQ(wnd_->messages.size(), 1u);
     EXPECT_EQ(wnd_->messages[0], L"message_text_7");
     // A key map naming a macro the keyboard lacks would play another one: it
@@ -264,6 +268,7 @@ TEST_F(KeyCommandsTest, MacrosThatDoNotFitLeaveTheKeyOnItsDefault) {
     device_->ClearRecord();
     const std::string before = ProfileText();
     wnd_->SaveKeyAssignments();
+    Settle();
     ASSERT_EQ(wnd_->messages.size(), 1u);
     EXPECT_NE(wnd_->messages[0].find(L" 2 "), std::wstring::npos) << win::ToUtf8(wnd_->messages[0]);
     EXPECT_EQ(wnd_->messages[0].find(L"%d"), std::wstring::npos);
@@ -294,6 +299,7 @@ TEST_F(ReceiverKeyCommandsTest, AReceiverWithoutItsKeyboardWritesNothingUntilItI
     device_->SetLinked(false);
     device_->ClearRecord();
     wnd_->SaveKeyAssignments();
+    Settle();
     ASSERT_EQ(wnd_->messages.size(), 1u);
     EXPECT_EQ(wnd_->messages[0], L"device_unlink_text");
     EXPECT_TRUE(device_->Requests(CMD_WRITE_MACROS).empty());
@@ -303,6 +309,7 @@ TEST_F(ReceiverKeyCommandsTest, AReceiverWithoutItsKeyboardWritesNothingUntilItI
 
     device_->SetLinked(true);
     wnd_->SaveKeyAssignments();
+    Settle();
     EXPECT_EQ(wnd_->messages.size(), 1u);
     EXPECT_FALSE(device_->Requests(CMD_WRITE_MACROS).empty());
     EXPECT_FALSE(device_->Requests(CMD_WRITE_KEYMAP).empty());
@@ -317,6 +324,7 @@ TEST_F(ReceiverKeyCommandsTest, AReceiverWithoutItsKeyboardWritesNothingUntilItI
 TEST_F(ReceiverKeyCommandsTest, AMacroDeletedWithoutTheKeyboardWaitsForIt) {
     AssignMacro(1);
     wnd_->SaveKeyAssignments();
+    Settle();
     ASSERT_TRUE(wnd_->messages.empty());
     CMacroControlUI* macros = wnd_->MacroPageOf(keyboard_);
     ASSERT_NE(macros, nullptr);
@@ -326,12 +334,14 @@ TEST_F(ReceiverKeyCommandsTest, AMacroDeletedWithoutTheKeyboardWaitsForIt) {
     ASSERT_EQ(macros->GetSelectedMacroIndex(), 0);
     device_->SetLinked(false);
     wnd_->OnDeleteMacro();
+    Settle();
     EXPECT_EQ(wnd_->messages, (std::vector<std::wstring>{L"message_text_4", L"message_text_2", L"device_unlink_text"}));
     EXPECT_TRUE(SaveButtonsEnabled());
 
     device_->SetLinked(true);
     wnd_->messages.clear();
     wnd_->SaveKeyAssignments();
+    Settle();
     EXPECT_TRUE(wnd_->messages.empty());
     EXPECT_FALSE(SaveButtonsEnabled());
     auto lock = device_->Lock();
@@ -346,6 +356,7 @@ TEST_F(KeyCommandsTest, DebounceAtItsMaximumAndBeyond) {
         slider->SetValue(asked);
         device_->ClearRecord();
         wnd_->OnKeyShakeChanged();
+        Settle();
         EXPECT_EQ(keyboard_->FindSubControl(L"key_shake_text")->GetText(), L"15 ms");
         EXPECT_EQ(keyboard_->GetSystemStages().keyShake, 4);
         EXPECT_FALSE(device_->Requests(CMD_WRITE_PARAMS).empty());

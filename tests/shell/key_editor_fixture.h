@@ -101,10 +101,7 @@ struct Change {
 class KeyEditorAcrossProfiles : public DiscoveryTest {
 protected:
     void Start(ProductKind kind) {
-        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(L"lan_en.xml"));
-        device_ = &sim_.Plug(kind);
-        if (device_->Product().receiver) device_->SetLinked(true);
-        OpenProgram();
+        PlugAndOpen(kind);
         if (HasFatalFailure()) return;
         // A second profile, as shipped; the first one is the device's.
         ASSERT_TRUE(bar_->NewProfile());
@@ -114,6 +111,14 @@ protected:
         shippedMap_ = KeyMap();
     }
 
+    // The device of `kind` plugged in (a receiver's device in reach), and the
+    // program opened on it, in English.
+    void PlugAndOpen(ProductKind kind) {
+        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(L"lan_en.xml"));
+        device_ = &sim_.Plug(kind);
+        if (device_->Product().receiver) device_->SetLinked(true);
+        OpenProgram();
+    }
     // The main window, its pages bound to the plugged device and connected,
     // as the program starts.
     void OpenProgram() {
@@ -190,6 +195,22 @@ protected:
     void SwitchTo(int index) {
         static_cast<CComboUI*>(bar_->FindSubControl(L"device_profile_combo"))->SelectItem1(index, false, false);
         wnd_->ApplySelectedProfile();
+        // The switch writes the device beside the window.
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) {
+            ASSERT_TRUE(FinishOwnWorkOf(entry));
+        }
+    }
+
+    // The commands given the device, which write it beside the window, ended.
+    void FinishCommands() {
+        if (CDeviceOptionUI* entry = page_->GetDeviceOption()) {
+            EXPECT_TRUE(FinishOwnWorkOf(entry));
+        }
+    }
+    // Save to device, and its write, which runs beside the window, ended.
+    void SaveToDevice() {
+        wnd_->SaveKeyAssignments();
+        FinishCommands();
     }
 
     std::vector<KeyListEntry> KeyList() { return page_->KeyEdits()->Page(); }
@@ -356,7 +377,7 @@ protected:
         }
 
         wnd_->ApplyKeyAssignment();
-        wnd_->SaveKeyAssignments();
+        SaveToDevice();
         EXPECT_EQ(KeyList()[size_t(key)], now);
         EXPECT_EQ(KeyMap(), shippedMap_);
         const Json::Value saved = SavedKey(ProfileFile(), key);
@@ -367,8 +388,18 @@ protected:
 
     const std::vector<Change> changes_ = {
         {"switch to the other profile", [this](KeyEditorWnd&) { SwitchTo(1); }, true},
-        {"restore the defaults", [](KeyEditorWnd& w) { w.ConfirmRestoreDefaults(); }, true},
-        {"reset", [](KeyEditorWnd& w) { w.OnResetProfile(); }, false},
+        {"restore the defaults",
+         [this](KeyEditorWnd& w) {
+             w.ConfirmRestoreDefaults();
+             FinishCommands();
+         },
+         true},
+        {"reset",
+         [this](KeyEditorWnd& w) {
+             w.OnResetProfile();
+             FinishCommands();
+         },
+         false},
     };
 
     Emulator* device_ = nullptr;

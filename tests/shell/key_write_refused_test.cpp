@@ -60,11 +60,13 @@ TEST_P(KeyWriteRefused, IsSaidAndTheDeviceTakesTheKeysWhenItAnswersAgain) {
             break;
         case Path::kReset:
             wnd_->OnResetProfile();
+            FinishCommands();
             questions = {L"message_text_22"};
             expected = {sDefault_, dDefault_, {sDefault_, {}}, {dDefault_, {}}};
             break;
         case Path::kDefaults:
             wnd_->ConfirmRestoreDefaults();
+            FinishCommands();
             questions = {L"message_text_22"};
             expected = {sDefault_, dDefault_, {sDefault_, {}}, {dDefault_, {}}};
             break;
@@ -206,7 +208,7 @@ TEST_P(KeyRepair, ARepairRefusedAtConnectIsSaidAndSaveToDeviceTriesAgain) {
 
     device_->SetCommandHook(nullptr);
     wnd_->asked.clear();
-    wnd_->SaveKeyAssignments();
+    SaveToDevice();
     ExpectRepaired(expected);
 }
 
@@ -260,7 +262,7 @@ TEST_P(KeyRepair, TheMarkCoversTheTimeBetweenTheDeviceWriteAndTheProfileSave) {
     wnd_->OnDeviceKeyClick(s);
     ChooseCategory(kCategoryDefault);
     wnd_->ApplyKeyAssignment();
-    wnd_->SaveKeyAssignments();
+    SaveToDevice();
     device_->SetCommandHook(nullptr);
     EXPECT_TRUE(markDuringWrite) << "the device was written with no mark set";
     EXPECT_FALSE(fs::exists(mark));

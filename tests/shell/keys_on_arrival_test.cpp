@@ -76,7 +76,7 @@ TEST_P(KeysOnArrivalOfAFreshFolder, LeavesTheDevicesOwnKeysUntilTheFolderGivesSo
     page_->SelectFunctionTab(kKeysTab);
     Pick(s, L"C");
     if (HasFatalFailure()) return;
-    wnd_->SaveKeyAssignments();
+    SaveToDevice();
     EXPECT_EQ(DevicePlays(s), (Plays{kKeyC, {}}));
     EXPECT_TRUE(fs::exists(GivenFile()));
     CloseWindow();

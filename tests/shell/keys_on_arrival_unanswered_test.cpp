@@ -176,7 +176,10 @@ TEST_P(KeysOnArrivalUnanswered, ALightingClickWhileTheWriteWaitsGoesToTheDeviceA
         mainwndtest::Pump();
         EXPECT_LT(std::chrono::steady_clock::now() - start, oneRead) << "the click waited for the arrival's write";
         EXPECT_EQ(page_->GetFunctionTab(), kMacrosTab);
-        EXPECT_FALSE(device_->Requests(CMD_WRITE_PARAMS).empty()) << "the click's lighting did not reach the device";
+        // The click's write goes beside the window, before the arrival's
+        // unanswered read would have ended.
+        EXPECT_TRUE(tavrik::test::WaitUntil([&] { return !device_->Requests(CMD_WRITE_PARAMS).empty(); }, oneRead))
+            << "the click's lighting did not reach the device";
         wnd_->SelectFunctionTab(kKeysTab);
 
         // The device answered the click: the write that gave way goes again
@@ -236,6 +239,7 @@ TEST_P(KeysOnArrivalUnanswered, AWriteThatGaveWayGoesAgainWholeWhenTheDeviceAnsw
     // The user clicks a colour swatch, which the device answers.
     const size_t lightingWrites = device_->Requests(CMD_WRITE_PARAMS).size();
     wnd_->OnColorOptionClick(3);
+    FinishCommands();
     EXPECT_GT(device_->Requests(CMD_WRITE_PARAMS).size(), lightingWrites)
         << "the click's lighting did not reach the device";
     FinishArrivalWrite(15000);
@@ -363,7 +367,7 @@ TEST_P(KeysOnArrivalUnanswered, AUsersSaveDuringTheArrivalsWriteDecidesTheMark) 
         macro = (macro + 1) % 3;
         PlayMacro(s, macro);
         if (HasFatalFailure()) return;
-        wnd_->SaveKeyAssignments();
+        SaveToDevice();
         const std::vector<std::wstring> saidBySave = wnd_->asked;
         EXPECT_EQ(fs::exists(MarkFile()), c.saveRefused);
 

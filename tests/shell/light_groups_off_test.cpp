@@ -72,10 +72,17 @@ protected:
         CPaintManagerUI* pm = commands_->GetPaintManager();
         pm->NeedUpdate();
         pm->Paint();
+        // What entering the mode wrote is over before the record starts.
+        EXPECT_TRUE(CommandsOver()) << "the mode's write never ended";
         device_->ClearRecord();
     }
 
-    size_t Writes() { return device_->Requests(CMD_WRITE_PARAMS).size(); }
+    // What reached the device once the click's command, which writes it
+    // beside the window, ended.
+    size_t Writes() {
+        EXPECT_TRUE(CommandsOver()) << "the click's write never ended";
+        return device_->Requests(CMD_WRITE_PARAMS).size();
+    }
 
     void Mouse(UINT message, POINT at) {
         win::LRESULT result = 0;

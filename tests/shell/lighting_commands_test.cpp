@@ -238,6 +238,9 @@ TEST_F(LightingCommandsTest, EachCommandChangesItsFieldWritesTheBlockAndSavesThe
         EXPECT_EQ(now, expected);
         EXPECT_EQ(SyncFlag(), row.syncAfter);
         EXPECT_EQ(keyboard_->applied.load() > 0, row.applied);
+        // The page shows the change at once; the device is written beside
+        // the window.
+        ASSERT_TRUE(CommandsOver()) << "the command's write never ended";
         EXPECT_EQ(device_->Requests(CMD_WRITE_PARAMS).size(), 1u);
         EXPECT_EQ(LightingBytes(LastBlockWrite()), row.bytes);
         const LightSetting saved = SavedLightSetting();
@@ -367,6 +370,7 @@ TEST_F(LightingCommandsTest, SameModeFillsTheSyncRecordAndPutsEveryOpenDeviceInt
         GetSyncLightState().Store(sentinel);
 
         commands_->OnSameModeClick();
+        ASSERT_TRUE(CommandsOver()) << "the command's write never ended";
 
         // The mouse's channel is closed: it keeps its mode and its flag.
         EXPECT_EQ(mouse->CurrentLightSetting().mode, 7);

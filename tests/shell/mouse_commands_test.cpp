@@ -142,6 +142,8 @@ TEST_F(MouseCommandsTest, AFullLedSelectionReloadsTheMouseFromTheKeyLightDocumen
             std::filesystem::remove(document);
         device_->ClearRecord();
         wnd_->ApplyMouseKeySelectionLight(panel);
+        // The write runs beside the window.
+        ASSERT_TRUE(mainwndtest::FinishOwnWork(mouse->GetDeviceOption()));
         EXPECT_EQ(!device_->Requests(CMD_WRITE_PARAMS).empty(), c.written);
     }
 }

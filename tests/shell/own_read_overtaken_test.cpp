@@ -150,10 +150,17 @@ protected:
             << "the connect never read the block";
         ASSERT_TRUE(BlockReadAnswered(before)) << "the connect's block read never ended";
     }
+    // The page shows the swatch at once; its write goes out on the page's
+    // worker, and the test waits for it to reach the device without applying
+    // anything, so that the read's result still waits behind it.
     void ClickTheSwatch() {
         const size_t writes = device_->Requests(CMD_WRITE_PARAMS).size();
         commands_->OnColorOptionClick(kSwatch);
-        ASSERT_GT(device_->Requests(CMD_WRITE_PARAMS).size(), writes) << "the click wrote nothing";
+        ASSERT_EQ(OfThePage(), Swatch()) << "the page did not take the click at once";
+        ASSERT_TRUE(tavrik::test::WaitUntil(
+            [&] { return device_->Requests(CMD_WRITE_PARAMS).size() > writes && !page_->CommandChannel().IsBusy(); },
+            std::chrono::milliseconds(tavrik::test::WaitBoundMs(5000)), std::chrono::milliseconds(1)))
+            << "the click wrote nothing";
     }
     void RunOwnRead() {
         if (GetParam().read == OwnRead::kResync)
@@ -173,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, OwnReadOvertaken, ::testing::ValuesIn(kCases),
 TEST_P(OwnReadOvertaken, ThePageTheProfileAndTheDeviceKeepTheClickedColour) {
     if (GetParam().click == Click::kBeforeTheRead) {
         ASSERT_NO_FATAL_FAILURE(ClickTheSwatch());
+        // The click's command ended before the read is asked for.
+        ASSERT_TRUE(CommandsOver()) << "the click's write never ended";
         ASSERT_NO_FATAL_FAILURE(RunOwnRead());
     } else {
         ASSERT_NO_FATAL_FAILURE(RunOwnRead());

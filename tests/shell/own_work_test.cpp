@@ -44,10 +44,7 @@ class OwnWorkOnThePage : public KeyEditorAcrossProfiles, public ::testing::WithP
 protected:
     void SetUp() override {
         KeyEditorAcrossProfiles::SetUp();
-        ASSERT_TRUE(CResourceManager::GetInstance()->LoadLanguage(L"lan_en.xml"));
-        device_ = &sim_.Plug(GetParam().kind);
-        if (device_->Product().receiver) device_->SetLinked(true);
-        OpenProgram();
+        PlugAndOpen(GetParam().kind);
         if (HasFatalFailure()) return;
         entry_ = DeviceEntry();
         ASSERT_NE(entry_, nullptr);
@@ -93,10 +90,19 @@ protected:
         EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), CDeviceOptionUI::kAfterArrivalWriteMs);
         EXPECT_EQ(device_->Requests(CMD_BEGIN).size(), begins);
     }
-    // A click's command meanwhile: the lighting block written, answered.
+    // A click's command meanwhile: the lighting block written behind the
+    // silent read, which gives it the channel, and answered.
     void UserWritesTheBlock() {
         const size_t writes = device_->Requests(CMD_WRITE_PARAMS).size();
-        EXPECT_EQ(page_->WriteCurrentProfileBlock(), PROTOCOL_OK);
+        int written = -7;
+        page_->WriteCurrentProfileBlock([&written](int result) { written = result; });
+        ASSERT_TRUE(tavrik::test::WaitUntil(
+            [&] {
+                entry_->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+                return written != -7;
+            },
+            std::chrono::milliseconds(5000), std::chrono::milliseconds(1)));
+        EXPECT_EQ(written, PROTOCOL_OK);
         EXPECT_GT(device_->Requests(CMD_WRITE_PARAMS).size(), writes);
     }
 

@@ -183,12 +183,16 @@ TEST_F(ProfileCommands, ResetCancelledChangesNothingAndConfirmedReachesTheKeyboa
     const std::string before = *profile_test::ReadText(Folder() / (Id(0) + ".Json"));
     wnd_->answers = {0};
     wnd_->OnResetProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     EXPECT_EQ(*profile_test::ReadText(Folder() / (Id(0) + ".Json")), before);
     EXPECT_TRUE(Commands().empty());
     EXPECT_TRUE(wnd_->calls.empty());
 
     wnd_->answers = {1};
     wnd_->OnResetProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     EXPECT_NE(ReadJson(Folder() / (Id(0) + ".Json"))["Device"][0]["LightInfo"]["SelectItem"], 9);
     EXPECT_TRUE(Sent(CMD_WRITE_PARAMS));
     EXPECT_TRUE(Sent(CMD_WRITE_KEYMAP));
@@ -207,6 +211,8 @@ TEST_F(ProfileCommands, ResetWithMacrosThatDoNotFitReportsThemAndStillWritesTheK
     CResourceManager::GetInstance()->SetTextQueryInterface(nullptr);
     wnd_->answers = {1};
     wnd_->OnResetProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     ASSERT_EQ(wnd_->messages.size(), 2u);
     EXPECT_EQ(wnd_->messages[0], "message_text_22/1");
     EXPECT_NE(wnd_->messages[1].find(" (text)/0"), std::string::npos);
@@ -226,6 +232,8 @@ TEST_F(ProfileCommands, ATranslatedPercentSIsShownLiterally) {
     CResourceManager::GetInstance()->SetTextQueryInterface(&text);
     Choose(0);
     wnd_->ApplySelectedProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     ASSERT_EQ(wnd_->messages.size(), 1u);
     EXPECT_EQ(wnd_->messages[0].rfind("%s: ", 0), 0u) << wnd_->messages[0];
     EXPECT_NE(wnd_->messages[0].find(" too many (text)/0"), std::string::npos);
@@ -269,6 +277,8 @@ TEST_F(ProfileCommands, TheProfileSwitchWritesTheBlockTheMacrosAndTheKeyMap) {
     SetDocumentMode(1, 5);
     Choose(1);
     wnd_->ApplySelectedProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     EXPECT_EQ(page_->GetProfileId().str(), win::FromUtf8(Id(1)));
     EXPECT_EQ(page_->GetLightSetting().mode, 5);
     EXPECT_EQ(Index()["profileselect"], 1);
@@ -299,6 +309,8 @@ TEST_F(ProfileCommands, AfterADeleteTheKeyboardGetsTheNewProfileAndNoDeletedFile
     SetDocumentMode(1, 6);
     Choose(1);
     wnd_->ApplySelectedProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     const std::string deleted = Id(1);
     keyboard_.ClearRecord();
     wnd_->answers = {1};
@@ -379,6 +391,8 @@ TEST_F(ProfileCommands, WithoutADeviceTheQuestionsAreStillAskedAndNothingElseHap
     wnd_->OnDeleteProfile();
     wnd_->OnCopyProfile();
     wnd_->OnResetProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     EXPECT_EQ(wnd_->messages.size(), 4u);
     EXPECT_TRUE(wnd_->Called("SetDeviceUiEnabled 01"));
     EXPECT_EQ(Profiles(), 1u);

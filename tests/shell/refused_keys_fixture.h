@@ -81,14 +81,14 @@ protected:
         PlayMacro(d, 2);
         if (HasFatalFailure()) return;
         dOnM2_ = KeyList()[size_t(d)].current.function;
-        wnd_->SaveKeyAssignments();
+        SaveToDevice();
         m2_ = DevicePlays(d);
         SwitchTo(0);
         PlayMacro(s, 0);
         PlayMacro(d, 1);
         if (HasFatalFailure()) return;
         dOnM1_ = KeyList()[size_t(d)].current.function;
-        wnd_->SaveKeyAssignments();
+        SaveToDevice();
         ASSERT_FALSE(AnyButton());
         m0_ = DevicePlays(s);
         m1_ = DevicePlays(d);
@@ -107,6 +107,7 @@ protected:
         SelectMacro(0);
         wnd_->asked.clear();
         wnd_->OnDeleteMacro();
+        FinishCommands();
         wnd_->SelectFunctionTab(kKeysTab);
         KeyFunction dOnM1 = dOnM1_;
         dOnM1.param1 = 0;
