@@ -309,7 +309,8 @@ TEST_P(OwnWork, UserAndOwnTasksKeepTheirOrder) {
                 EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
                 std::lock_guard<std::mutex> guard(lock);
                 ran.push_back(i);
-                return {};
+                // Something to apply: an own task with nothing wakes nobody.
+                return [] {};
             },
             i % 2 == 0 ? TaskFor::kUser : TaskFor::kProgram);
     ASSERT_TRUE(ReadyCount(6));
