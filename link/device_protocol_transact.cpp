@@ -183,10 +183,8 @@ bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, const uint8_t* reques
             // Given way: the debts stay for whoever sends next.
             if (WayGiven()) return false;
             // Not come within its bound (or the handle failed): no longer owed.
-            if (!read) {
-                const auto gone = std::find_if(m_owed.begin(), m_owed.end(), mistakable);
-                if (gone != m_owed.end()) m_owed.erase(gone);
-            }
+            // Nothing touched the list meanwhile: the debt is still where it was.
+            if (!read) m_owed.erase(owed);
         }
     }
     handle.FlushInput();
