@@ -110,6 +110,12 @@ CEditUI* CDeviceProfileUI::NameEdit() {
     return m_pNameEdit;
 }
 
+void CDeviceProfileUI::EnableProfileRow(bool enabled) {
+    // The row is the list's own container in the bar's layout.
+    if (CComboUI* list = List())
+        if (CControlUI* row = list->GetParent()) row->SetEnabled(enabled);
+}
+
 CControlUI* CDeviceProfileUI::MenuGroup() {
     if (!m_pMenuGroup) m_pMenuGroup = FindSubControl(L"profile_menu_layout");
     return m_pMenuGroup;

@@ -94,6 +94,10 @@ public:
     // 1 renamed; 0 no list or another profile's name; 2 blank; 3 holds "&".
     int RenameSelectedProfile(const DuiLib::CDuiString& name);
 
+    // The profile row (the list, the name field and the profile tools)
+    // takes clicks or not; the function tabs below it are left as they are.
+    void EnableProfileRow(bool enabled);
+
     // Selects tab 1..9 and unselects the others, without selection events;
     // another number unselects tabs 1 to 7. Nothing unless all nine exist.
     void SelectFunctionTab(int tab);

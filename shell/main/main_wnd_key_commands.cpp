@@ -123,16 +123,17 @@ void CMainWnd::SaveKeyAssignments() {
         SetDeviceUiEnabled(false, true);
         return;
     }
-    // The device is written beside the window; meanwhile the profile bar
+    // The device is written beside the window; meanwhile the profile row
     // and the save buttons are held (what the write ends in is this
-    // profile's), the key edits go on and stay pending.
+    // profile's), the key edits go on and stay pending, and the function
+    // tabs take clicks.
     auto write = std::make_shared<ScopedKeyWrite>(keys->Mark());
-    if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->SetEnabled(false);
+    if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->EnableProfileRow(false);
     if (CKeySetControlUI* editor = KeySetPageOf(page)) editor->EnableSaveButtons(false);
     page->RunUserCommand([page, list = keys->Page(), write, this]() -> OwnApply {
         const KeyWriteResult written = page->WriteKeys(list, CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
         return [this, page, list, write, written] {
-            if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->SetEnabled(true);
+            if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->EnableProfileRow(true);
             EndKeySave(page, list, *write, written);
         };
     });

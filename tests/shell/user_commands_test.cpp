@@ -139,6 +139,35 @@ TEST_P(UserCommandsOnThePage, ACommandToASilentDeviceEndsAtItsFirstUnansweredTra
     EXPECT_EQ(Requests(CMD_END) - ends, 1u);
 }
 
+// Save to device on a late device: while its write runs, the profile row
+// (whose switch would change what the write ends in) and the save buttons
+// are held, but the page's function tabs take clicks.
+TEST_P(UserCommandsOnThePage, AKeySaveHoldsTheProfileRowAndLeavesTheTabsFree) {
+    LongWaits();
+    ASSERT_TRUE(Finish());
+    page_->SelectFunctionTab(kKeysTab);
+    const int key = EditedKeys().first;
+    ASSERT_GE(key, 0);
+    Pick(key, L"C");
+    if (HasFatalFailure()) return;
+    Fault late;
+    late.kind = FaultKind::Delay;
+    late.count = 1;
+    late.command = CMD_BEGIN;
+    late.delayMs = uint32_t(tavrik::test::WaitBoundMs(1500));
+    device_->Inject(late);
+    wnd_->SaveKeyAssignments();
+    ASSERT_TRUE(page_->UserCommandBusy());
+    EXPECT_FALSE(Enabled(L"device_profile_combo"));
+    EXPECT_FALSE(Enabled(L"device_add_btn"));
+    EXPECT_FALSE(Enabled(L"key_butt_prosave"));
+    for (const wchar_t* tab : {L"deng_Op_tab", L"key_Op_tab", L"system_Op_tab"}) EXPECT_TRUE(Enabled(tab)) << tab;
+
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(Enabled(L"device_profile_combo"));
+    EXPECT_TRUE(Enabled(L"device_add_btn"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, UserCommandsOnThePage, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
