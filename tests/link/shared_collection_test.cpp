@@ -58,10 +58,14 @@ TEST(SharedCollection, EventsThatComeBeforeAReplyNeitherEndTheRequestNorAreLostT
         EXPECT_EQ(status, 40 + events);
 
         // Every event reached the listener's handle, and the reply too: it
-        // is the listener's to pass over.
+        // is the listener's to pass over. The device sends the reply last,
+        // and to each handle in turn: the listener's copy may still be on its
+        // way when the channel's has been read, so it is waited for; what
+        // comes after it is already there.
         int heard = 0, replies = 0;
         win::DWORD got = 0;
-        while (listener.ReadInputReport(&got, 0)) {
+        const win::DWORD replyWaitMs = win::DWORD(tavrik::test::WaitBoundMs(2000));
+        while (listener.ReadInputReport(&got, replies == 0 ? replyWaitMs : 0)) {
             if (listener.m_inputReport[0] == kEventReportId) ++heard;
             if (listener.m_inputReport[0] == kCommandReportId) ++replies;
         }
