@@ -202,9 +202,13 @@ protected:
     }
 
     // The commands given the device, which write it beside the window, ended.
+    // A command may first wait out a reply its device still owes a request
+    // left unanswered before it: one reply's wait at most.
     void FinishCommands() {
         if (CDeviceOptionUI* entry = page_->GetDeviceOption()) {
-            EXPECT_TRUE(FinishOwnWorkOf(entry));
+            const ProtocolTimeouts& waits = page_->CommandChannel().m_timeouts;
+            const int owed = tavrik::test::WaitBoundMs(int(std::max(waits.wiredRead, waits.receiverRead)));
+            EXPECT_TRUE(mainwndtest::FinishOwnWork(entry, DeviceBoundMs() + owed));
         }
     }
     // Save to device, and its write, which runs beside the window, ended.
