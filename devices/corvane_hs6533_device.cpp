@@ -34,7 +34,6 @@ uint8_t OutputValue(uint8_t component, uint8_t level) {
 CCorvaneHS6533Device::CCorvaneHS6533Device()
     : CCorvaneLitDevice(kTypeHeadset, kHeadsetEffectShape, kPicture), m_audioPath(AudioChipLibrary::DefaultPath()) {
     PointProfileDocument(m_profile);
-    for (auto& buffer : m_buffers) buffer.assign(kPropertyBufferBytes, 0);
 }
 
 CCorvaneHS6533Device::~CCorvaneHS6533Device() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/audio_chip_library.h"
@@ -60,9 +61,16 @@ public:
     void InitAudio();
     // The microphone's and the monitor's volume and mute, and the voice changer, from the chip.
     void ReadVolumeState();
+    // The settings below go to the chip as commands of the user
+    // (RunUserCommand): the chip's library may wait long on its device, and
+    // the window goes on meanwhile. The page shows the user's choice at once,
+    // and once the chip answered, the settings and the profile take what it
+    // took; a refused change puts the panel back to what the chip holds,
+    // unless a later change of the same setting is on its way.
     void SelectEqPreset(int n);
-    // 1 when the band reached the chip.
-    int SetCustomEqBand(int band);
+    // `taken`, when given, has whether the band reached the chip, on the UI
+    // thread once it was written.
+    void SetCustomEqBand(int band, std::function<void(bool)> taken = {});
     void ApplyCustomEq();
     // 1 saved, 0 the name exists, -1 refused.
     int SaveCustomEq();
@@ -118,16 +126,51 @@ private:
     void ReadControlsOnce();
     // Enable_EQ_GFX and the ten bands at start-up, into m_chipEq.
     void ReadChipEqualiser();
-    // Enable_EQ_GFX 1 and the ten bands: true when every write succeeded.
-    bool WriteEqualiser(const std::vector<int32_t>& bands);
-    // One band to the chip; true when it took it.
-    bool WriteBand(int band, int32_t value);
+    // What an equaliser write came to on the page's worker: whether every
+    // write succeeded, whether the equaliser went on, and the bands taken.
+    struct EqWritten {
+        bool ok = false;
+        bool on = false;
+        std::vector<std::pair<int, int32_t>> bands;
+    };
+    // Enable_EQ_GFX 1 and the ten bands. Any thread: the chip only.
+    EqWritten WriteEqualiser(const std::vector<int32_t>& bands);
+    // One band to the chip. Any thread: the chip only.
+    EqWritten WriteBand(int band, int32_t value);
+    // UI thread: what the chip's equaliser plays follows the write; its ok.
+    bool TakeEqWrite(const EqWritten& written);
+    // UI thread: `write` asks the chip on the page's worker as a command of
+    // the user; `taken` has its result on the UI thread.
+    void RunChipCommand(std::function<bool()> write, std::function<void(bool)> taken);
+    // The same for an equaliser write of `bands`.
+    void RunEqCommand(std::vector<int32_t> bands, std::function<void(bool)> taken);
+    // The chip's settings a panel shows, each with the count of the user's
+    // changes still on their way to the chip.
+    enum class ChipSetting {
+        kEqualiser,
+        kMicIn,
+        kMicMonitor,
+        kMicInMute,
+        kMonitorMute,
+        kMagicVoice,
+        kVoiceSelection,
+        kSurround,
+        kCount
+    };
+    void Ask(ChipSetting setting);
+    // A mute switch toggled from what the user asked last: `taken` is what
+    // the chip took, `asked` the last ask while one is on its way.
+    void ToggleMute(ChipSetting setting, const char16_t* property, int& taken, int& asked,
+                    int32_t HeadsetSystemSetStages::*select, void (CVoice6533ControlUI::*show)(bool));
+    // A change ended; true when no later change of the setting is on its way.
+    bool LastAskEnded(ChipSetting setting);
     // The equaliser's state on the panel: the preset option (none outside
     // 1..13) and the custom list's switch; the trace says which it is.
     void ShowEqState();
     // The selected custom equaliser to the chip and the profile; false when the chip refused it
-    // (nothing selected is no failure).
-    bool ApplySelectedCustomEq();
+    // (nothing selected is no failure), which `then` has on the UI thread
+    // once the chip answered (at once with nothing selected).
+    void ApplySelectedCustomEq(std::function<void(bool)> then);
     void ShowBands(const std::vector<int32_t>& bands);
     // Stores the settings in the profile and saves it.
     void Commit();
@@ -154,6 +197,8 @@ private:
     };
     std::optional<ChipEqualiser> m_chipEq;
     std::vector<DuiLib::CDuiString> m_customNames;
-    // Write value, write channel, read value, read channel.
-    std::array<std::vector<uint8_t>, 4> m_buffers;
+    std::array<int, size_t(ChipSetting::kCount)> m_asks{};
+    // The mutes the user asked last, while a change of them is on its way.
+    int m_askedCaptureMute = 0;
+    int m_askedMonitorMute = 0;
 };

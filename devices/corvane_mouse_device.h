@@ -160,9 +160,11 @@ public:
     // The 66 bytes written for a profile from the document and the arguments.
     std::array<uint8_t, mouse_block::kWriteSize> BuildParamBlock(int firstByte, int flag, int screenWidth,
                                                                  int screenHeight);
-    // Sends the four recoil files; 1 when every command answered 1, else the
-    // first failure (0 with nothing sent on an unusable channel).
-    int UploadShootData();
+    // UI thread: sends the four recoil files, as read now, as a command of
+    // the user (RunUserCommand). `written`, when given, has 1 when every
+    // command answered 1, else the first failure (0 with nothing sent on an
+    // unusable channel), on the UI thread once the upload ended.
+    void UploadShootData(std::function<void(int)> written = {});
     // The command channel is open and, through the receiver, linked. Any
     // thread.
     bool IsChannelUsable();
@@ -318,6 +320,16 @@ private:
     // CMD_BEGIN, the data command and CMD_END, each only while the channel is
     // usable; the first result other than 1, or 1.
     int SendBracketed(const std::function<int()>& data);
+    // What the recoil upload came to on the page's worker: its result and
+    // the device information it read on the way, for the UI thread.
+    struct ShootUpload {
+        int result = PROTOCOL_NOT_SENT;
+        bool infoRead = false;
+        DeviceInfoBlock info{};
+    };
+    // The recoil upload's transactions: the device information, then the
+    // table in the session bracket; nothing after an unanswered one.
+    ShootUpload SendShootData(const std::vector<uint8_t>& blob);
 
     // Default key table: 3 bytes per device key as read at connection, and
     // the key count it was read for (-1: never read).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -35,7 +36,6 @@ const std::array<std::array<int32_t, CCorvaneHS6533Device::kBands>, 12> CCorvane
 
 namespace {
 
-enum Buffer { kWriteValue, kWriteChannel, kReadValue, kReadChannel };
 constexpr int kRenderTypes[] = {1, 12, 7, 4};
 constexpr int32_t kCaptureType = 2;
 constexpr int32_t kActive = 1;
@@ -99,9 +99,9 @@ std::optional<double> CCorvaneHS6533Device::ReadProperty(Flow flow, const char16
 std::optional<double> CCorvaneHS6533Device::ReadRecord(Flow flow, const char16_t* name, Channels channels) {
     if (!m_audio.Loaded()) return std::nullopt;
     const AudioDeviceRecord& device = flow == Flow::Render ? AudioChipLibrary::Render() : AudioChipLibrary::Capture();
-    std::vector<uint8_t>& value = m_buffers[kReadValue];
-    std::vector<uint8_t>& ch = m_buffers[kReadChannel];
-    std::fill(value.begin(), value.end(), 0);
+    // Buffers of the call's own: the page's worker and the UI thread both ask the chip.
+    std::vector<uint8_t> value(kPropertyBufferBytes, 0);
+    std::vector<uint8_t> ch(kPropertyBufferBytes, 0);
     FillChannels(ch, channels);
     if (m_audio.Property(device.desc, name, value.data(), channels.empty() ? nullptr : ch.data(), 0) != 0)
         return std::nullopt;
@@ -119,9 +119,8 @@ bool CCorvaneHS6533Device::WriteInt(Flow flow, const char16_t* name, int32_t v, 
 bool CCorvaneHS6533Device::WriteRecord(Flow flow, const char16_t* name, int32_t v, Channels channels) {
     if (!m_audio.Loaded()) return false;
     const AudioDeviceRecord& device = flow == Flow::Render ? AudioChipLibrary::Render() : AudioChipLibrary::Capture();
-    std::vector<uint8_t>& value = m_buffers[kWriteValue];
-    std::vector<uint8_t>& ch = m_buffers[kWriteChannel];
-    std::fill(value.begin(), value.end(), 0);
+    std::vector<uint8_t> value(kPropertyBufferBytes, 0);
+    std::vector<uint8_t> ch(kPropertyBufferBytes, 0);
     FillChannels(ch, channels);
     std::memcpy(value.data(), &v, sizeof v);
     return m_audio.Property(device.desc, name, value.data(), channels.empty() ? nullptr : ch.data(), 1) == 0;
@@ -130,10 +129,8 @@ bool CCorvaneHS6533Device::WriteRecord(Flow flow, const char16_t* name, int32_t 
 bool CCorvaneHS6533Device::WriteScalar(Flow flow, const char16_t* name, float v, int32_t channel) {
     if (!m_audio.Loaded()) return false;
     const AudioDeviceRecord& device = flow == Flow::Render ? AudioChipLibrary::Render() : AudioChipLibrary::Capture();
-    std::vector<uint8_t>& value = m_buffers[kWriteValue];
-    std::vector<uint8_t>& ch = m_buffers[kWriteChannel];
-    std::fill(value.begin(), value.end(), 0);
-    std::fill(ch.begin(), ch.end(), 0);
+    std::vector<uint8_t> value(kPropertyBufferBytes, 0);
+    std::vector<uint8_t> ch(kPropertyBufferBytes, 0);
     std::memcpy(value.data(), &v, sizeof v);
     std::memcpy(ch.data(), &channel, sizeof channel);
     return m_audio.Property(device.desc, name, value.data(), ch.data(), 1) == 0;
@@ -322,18 +319,56 @@ void CCorvaneHS6533Device::Commit() {
 
 // --- Equaliser ----------------------------------------------------------------------------
 
-bool CCorvaneHS6533Device::WriteEqualiser(const std::vector<int32_t>& bands) {
-    bool ok = WriteInt(Flow::Render, u"Enable_EQ_GFX", 1);
-    if (ok && m_chipEq) m_chipEq->on = true;
-    for (size_t k = 0; k < bands.size() && k < size_t(kBands); ++k) ok = WriteBand(int(k), bands[k]) && ok;
-    return ok;
+CCorvaneHS6533Device::EqWritten CCorvaneHS6533Device::WriteEqualiser(const std::vector<int32_t>& bands) {
+    EqWritten written;
+    written.ok = WriteInt(Flow::Render, u"Enable_EQ_GFX", 1);
+    written.on = written.ok;
+    for (size_t k = 0; k < bands.size() && k < size_t(kBands); ++k) {
+        const EqWritten band = WriteBand(int(k), bands[k]);
+        written.ok = band.ok && written.ok;
+        written.bands.insert(written.bands.end(), band.bands.begin(), band.bands.end());
+    }
+    return written;
 }
 
-bool CCorvaneHS6533Device::WriteBand(int band, int32_t value) {
-    if (!WriteInt(Flow::Render, kEqBandNames[band], value)) return false;
-    if (m_chipEq) m_chipEq->bands[size_t(band)] = value;
-    return true;
+CCorvaneHS6533Device::EqWritten CCorvaneHS6533Device::WriteBand(int band, int32_t value) {
+    EqWritten written;
+    written.ok = WriteInt(Flow::Render, kEqBandNames[band], value);
+    if (written.ok) written.bands.emplace_back(band, value);
+    return written;
 }
+
+bool CCorvaneHS6533Device::TakeEqWrite(const EqWritten& written) {
+    if (m_chipEq) {
+        if (written.on) m_chipEq->on = true;
+        for (const auto& [band, value] : written.bands) m_chipEq->bands[size_t(band)] = value;
+    }
+    return written.ok;
+}
+
+void CCorvaneHS6533Device::RunChipCommand(std::function<bool()> write, std::function<void(bool)> taken) {
+    RunUserCommand([write = std::move(write), taken = std::move(taken)]() -> OwnApply {
+        const bool ok = write();
+        return [taken, ok] { taken(ok); };
+    });
+}
+
+void CCorvaneHS6533Device::RunEqCommand(std::vector<int32_t> bands, std::function<void(bool)> taken) {
+    auto written = std::make_shared<EqWritten>();
+    RunChipCommand(
+        [this, bands = std::move(bands), written] {
+            *written = WriteEqualiser(bands);
+            return written->ok;
+        },
+        [this, written, taken = std::move(taken)](bool) {
+            const bool ok = TakeEqWrite(*written);
+            if (taken) taken(ok);
+        });
+}
+
+void CCorvaneHS6533Device::Ask(ChipSetting setting) { ++m_asks[size_t(setting)]; }
+
+bool CCorvaneHS6533Device::LastAskEnded(ChipSetting setting) { return --m_asks[size_t(setting)] == 0; }
 
 void CCorvaneHS6533Device::SelectEqPreset(int n) {
     if (n <= 0 || n > kCustomEqPreset) return;
@@ -341,62 +376,89 @@ void CCorvaneHS6533Device::SelectEqPreset(int n) {
         const HeadsetSystemSetStages before = m_settings;
         m_settings.eqType = kCustomEqPreset;
         ShowEqState();
-        if (!ApplySelectedCustomEq()) {
+        ApplySelectedCustomEq([this, before](bool ok) {
+            if (ok) {
+                SaveProfile();
+                return;
+            }
             m_settings = before;
             RefreshOwnPanels();
-            return;
-        }
-        SaveProfile();
+        });
         return;
     }
     const auto& preset = kEqPresets[size_t(n - 1)];
     const std::vector<int32_t> bands(preset.begin(), preset.end());
     ShowBands(bands);
-    if (!WriteEqualiser(bands)) {
-        RefreshOwnPanels();
-        return;
-    }
-    m_bands = bands;
-    m_settings.eqType = n;
-    ShowEqState();
-    m_profile.SetSystemSetStages(m_settings);
-    m_profile.SetEqPreset(n, m_bands);
-    SaveProfile();
+    Ask(ChipSetting::kEqualiser);
+    RunEqCommand(bands, [this, bands, n](bool ok) {
+        const bool last = LastAskEnded(ChipSetting::kEqualiser);
+        if (!ok) {
+            if (last) RefreshOwnPanels();
+            return;
+        }
+        m_bands = bands;
+        m_settings.eqType = n;
+        if (last) ShowEqState();
+        m_profile.SetSystemSetStages(m_settings);
+        m_profile.SetEqPreset(n, m_bands);
+        SaveProfile();
+    });
 }
 
-int CCorvaneHS6533Device::SetCustomEqBand(int band) {
-    if (band < 0 || band >= kBands || !m_pVoicePanel) return 0;
+void CCorvaneHS6533Device::SetCustomEqBand(int band, std::function<void(bool)> taken) {
+    if (band < 0 || band >= kBands || !m_pVoicePanel) return;
     if (m_settings.eqType != kCustomEqPreset) {
         m_settings.eqType = kCustomEqPreset;
         m_pVoicePanel->SelectCustomEqItem(-1);
         ShowEqState();
     }
     // With the chip's equaliser off (no preset chosen yet) one band alone
-    // would not be heard: the equaliser goes on with every band the sliders show.
+    // would not be heard: the equaliser goes on with every band the sliders
+    // show. Asked here, as the page shows it now.
     if (m_chipEq && !m_chipEq->on) {
         std::vector<int32_t> bands;
         for (int k = 0; k < kBands; ++k) bands.push_back(m_pVoicePanel->GetEqBandValue(k));
-        return WriteEqualiser(bands) ? 1 : 0;
+        RunEqCommand(std::move(bands), std::move(taken));
+        return;
     }
-    return WriteBand(band, m_pVoicePanel->GetEqBandValue(band)) ? 1 : 0;
+    auto written = std::make_shared<EqWritten>();
+    RunChipCommand(
+        [this, band, value = m_pVoicePanel->GetEqBandValue(band), written] {
+            *written = WriteBand(band, value);
+            return written->ok;
+        },
+        [this, written, taken = std::move(taken)](bool) {
+            const bool ok = TakeEqWrite(*written);
+            if (taken) taken(ok);
+        });
 }
 
 void CCorvaneHS6533Device::ApplyCustomEq() {
-    if (!ApplySelectedCustomEq()) RefreshOwnPanels();
+    ApplySelectedCustomEq([this](bool ok) {
+        if (!ok) RefreshOwnPanels();
+    });
 }
 
-bool CCorvaneHS6533Device::ApplySelectedCustomEq() {
-    if (!m_pVoicePanel) return true;
-    const int s = m_pVoicePanel->GetCustomEqSelection();
-    if (s < 0) return true;
+void CCorvaneHS6533Device::ApplySelectedCustomEq(std::function<void(bool)> then) {
+    const int s = m_pVoicePanel ? m_pVoicePanel->GetCustomEqSelection() : -1;
+    if (s < 0) {
+        then(true);
+        return;
+    }
     std::vector<int32_t> bands = m_profile.GetCustomEq(s);
     if (bands.size() > size_t(kBands)) bands.resize(size_t(kBands));
     ShowBands(bands);
-    if (!WriteEqualiser(bands)) return false;
-    m_bands = bands;
-    m_settings.customEqSelectIndex = s;
-    Commit();
-    return true;
+    Ask(ChipSetting::kEqualiser);
+    RunEqCommand(bands, [this, bands, s, then = std::move(then)](bool ok) {
+        const bool last = LastAskEnded(ChipSetting::kEqualiser);
+        if (ok) {
+            m_bands = bands;
+            m_settings.customEqSelectIndex = s;
+            Commit();
+        }
+        // A later equaliser command shows its own once it ended.
+        if (ok || last) then(ok);
+    });
 }
 
 int CCorvaneHS6533Device::SaveCustomEq() {
@@ -460,7 +522,7 @@ void CCorvaneHS6533Device::DeleteCustomEq() {
     m_profile.SetCustomEqNames(m_customNames);
     SaveProfile();
     // The chip plays what the sliders now show.
-    WriteEqualiser(m_bands);
+    RunEqCommand(m_bands, {});
 }
 
 // --- Microphone and monitor ---------------------------------------------------------------
@@ -468,49 +530,74 @@ void CCorvaneHS6533Device::DeleteCustomEq() {
 void CCorvaneHS6533Device::SetMicInVolume() {
     if (!m_pVoicePanel) return;
     const int v = m_pVoicePanel->GetMicInValue();
-    if (!WriteScalar(Flow::Capture, u"VolumeScalarControl", float(v / 100.0), kAllChannels)) {
-        m_pVoicePanel->SetMicInValue(m_settings.micInValue);
-        return;
-    }
-    ReadProperty(Flow::Capture, u"VolumeControl", kAllChannels);
-    m_settings.micInValue = v;
-    Commit();
+    Ask(ChipSetting::kMicIn);
+    RunChipCommand(
+        [this, v] {
+            if (!WriteScalar(Flow::Capture, u"VolumeScalarControl", float(v / 100.0), kAllChannels)) return false;
+            ReadProperty(Flow::Capture, u"VolumeControl", kAllChannels);
+            return true;
+        },
+        [this, v](bool ok) {
+            if (ok) {
+                m_settings.micInValue = v;
+                Commit();
+            }
+            if (LastAskEnded(ChipSetting::kMicIn) && m_pVoicePanel) m_pVoicePanel->SetMicInValue(m_settings.micInValue);
+        });
 }
 
 void CCorvaneHS6533Device::SetMicMonitorVolume() {
     if (!m_pVoicePanel) return;
     const int v = m_pVoicePanel->GetMicMonitorValue();
-    if (!WriteScalar(Flow::Capture, u"AAVolumeScalarControl", float(v / 100.0), kMonitorReadChannel)) {
-        m_pVoicePanel->SetMicMonitorValue(m_settings.micMonitorValue);
-        return;
-    }
-    ReadProperty(Flow::Capture, u"AAVolumeControl", kMonitorChangedChannel);
-    m_settings.micMonitorValue = v;
-    Commit();
+    Ask(ChipSetting::kMicMonitor);
+    RunChipCommand(
+        [this, v] {
+            if (!WriteScalar(Flow::Capture, u"AAVolumeScalarControl", float(v / 100.0), kMonitorReadChannel))
+                return false;
+            ReadProperty(Flow::Capture, u"AAVolumeControl", kMonitorChangedChannel);
+            return true;
+        },
+        [this, v](bool ok) {
+            if (ok) {
+                m_settings.micMonitorValue = v;
+                Commit();
+            }
+            if (LastAskEnded(ChipSetting::kMicMonitor) && m_pVoicePanel)
+                m_pVoicePanel->SetMicMonitorValue(m_settings.micMonitorValue);
+        });
 }
 
 void CCorvaneHS6533Device::ToggleMicInMute() {
-    const int mute = m_captureMute ? 0 : 1;
-    if (!WriteInt(Flow::Capture, u"MuteControl", mute)) {
-        if (m_pVoicePanel) m_pVoicePanel->SetMicInOption(m_captureMute == 0);
-        return;
-    }
-    m_captureMute = mute;
-    if (m_pVoicePanel) m_pVoicePanel->SetMicInOption(mute == 0);
-    m_settings.micInSelect = mute == 0 ? 1 : 0;
-    Commit();
+    ToggleMute(ChipSetting::kMicInMute, u"MuteControl", m_captureMute, m_askedCaptureMute,
+               &HeadsetSystemSetStages::micInSelect, &CVoice6533ControlUI::SetMicInOption);
 }
 
 void CCorvaneHS6533Device::ToggleMicMonitorMute() {
-    const int mute = m_monitorMute ? 0 : 1;
-    if (!WriteInt(Flow::Capture, u"AAMuteControl", mute)) {
-        if (m_pVoicePanel) m_pVoicePanel->SetMicMonitorOption(m_monitorMute == 0);
-        return;
-    }
-    m_monitorMute = mute;
-    if (m_pVoicePanel) m_pVoicePanel->SetMicMonitorOption(mute == 0);
-    m_settings.micMonitorSelect = mute == 0 ? 1 : 0;
-    Commit();
+    ToggleMute(ChipSetting::kMonitorMute, u"AAMuteControl", m_monitorMute, m_askedMonitorMute,
+               &HeadsetSystemSetStages::micMonitorSelect, &CVoice6533ControlUI::SetMicMonitorOption);
+}
+
+void CCorvaneHS6533Device::ToggleMute(ChipSetting setting, const char16_t* property, int& taken, int& asked,
+                                      int32_t HeadsetSystemSetStages::*select,
+                                      void (CVoice6533ControlUI::*show)(bool)) {
+    // A toggle goes from what the user asked last, which the chip may not
+    // have taken yet.
+    const int mute = (m_asks[size_t(setting)] > 0 ? asked : taken) ? 0 : 1;
+    asked = mute;
+    Ask(setting);
+    if (m_pVoicePanel) (m_pVoicePanel->*show)(mute == 0);
+    RunChipCommand([this, property, mute] { return WriteInt(Flow::Capture, property, mute); },
+                   [this, setting, chip = &taken, select, show, mute](bool ok) {
+                       if (ok) {
+                           *chip = mute;
+                           // Members named through `this` beside a member pointer: GCC
+                           // takes the closure for the page there otherwise.
+                           this->m_settings.*select = mute == 0 ? 1 : 0;
+                           Commit();
+                       }
+                       CVoice6533ControlUI* const panel = this->m_pVoicePanel;
+                       if (LastAskEnded(setting) && panel) (panel->*show)(*chip == 0);
+                   });
 }
 
 // --- Voice changer --------------------------------------------------------------------------
@@ -519,25 +606,36 @@ void CCorvaneHS6533Device::ToggleMagicVoice() {
     if (!m_pMagicPanel) return;
     const int on = m_pMagicPanel->IsMagicEnabled();
     m_pMagicPanel->EnableMagicOptions(on != 0);
-    bool ok = WriteInt(Flow::Capture, u"Enable_MAGICVOICE", on);
-    if (on) ok = WriteInt(Flow::Capture, u"Enable_MICECHO", 0) && ok;
-    if (!ok) {
-        m_pMagicPanel->SetMagicEnabled(m_settings.magicEnable != 0);
-        return;
-    }
-    m_settings.magicEnable = on;
-    Commit();
+    Ask(ChipSetting::kMagicVoice);
+    RunChipCommand(
+        [this, on] {
+            bool ok = WriteInt(Flow::Capture, u"Enable_MAGICVOICE", on);
+            if (on) ok = WriteInt(Flow::Capture, u"Enable_MICECHO", 0) && ok;
+            return ok;
+        },
+        [this, on](bool ok) {
+            if (ok) {
+                m_settings.magicEnable = on;
+                Commit();
+            }
+            if (LastAskEnded(ChipSetting::kMagicVoice) && !ok && m_pMagicPanel)
+                m_pMagicPanel->SetMagicEnabled(m_settings.magicEnable != 0);
+        });
 }
 
 void CCorvaneHS6533Device::SelectMagicVoice(int n) {
     if (n <= 0 || n > kMagicVoices) return;
-    if (!WriteInt(Flow::Capture, u"MagicVoice_Selection", n - 1)) {
-        if (m_pMagicPanel) m_pMagicPanel->SelectMagicOption(m_settings.magicType);
-        return;
-    }
-    m_settings.magicType = n;
     if (m_pMagicPanel) m_pMagicPanel->SelectMagicOption(n);
-    Commit();
+    Ask(ChipSetting::kVoiceSelection);
+    RunChipCommand([this, n] { return WriteInt(Flow::Capture, u"MagicVoice_Selection", n - 1); },
+                   [this, n](bool ok) {
+                       if (ok) {
+                           m_settings.magicType = n;
+                           Commit();
+                       }
+                       if (LastAskEnded(ChipSetting::kVoiceSelection) && m_pMagicPanel)
+                           m_pMagicPanel->SelectMagicOption(m_settings.magicType);
+                   });
 }
 
 // --- Virtual 7.1 ----------------------------------------------------------------------------
@@ -546,6 +644,12 @@ void CCorvaneHS6533Device::SelectMagicVoice(int n) {
 void CCorvaneHS6533Device::ToggleVirtualSurround() {
     if (!m_pSurroundOption) return;
     const int on = m_pSurroundOption->IsSelected() ? 1 : 0;
-    if (WriteRecord(Flow::Render, u"VirtualSurroundEffectControl", on, kSurroundChannels)) m_surround = on;
-    m_pSurroundOption->Selected(m_surround != 0, false);
+    Ask(ChipSetting::kSurround);
+    RunChipCommand(
+        [this, on] { return WriteRecord(Flow::Render, u"VirtualSurroundEffectControl", on, kSurroundChannels); },
+        [this, on](bool ok) {
+            if (ok) m_surround = on;
+            if (LastAskEnded(ChipSetting::kSurround) && m_pSurroundOption)
+                m_pSurroundOption->Selected(m_surround != 0, false);
+        });
 }

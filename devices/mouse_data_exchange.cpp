@@ -380,12 +380,37 @@ int CCorvaneMouseDevice::WriteMacros(const std::vector<int>& macros) {
     return r == PROTOCOL_OK ? 0 : MacroTableFailure(r);
 }
 
-int CCorvaneMouseDevice::UploadShootData() {
-    if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
-    if (!IsChannelUsable()) return PROTOCOL_NOT_LINKED;
-    m_commandChannel.ReadDeviceInfo(&m_deviceInfo);
+void CCorvaneMouseDevice::UploadShootData(std::function<void(int)> written) {
+    // The gun files are read as the user saves them: what the mouse gets is
+    // what the page held then, whatever is edited while the mouse is written.
+    RunUserCommand([this, blob = BuildMacroBlob(LoadShootGunSteps(GetUserDataFolder())),
+                    written = std::move(written)]() -> OwnApply {
+        const ShootUpload upload = SendShootData(blob);
+        return [this, upload, written] {
+            if (upload.infoRead) m_deviceInfo = upload.info;
+            if (written) written(upload.result);
+        };
+    });
+}
+
+CCorvaneMouseDevice::ShootUpload CCorvaneMouseDevice::SendShootData(const std::vector<uint8_t>& blob) {
+    ShootUpload upload;
+    if (!m_commandChannel.IsOpen()) return upload;
+    if (!IsChannelUsable()) {
+        upload.result = PROTOCOL_NOT_LINKED;
+        return upload;
+    }
+    // Read into a copy: the page's own information is the UI thread's, and
+    // takes the copy when the upload ended.
+    const int read = m_commandChannel.ReadDeviceInfo(&upload.info);
+    upload.infoRead = read == PROTOCOL_OK;
+    // A mouse that left the read unanswered is not waited for again.
+    if (Unanswered(read)) {
+        upload.result = read;
+        return upload;
+    }
     // Each gun packs at most 180 steps, so the table's 16-bit lengths cannot wrap.
-    const std::vector<uint8_t> blob = BuildMacroBlob(LoadShootGunSteps(GetUserDataFolder()));
-    if (blob.empty()) return PROTOCOL_NOT_SENT;
-    return SendBracketed([&] { return m_commandChannel.WriteShootData(blob.data(), uint32_t(blob.size())); });
+    if (blob.empty()) return upload;
+    upload.result = SendBracketed([&] { return m_commandChannel.WriteShootData(blob.data(), uint32_t(blob.size())); });
+    return upload;
 }

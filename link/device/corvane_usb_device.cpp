@@ -184,7 +184,13 @@ void CCorvaneUSBDevice::SetDeviceSubtype(int auxiliary) {
 void CCorvaneUSBDevice::SetLightingEnabled(int enabled) {
     m_nLightingEnabled.store(enabled);
     if (m_pDeviceOption) m_pDeviceOption->WakeFrameTimer();
-    if (enabled && m_nDeviceType == kTypeKeyboard) m_commandChannel.SendLightOn();
+    // The keyboard is told as a command of the user: a late or silent
+    // keyboard holds no window.
+    if (enabled && m_nDeviceType == kTypeKeyboard)
+        RunUserCommand([this]() -> OwnApply {
+            m_commandChannel.SendLightOn();
+            return {};
+        });
     // A thread that slept with the lighting off may have work again.
     if (enabled) WakeLightThreads();
 }

@@ -117,7 +117,8 @@ public:
     bool BindProfileBar(int deviceKind);
 
     // Host lighting of this page; switching it on for a keyboard sends the
-    // light-on command on the command channel.
+    // light-on command on the command channel, as a command of the user
+    // (RunUserCommand).
     void SetLightingEnabled(int enabled);
     int IsLightingEnabled() const { return m_nLightingEnabled.load(); }
     // Whether the window is active (its preview seen). Activation wakes the

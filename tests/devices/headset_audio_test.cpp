@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "link/device/device_option_ui.h"
 #include "platform/conflib/chip_server.h"
 #include "platform/files/folders.h"
 #include "tests/devices/chip_backend_reset.h"
 #include "tests/devices/headset_panels.h"
+#include "tests/devices/held_chip_server.h"
+#include "tests/support/wait_bound.h"
 
 namespace {
 
@@ -58,6 +62,13 @@ public:
         page.ReadVolumeState();
         page.RefreshPage(1);
         chip.ClearWriteLog();
+    }
+    // Whether the band the slider shows reached the chip; a page without an
+    // entry asks the chip at once.
+    bool BandTaken(int band) {
+        bool taken = false;
+        page.SetCustomEqBand(band, [&taken](bool ok) { taken = ok; });
+        return taken;
     }
     CVoice6533ControlUI& Voice() { return *page.VoicePanel(); }
     CMagicControlUI& Magic() { return *page.MagicPanel(); }
@@ -120,7 +131,7 @@ const EdgeCase kEdgeCases[] = {
          t.page.SelectEqPreset(3);
          t.chip.ClearWriteLog();
          t.Voice().SetEqBandValue(4, 9);
-         EXPECT_EQ(t.page.SetCustomEqBand(4), 1);
+         EXPECT_TRUE(t.BandTaken(4));
          EXPECT_EQ(t.page.Settings().eqType, 13);
          EXPECT_EQ(t.Voice().GetSelectedEqOption(), 13);
          EXPECT_EQ(t.Voice().GetCustomEqSelection(), -1);
@@ -390,14 +401,14 @@ TEST_F(HeadsetAudio, BandMovedWithoutAPresetSwitchesTheEqualiserOnWithEveryBand)
     ASSERT_EQ(chip.Get("Enable_EQ_GFX"), 0);
     chip.Set("EQ_Slider2", 6);  // kept by the chip while its equaliser is off
     Voice().SetEqBandValue(4, 9);
-    EXPECT_EQ(page.SetCustomEqBand(4), 1);
+    EXPECT_TRUE(BandTaken(4));
     EXPECT_EQ(Voice().GetSelectedEqOption(), 13);
     EXPECT_EQ(chip.Get("Enable_EQ_GFX"), 1);
     for (int k = 0; k < 10; ++k) EXPECT_EQ(chip.Get("EQ_Slider" + std::to_string(k + 1)), k == 4 ? 9 : 0) << k;
     // Further bands go alone.
     chip.ClearWriteLog();
     Voice().SetEqBandValue(7, -5);
-    EXPECT_EQ(page.SetCustomEqBand(7), 1);
+    EXPECT_TRUE(BandTaken(7));
     EXPECT_EQ(WrittenNames(), std::vector<std::string>{"EQ_Slider8"});
 }
 
@@ -582,6 +593,118 @@ TEST_F(HeadsetAudio, WithoutTheLibraryTheControlsKeepTheProfile) {
     EXPECT_EQ(page.Settings(), before);
     EXPECT_EQ(Voice().GetMicInValue(), before.micInValue);
     EXPECT_TRUE(chip.WriteLog().empty());
+}
+
+// The headset's settings go to its chip beside the window: a chip that takes
+// its time holds no click, the page shows each choice at once, and once the
+// chip answered, the chip, the page and the profile hold the last choice.
+struct HeldCase {
+    const char* name;
+    std::function<void(HeadsetAudio&, int)> click;
+    std::array<int, 3> choices;
+    std::string property;
+    std::function<double(int)> onChip;
+    // What the page shows, and what the settings hold; empty: nothing to look at.
+    std::function<int(HeadsetAudio&)> shown;
+    std::function<int(const HeadsetSystemSetStages&)> stored;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+const HeldCase kHeldCases[] = {
+    {"MicInVolume",
+     [](HeadsetAudio& t, int v) {
+         t.Voice().SetMicInValue(v);
+         t.page.SetMicInVolume();
+     },
+     {30, 70, 45},
+     "VolumeScalarControl",
+     [](int v) { return double(float(v / 100.0)); },
+     [](HeadsetAudio& t) { return t.Voice().GetMicInValue(); },
+     [](const HeadsetSystemSetStages& s) { return s.micInValue; }},
+    {"MicInMute",
+     [](HeadsetAudio& t, int) { t.page.ToggleMicInMute(); },
+     {1, 0, 1},
+     "MuteControl",
+     [](int v) { return double(v); },
+     {},
+     [](const HeadsetSystemSetStages& s) { return s.micInSelect == 0 ? 1 : 0; }},
+    {"VoiceChanger",
+     [](HeadsetAudio& t, int n) { t.page.SelectMagicVoice(n); },
+     {2, 4, 3},
+     "MagicVoice_Selection",
+     [](int n) { return double(n - 1); },
+     [](HeadsetAudio& t) { return t.Magic().GetSelectedMagicOption(); },
+     [](const HeadsetSystemSetStages& s) { return s.magicType; }},
+    {"EqualiserPreset",
+     [](HeadsetAudio& t, int n) {
+         t.Voice().SelectEqOption(n);
+         t.page.SelectEqPreset(n);
+     },
+     {2, 5, 3},
+     "EQ_Slider1",
+     [](int n) { return double(CCorvaneHS6533Device::kEqPresets[size_t(n - 1)][0]); },
+     [](HeadsetAudio& t) { return t.Voice().GetSelectedEqOption(); },
+     [](const HeadsetSystemSetStages& s) { return s.eqType; }},
+    {"Surround",
+     [](HeadsetAudio& t, int on) {
+         t.page.SurroundOption()->Selected(on != 0, false);
+         t.page.ToggleVirtualSurround();
+     },
+     {1, 0, 1},
+     "VirtualSurroundEffectControl",
+     [](int on) { return double(on); },
+     [](HeadsetAudio& t) { return t.page.SurroundOption()->IsSelected() ? 1 : 0; },
+     {}},
+};
+
+class HeadsetChipTakesItsTime : public HeadsetAudio, public ::testing::WithParamInterface<HeldCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Settings, HeadsetChipTakesItsTime, ::testing::ValuesIn(kHeldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(HeadsetChipTakesItsTime, ClicksReturnBeforeTheChipAnswersAndTheLastOneStays) {
+    const HeldCase& c = GetParam();
+    const std::string path = ChipSocketPath() + ".held";
+    HeldChipServer held(chip, path);
+    ASSERT_TRUE(held.Start());
+    setenv("TAVRIK_CHIP_SOCKET", path.c_str(), 1);
+    ForgetChipBackend();
+    chip.Set("MuteControl", 0);
+    Connect();
+    // The page in the device list: its commands run on its worker.
+    CDeviceOptionUI entry;
+    entry.SetDevice(&page);
+
+    held.Hold(tavrik::test::WaitBoundMs(5000));
+    c.click(*this, c.choices[0]);
+    EXPECT_EQ(held.AnsweredWrites(), 0) << "the click waited for the chip";
+    ASSERT_TRUE(held.WaitForHeldWrite(tavrik::test::WaitBoundMs(5000)));
+    EXPECT_TRUE(page.UserCommandBusy());
+    // Further clicks while the chip holds the first one's answer.
+    c.click(*this, c.choices[1]);
+    c.click(*this, c.choices[2]);
+    EXPECT_EQ(held.AnsweredWrites(), 0) << "a click waited for the chip";
+    if (c.shown) EXPECT_EQ(c.shown(*this), c.choices[2]);
+
+    held.Release();
+    EXPECT_TRUE(tavrik::test::WaitUntil(
+        [&] {
+            entry.DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+            return !page.OwnWorkBusy();
+        },
+        std::chrono::milliseconds(tavrik::test::WaitBoundMs(10000)), std::chrono::milliseconds(1)));
+    ASSERT_TRUE(chip.Get(c.property).has_value());
+    EXPECT_NEAR(*chip.Get(c.property), c.onChip(c.choices[2]), 1e-6);
+    if (c.shown) EXPECT_EQ(c.shown(*this), c.choices[2]);
+    if (c.stored) {
+        EXPECT_EQ(c.stored(page.Settings()), c.choices[2]);
+        EXPECT_EQ(c.stored(StoredSettings()), c.choices[2]);
+    }
+    EXPECT_FALSE(page.UserCommandBusy());
+    EXPECT_TRUE(messages.empty());
+    page.StopOwnWork();
+    page.SetDeviceOption(nullptr);
 }
 
 }  // namespace

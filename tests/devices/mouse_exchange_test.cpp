@@ -21,6 +21,13 @@ using tavrik::devsim::ViewMacros;
 using tavrik::devsim::ViewMouseBlock;
 using tavrik::devsim::ViewShoot;
 
+// The recoil upload's result; a page without an entry runs it at once.
+int Uploaded(CCorvaneMouseDevice& page) {
+    int result = -1000;
+    page.UploadShootData([&result](int r) { result = r; });
+    return result;
+}
+
 class MouseExchange : public ::testing::TestWithParam<ProductKind> {
 protected:
     BoundMouse bound{GetParam()};
@@ -372,7 +379,7 @@ TEST_P(MouseLink, NothingIsReadOrWrittenWithoutALink) {
     EXPECT_NE(page.WriteProfileBlock(0, 0, 1, 0, 0), 1);
     EXPECT_NE(page.WriteKeyAssignments(0, DefaultKeys()), 1);
     EXPECT_NE(page.ReadDeviceInfo(), 1);
-    EXPECT_NE(page.UploadShootData(), 1);
+    EXPECT_NE(Uploaded(page), 1);
     EXPECT_TRUE(Commands(device).empty());
 }
 
@@ -469,7 +476,7 @@ TEST_P(MouseExchange, WritesReportTheFirstFailureAndStillEndTheSession) {
     } cases[] = {
         {"block", CMD_WRITE_PARAMS, [&] { return page.WriteProfileBlock(0, 0, 1, 0, 0); }},
         {"key map", CMD_WRITE_KEYMAP, [&] { return page.WriteKeyAssignments(0, DefaultKeys()); }},
-        {"recoil", CMD_WRITE_SHOOT, [&] { return page.UploadShootData(); }},
+        {"recoil", CMD_WRITE_SHOOT, [&] { return Uploaded(page); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -605,7 +612,7 @@ TEST_P(MouseExchange, RecoilTableDecodesToTheFourFiles) {
     for (int gun = 0; gun < 4; ++gun)
         if (counts[gun] > 0)
             WriteJson(bound.Folder() / ("ShootData_" + std::to_string(gun) + ".Shoot"), GunFile(counts[gun]));
-    ASSERT_EQ(page.UploadShootData(), 1);
+    ASSERT_EQ(Uploaded(page), 1);
     auto lock = device.Lock();
     const auto table = ViewShoot(device.Memory());
     ASSERT_TRUE(table.has_value());

@@ -86,6 +86,7 @@ public:
         return 1;
     }
     void RestoreAudioDefaults() override {}
+    using CMainWnd::ToggleLightingControl;
 
     std::vector<std::wstring> asked;
 };

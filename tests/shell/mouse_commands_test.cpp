@@ -20,6 +20,8 @@
 #include "tests/link/sim_channel.h"
 #include "tests/shell/discovery_fixture.h"
 #include "tests/shell/main_wnd_fixture.h"
+#include "tests/shell/shoot_gun_files.h"
+#include "tests/support/wait_bound.h"
 #include "tools/devsim/mouse_model.h"
 
 namespace {
@@ -46,21 +48,9 @@ protected:
         ASSERT_NE(BindWithoutClocks(wnd_), nullptr);
         device_->ClearRecord();
     }
-    // Gun g's file: g + 1 events, event i with button i and delay 3i.
+    // Gun g's file: g + 1 events.
     void WriteGuns(const std::filesystem::path& folder) {
-        for (int gun = 0; gun < 4; ++gun) {
-            Json::Value doc;
-            for (int i = 0; i <= gun; ++i) {
-                Json::Value e;
-                e["Action"] = "up";
-                e["Button"] = i;
-                e["Delay"] = 3 * i;
-                e["Type"] = 5;
-                doc["Events"].append(e);
-            }
-            std::ofstream out(folder / ("ShootData_" + std::to_string(gun) + ".Shoot"));
-            out << Json::writeString(Json::StreamWriterBuilder(), doc);
-        }
+        shelltest::WriteShootGuns(folder, [](int gun) { return gun + 1; });
     }
 
     Emulator* device_ = nullptr;
@@ -73,6 +63,8 @@ TEST_F(MouseCommandsTest, TheSaveSendsTheFourGunsToTheCurrentMouse) {
     ASSERT_NE(mouse, nullptr);
     WriteGuns(win::ToFsPath(mouse->GetUserDataFolder().GetData()));
     wnd_->OnSaveShootData();
+    // The upload runs beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(mouse->GetDeviceOption(), tavrik::test::WaitBoundMs(10000)));
     auto lock = device_->Lock();
     const auto table = tavrik::devsim::ViewShoot(device_->Memory());
     ASSERT_TRUE(table.has_value());
@@ -87,6 +79,8 @@ TEST_F(MouseCommandsTest, WithAKeyboardAsTheCurrentDeviceNothingIsSent) {
     Start(ProductKind::KeyboardCable);
     ASSERT_EQ(dynamic_cast<CCorvaneMouseDevice*>(wnd_->GetCurrentDevice()), nullptr);
     wnd_->OnSaveShootData();
+    ASSERT_TRUE(
+        mainwndtest::FinishOwnWork(wnd_->GetCurrentDevice()->GetDeviceOption(), tavrik::test::WaitBoundMs(10000)));
     EXPECT_TRUE(device_->Requests(CMD_WRITE_SHOOT).empty());
     EXPECT_TRUE(device_->Requests(CMD_BEGIN).empty());
 }

@@ -3,16 +3,25 @@
 // not answered, the page shows the choice at once and the busy cursor until
 // the device took it, further clicks are taken in order, none lost and none
 // twice, and a device that stops answering ends the command at its first
-// unanswered transaction, with nothing said.
+// unanswered transaction, with nothing said. Each kind of command the user
+// gives these devices is one row: the lighting, a DPI stage, the report
+// rate, the recoil table and the host lighting's switch.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "keyboard/keyboard_device_block.h"
 #include "link/device_packet.h"
 #include "pages/light_control_ui.h"
+#include "platform/ui/controls.h"
 #include "tests/shell/key_editor_fixture.h"
+#include "tests/shell/shoot_gun_files.h"
 #include "tests/support/wait_bound.h"
 #include "tools/devsim/mouse_model.h"
 
@@ -22,25 +31,108 @@ namespace {
 using tavrik::devsim::Fault;
 using tavrik::devsim::FaultKind;
 
-struct CommandCase {
+struct DeviceCase {
     const char* name;
     ProductKind kind;
+    bool mouse;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
-
-const CommandCase kCases[] = {
-    {"KeyboardCable", ProductKind::KeyboardCable},
-    {"KeyboardReceiver", ProductKind::KeyboardReceiver},
-    {"MouseCable", ProductKind::MouseCable},
-    {"MouseReceiver", ProductKind::MouseReceiver},
+const DeviceCase kDevices[] = {
+    {"KeyboardCable", ProductKind::KeyboardCable, false},
+    {"KeyboardReceiver", ProductKind::KeyboardReceiver, false},
+    {"MouseCable", ProductKind::MouseCable, true},
+    {"MouseReceiver", ProductKind::MouseReceiver, true},
 };
 
-class UserCommandsOnThePage : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<CommandCase> {
+class UserCommandsOnThePage;
+
+// One kind of command: how the user gives it with choice n, what the page
+// then shows and what the device holds of it (kNothing: nothing to look
+// at), and the requests it makes: the first, the one that carries the
+// choice and the one that ends it.
+struct CommandCase {
+    const char* name;
+    bool keyboard;
+    bool mouse;
+    uint8_t first;
+    uint8_t data;
+    uint8_t last;
+    std::array<int, 4> choices;
+    void (UserCommandsOnThePage::*click)(int);
+    int (UserCommandsOnThePage::*shown)();
+    int (UserCommandsOnThePage::*held)();
+};
+
+constexpr int kNothing = -1;
+
+struct Case {
+    DeviceCase device;
+    CommandCase command;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.device.name << "/" << c.command.name; }
+
+class UserCommandsOnThePage : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<Case> {
+public:
+    // The user moves the brightness slider to `level`.
+    void ClickBrightness(int level) {
+        page_->GetLightControl()->SetBrightness(level);
+        wnd_->OnBrightnessChanged();
+    }
+    int ShownBrightness() {
+        EXPECT_EQ(page_->GetLightControl()->GetBrightness(), page_->CurrentLightSetting().brightness);
+        return page_->CurrentLightSetting().brightness;
+    }
+    int DeviceBrightness() {
+        auto lock = device_->Lock();
+        if (!GetParam().device.mouse) return tavrik::devsim::ViewBlock(device_->Memory(), 0).brightness();
+        return tavrik::devsim::ViewMouseBlock(device_->Memory(), 0).brightness;
+    }
+
+    // The user ticks the DPI stage's select check.
+    void ClickDpiStage(int stage) { Choose(L"DPI_select_check_", stage); }
+    int ShownDpiStage() { return Chosen(L"DPI_select_check_", 5); }
+    int DeviceDpiStage() {
+        auto lock = device_->Lock();
+        return tavrik::devsim::ViewMouseBlock(device_->Memory(), 0).activeStage;
+    }
+
+    // The user picks a report rate.
+    void ClickReportRate(int n) { Choose(L"polling_rate_option_", n); }
+    int ShownReportRate() { return Chosen(L"polling_rate_option_", 4); }
+    int DeviceReportRate() {
+        auto lock = device_->Lock();
+        if (!GetParam().device.mouse)
+            return tavrik::devsim::ViewBlock(device_->Memory(), 0).bytes[device_block::kPollingRate];
+        return tavrik::devsim::ViewMouseBlock(device_->Memory(), 0).polling;
+    }
+
+    // The user saves the recoil page: the first gun's file holds n events.
+    void ClickRecoilSave(int n) {
+        shelltest::WriteShootGuns(win::ToFsPath(page_->GetUserDataFolder().GetData()),
+                                  [n](int gun) { return gun == 0 ? n : 1; });
+        wnd_->OnSaveShootData();
+    }
+    int DeviceRecoilEvents() {
+        auto lock = device_->Lock();
+        const auto table = tavrik::devsim::ViewShoot(device_->Memory());
+        return table ? int(table->macros[0].size()) : kNothing;
+    }
+
+    // The user switches the host lighting on (off first when it is on).
+    void ClickLightingOn(int) {
+        wnd_->ToggleLightingControl();
+        if (!page_->IsLightingEnabled()) wnd_->ToggleLightingControl();
+    }
+    int ShownLighting() { return page_->IsLightingEnabled(); }
+
+    int NothingKept() { return kNothing; }
+    int NothingShown() { return kNothing; }
+
 protected:
     void SetUp() override {
         KeyEditorAcrossProfiles::SetUp();
-        PlugAndOpen(GetParam().kind);
+        PlugAndOpen(GetParam().device.kind);
         if (HasFatalFailure()) return;
         entry_ = DeviceEntry();
         ASSERT_NE(entry_, nullptr);
@@ -48,103 +140,194 @@ protected:
         wnd_->asked.clear();
     }
 
-    // Waits the device's late replies stay well inside of.
-    void LongWaits() {
-        ProtocolTimeouts slow;
-        slow.wiredRead = slow.receiverRead = uint32_t(tavrik::test::WaitBoundMs(10000));
-        SetTimeouts(slow);
+    void Choose(const wchar_t* prefix, int n) {
+        auto* option = static_cast<COptionUI*>(
+            page_->FindSubControl((prefix + std::to_wstring(n)).c_str())->GetInterface(L"Option"));
+        if (option->IsSelected()) option->Selected(false, false);
+        option->Selected(true, true);
     }
-    // The user moves the brightness slider to `level`.
-    void ClickBrightness(int level) {
-        page_->GetLightControl()->SetBrightness(level);
-        wnd_->OnBrightnessChanged();
+    int Chosen(const wchar_t* prefix, int count) {
+        for (int i = 0; i < count; ++i) {
+            CControlUI* c = page_->FindSubControl((prefix + std::to_wstring(i)).c_str());
+            if (c != nullptr && static_cast<COptionUI*>(c->GetInterface(L"Option"))->IsSelected()) return i;
+        }
+        return kNothing;
     }
-    int DeviceBrightness() {
-        auto lock = device_->Lock();
-        if (page_->GetDeviceType() == CCorvaneUSBDevice::kTypeKeyboard)
-            return tavrik::devsim::ViewBlock(device_->Memory(), 0).brightness();
-        return tavrik::devsim::ViewMouseBlock(device_->Memory(), 0).brightness;
-    }
+
+    void Click(int n) { (this->*GetParam().command.click)(n); }
+    int Shown() { return (this->*GetParam().command.shown)(); }
+    int Held() { return (this->*GetParam().command.held)(); }
     size_t Requests(uint8_t command) { return device_->Requests(command).size(); }
-    bool Finish() { return mainwndtest::FinishOwnWork(entry_, 10000); }
+    bool Finish() { return mainwndtest::FinishOwnWork(entry_, tavrik::test::WaitBoundMs(20000)); }
+    // Reply waits of `ms`, scaled as every bound of the tests.
+    void Waits(int ms) {
+        ProtocolTimeouts waits;
+        waits.wiredRead = waits.receiverRead = uint32_t(tavrik::test::WaitBoundMs(ms));
+        SetTimeouts(waits);
+    }
 
     CDeviceOptionUI* entry_ = nullptr;
 };
 
 TEST_P(UserCommandsOnThePage, ClicksReturnBeforeTheDeviceAnswersAndTheLastOneStays) {
-    LongWaits();
+    const CommandCase& c = GetParam().command;
+    // Waits the device's late replies stay well inside of.
+    Waits(10000);
     ASSERT_TRUE(Finish());
-    // The first opening is answered late, the rest at once.
+    // The first command's first request is answered late, the rest at once.
     Fault late;
     late.kind = FaultKind::Delay;
     late.count = 1;
-    late.command = CMD_BEGIN;
+    late.command = c.first;
     late.delayMs = uint32_t(tavrik::test::WaitBoundMs(1500));
     device_->Inject(late);
-    const size_t begins = Requests(CMD_BEGIN);
-    const size_t ends = Requests(CMD_END);
-    const int levels[] = {1, 4, 2, 3};
-    for (int level : levels) ClickBrightness(level);
+    const size_t firsts = Requests(c.first);
+    const size_t lasts = Requests(c.last);
+    for (int n : c.choices) Click(n);
 
-    // Every click returned while the first one's opening waits for its reply.
-    EXPECT_EQ(Requests(CMD_END), ends) << "a click waited for the device";
-    EXPECT_TRUE(page_->UserCommandBusy());
+    // Every click returned while the first one waits for its reply.
+    if (c.last != c.first) EXPECT_EQ(Requests(c.last), lasts) << "a click waited for the device";
+    EXPECT_TRUE(page_->UserCommandBusy()) << "a click waited for the device";
     EXPECT_EQ(page_->GetCursor(), DuiLib::UICURSOR_APPSTARTING);
     // The page shows the last choice at once.
-    EXPECT_EQ(page_->CurrentLightSetting().brightness, 3);
-    EXPECT_EQ(page_->GetLightControl()->GetBrightness(), 3);
+    if (c.shown != &UserCommandsOnThePage::NothingShown) EXPECT_EQ(Shown(), c.choices.back());
 
     ASSERT_TRUE(Finish());
-    // One write per click, in their order: the device has the last.
-    EXPECT_EQ(Requests(CMD_BEGIN) - begins, std::size(levels));
-    EXPECT_EQ(Requests(CMD_END) - ends, std::size(levels));
-    EXPECT_EQ(DeviceBrightness(), 3);
+    // One command per click, in their order: the device has the last.
+    EXPECT_EQ(Requests(c.first) - firsts, c.choices.size());
+    EXPECT_EQ(Requests(c.last) - lasts, c.choices.size());
+    if (c.held != &UserCommandsOnThePage::NothingKept) EXPECT_EQ(Held(), c.choices.back());
     EXPECT_FALSE(page_->UserCommandBusy());
     EXPECT_EQ(page_->GetCursor(), 0);
     EXPECT_TRUE(wnd_->asked.empty());
 }
 
 TEST_P(UserCommandsOnThePage, ACommandToASilentDeviceEndsAtItsFirstUnansweredTransaction) {
-    ProtocolTimeouts quick;
-    quick.wiredRead = quick.receiverRead = 300;
-    SetTimeouts(quick);
-    const int before = DeviceBrightness();
-    const int chosen = before == 4 ? 2 : 4;
+    const CommandCase& c = GetParam().command;
+    Waits(600);
+    const int before = Held();
+    int chosen = c.choices[0];
+    for (int n : c.choices)
+        if (n != before) {
+            chosen = n;
+            break;
+        }
     Fault silent;
     silent.kind = FaultKind::NoReply;
     silent.count = 1000000;
-    silent.command = CMD_BEGIN;
+    silent.command = c.first;
     device_->Inject(silent);
-    const size_t begins = Requests(CMD_BEGIN);
-    const size_t ends = Requests(CMD_END);
-    const size_t writes = Requests(CMD_WRITE_PARAMS);
-    ClickBrightness(chosen);
+    const size_t firsts = Requests(c.first);
+    const size_t datas = Requests(c.data);
+    const size_t lasts = Requests(c.last);
+    Click(chosen);
+    // The click returned while the device has not answered.
+    EXPECT_TRUE(page_->UserCommandBusy()) << "a click waited for the device";
     ASSERT_TRUE(Finish());
-    // The opening went out once, unanswered: nothing followed it.
-    EXPECT_EQ(Requests(CMD_BEGIN) - begins, 1u);
-    EXPECT_EQ(Requests(CMD_WRITE_PARAMS), writes);
-    EXPECT_EQ(Requests(CMD_END), ends);
-    EXPECT_EQ(DeviceBrightness(), before);
+    // The first request went out once, unanswered: nothing followed it.
+    EXPECT_EQ(Requests(c.first) - firsts, 1u);
+    if (c.data != c.first) EXPECT_EQ(Requests(c.data), datas);
+    if (c.last != c.first) EXPECT_EQ(Requests(c.last), lasts);
+    EXPECT_EQ(Held(), before);
     // The page and the profile keep the choice, as after any failed write,
     // and nothing is said.
-    EXPECT_EQ(page_->CurrentLightSetting().brightness, chosen);
+    if (c.shown != &UserCommandsOnThePage::NothingShown) EXPECT_EQ(Shown(), chosen);
+    EXPECT_FALSE(page_->UserCommandBusy());
     EXPECT_EQ(page_->GetCursor(), 0);
     EXPECT_TRUE(wnd_->asked.empty());
 
     // Answering again, the device takes the next click.
     device_->ClearFaults();
-    ClickBrightness(before);
+    const int again = before != kNothing ? before : chosen;
+    Click(again);
     ASSERT_TRUE(Finish());
-    EXPECT_EQ(DeviceBrightness(), before);
-    EXPECT_EQ(Requests(CMD_END) - ends, 1u);
+    if (c.held != &UserCommandsOnThePage::NothingKept) EXPECT_EQ(Held(), again);
+    EXPECT_EQ(Requests(c.last) - lasts, c.last == c.first ? 2u : 1u);
+    EXPECT_TRUE(wnd_->asked.empty());
 }
+
+using U = UserCommandsOnThePage;
+const CommandCase kCommands[] = {
+    {"Brightness",
+     true,
+     true,
+     CMD_BEGIN,
+     CMD_WRITE_PARAMS,
+     CMD_END,
+     {1, 4, 2, 3},
+     &U::ClickBrightness,
+     &U::ShownBrightness,
+     &U::DeviceBrightness},
+    {"DpiStage",
+     false,
+     true,
+     CMD_BEGIN,
+     CMD_WRITE_PARAMS,
+     CMD_END,
+     {2, 0, 4, 1},
+     &U::ClickDpiStage,
+     &U::ShownDpiStage,
+     &U::DeviceDpiStage},
+    {"ReportRate",
+     true,
+     true,
+     CMD_BEGIN,
+     CMD_WRITE_PARAMS,
+     CMD_END,
+     {2, 0, 3, 1},
+     &U::ClickReportRate,
+     &U::ShownReportRate,
+     &U::DeviceReportRate},
+    {"RecoilTable",
+     false,
+     true,
+     CMD_BEGIN,
+     CMD_WRITE_SHOOT,
+     CMD_END,
+     {3, 1, 4, 2},
+     &U::ClickRecoilSave,
+     &U::NothingShown,
+     &U::DeviceRecoilEvents},
+    {"LightingOn",
+     true,
+     false,
+     CMD_LIGHT_ON,
+     CMD_LIGHT_ON,
+     CMD_LIGHT_ON,
+     {1, 1, 1, 1},
+     &U::ClickLightingOn,
+     &U::ShownLighting,
+     &U::NothingKept},
+};
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const DeviceCase& d : kDevices)
+        for (const CommandCase& c : kCommands)
+            if (d.mouse ? c.mouse : c.keyboard) cases.push_back({d, c});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UserCommandsOnThePage, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.device.name) + "_" + info.param.command.name;
+                         });
 
 // Save to device on a late device: while its write runs, the profile row
 // (whose switch would change what the write ends in) and the save buttons
 // are held, but the page's function tabs take clicks.
-TEST_P(UserCommandsOnThePage, AKeySaveHoldsTheProfileRowAndLeavesTheTabsFree) {
-    LongWaits();
-    ASSERT_TRUE(Finish());
+class KeySaveOnThePage : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(KeySaveOnThePage, HoldsTheProfileRowAndLeavesTheTabsFree) {
+    PlugAndOpen(GetParam().kind);
+    if (HasFatalFailure()) return;
+    CDeviceOptionUI* entry = DeviceEntry();
+    ASSERT_NE(entry, nullptr);
+    const auto finish = [&] { return mainwndtest::FinishOwnWork(entry, tavrik::test::WaitBoundMs(20000)); };
+    ProtocolTimeouts slow;
+    slow.wiredRead = slow.receiverRead = uint32_t(tavrik::test::WaitBoundMs(10000));
+    SetTimeouts(slow);
+    ASSERT_TRUE(finish());
     page_->SelectFunctionTab(kKeysTab);
     const int key = EditedKeys().first;
     ASSERT_GE(key, 0);
@@ -163,13 +346,13 @@ TEST_P(UserCommandsOnThePage, AKeySaveHoldsTheProfileRowAndLeavesTheTabsFree) {
     EXPECT_FALSE(Enabled(L"key_butt_prosave"));
     for (const wchar_t* tab : {L"deng_Op_tab", L"key_Op_tab", L"system_Op_tab"}) EXPECT_TRUE(Enabled(tab)) << tab;
 
-    ASSERT_TRUE(Finish());
+    ASSERT_TRUE(finish());
     EXPECT_TRUE(Enabled(L"device_profile_combo"));
     EXPECT_TRUE(Enabled(L"device_add_btn"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, UserCommandsOnThePage, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Devices, KeySaveOnThePage, ::testing::ValuesIn(kDevices),
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace keyeditortest
