@@ -297,11 +297,9 @@ protected:
         std::optional<milliseconds> tabShown;
         if (Poll([&] { return InSight(Probe(), next.marker).has_value(); }, kHungBound)) {
             tabShown = std::chrono::duration_cast<milliseconds>(Clock::now() - tabClicked);
-        } else {
-            // The click was lost: the next command starts from that tab all the same.
-            ASSERT_NO_FATAL_FAILURE(ShowTab(next));
+            // A lost click leaves the page on its tab, where the next command starts.
+            shownTab_ = next;
         }
-        shownTab_ = next;
 
         // The page shows the user's choice.
         std::optional<milliseconds> choiceShown;
