@@ -6,6 +6,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -151,7 +154,12 @@ bool ChipClient::Connect() {
     sockaddr_un address{};
     if (!FillAddress(path_, &address)) return false;
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        timeval wait{};
+        wait.tv_sec = answerWaitMs_ / 1000;
+        wait.tv_usec = (answerWaitMs_ % 1000) * 1000;
+        if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0) return true;
+    }
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     return false;
@@ -162,13 +170,23 @@ bool ChipClient::Request(const std::string& line, std::string* answer) {
         if (!Connect()) return false;
         std::string reply;
         bool ok = WriteAll(fd_, line + "\n");
+        bool unanswered = false;
         while (ok && reply.find('\n') == std::string::npos && reply.size() < kMaxLine) {
             char buffer[512];
             const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0)
+            if (n <= 0) {
                 ok = false;
-            else
+                unanswered = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            } else {
                 reply.append(buffer, size_t(n));
+            }
+        }
+        if (unanswered) {
+            // The chip is there but silent: asking again would only wait as
+            // long once more.
+            close(fd_);
+            fd_ = -1;
+            return false;
         }
         if (!ok) {
             // The server went away: one more try on a new connection.

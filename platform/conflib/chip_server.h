@@ -45,10 +45,16 @@ private:
     std::thread thread_;
 };
 
-// The client side: one connection, opened on first use and again after a failure.
+// The client side: one connection, opened on first use and again after a
+// failure. A chip that leaves a request unanswered for `answerWaitMs` fails
+// it, as a device that leaves a command unanswered does: whoever asked is
+// not held for ever (the connection is dropped, so a late answer is never
+// read as the next request's).
 class ChipClient {
 public:
-    explicit ChipClient(std::string path) : path_(std::move(path)) {}
+    static constexpr int kAnswerWaitMs = 5000;
+    explicit ChipClient(std::string path, int answerWaitMs = kAnswerWaitMs)
+        : path_(std::move(path)), answerWaitMs_(answerWaitMs) {}
     ~ChipClient();
     ChipClient(const ChipClient&) = delete;
     ChipClient& operator=(const ChipClient&) = delete;
@@ -58,6 +64,7 @@ public:
 private:
     bool Connect();
     std::string path_;
+    int answerWaitMs_;
     int fd_ = -1;
 };
 

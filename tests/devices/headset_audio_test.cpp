@@ -685,7 +685,9 @@ TEST_P(HeadsetChipTakesItsTime, ClicksReturnBeforeTheChipAnswersAndTheLastOneSta
     c.click(*this, c.choices[1]);
     c.click(*this, c.choices[2]);
     EXPECT_EQ(held.AnsweredWrites(), 0) << "a click waited for the chip";
-    if (c.shown) EXPECT_EQ(c.shown(*this), c.choices[2]);
+    if (c.shown) {
+        EXPECT_EQ(c.shown(*this), c.choices[2]);
+    }
 
     held.Release();
     EXPECT_TRUE(tavrik::test::WaitUntil(
@@ -696,7 +698,9 @@ TEST_P(HeadsetChipTakesItsTime, ClicksReturnBeforeTheChipAnswersAndTheLastOneSta
         std::chrono::milliseconds(tavrik::test::WaitBoundMs(10000)), std::chrono::milliseconds(1)));
     ASSERT_TRUE(chip.Get(c.property).has_value());
     EXPECT_NEAR(*chip.Get(c.property), c.onChip(c.choices[2]), 1e-6);
-    if (c.shown) EXPECT_EQ(c.shown(*this), c.choices[2]);
+    if (c.shown) {
+        EXPECT_EQ(c.shown(*this), c.choices[2]);
+    }
     if (c.stored) {
         EXPECT_EQ(c.stored(page.Settings()), c.choices[2]);
         EXPECT_EQ(c.stored(StoredSettings()), c.choices[2]);
