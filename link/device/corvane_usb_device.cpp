@@ -472,7 +472,10 @@ void CCorvaneUSBDevice::ShowUserCommandBusy() {
     // The page keeps working while its device is written, and says so the
     // way a desktop says an application works in the background.
     const int cursor = UserCommandBusy() ? DuiLib::UICURSOR_APPSTARTING : 0;
-    if (GetCursor() != cursor) SetCursor(cursor);
+    if (GetCursor() == cursor) return;
+    SetCursor(cursor);
+    DeviceTrace(cursor == 0 ? L"device %ls: the user's commands ended" : L"device %ls: the user's commands run",
+                m_sDeviceName.GetData());
 }
 
 void CCorvaneUSBDevice::SaveAndWriteProfile() {
