@@ -65,18 +65,22 @@ void CCorvaneHS6533Device::BindPanels() {
         m_pSurroundOption = static_cast<COptionUI*>(c->GetInterface(L"Option"));
 }
 
-// The connect reaches the headset through its audio chip only, whose reads
-// fill the page's settings: they run as the apply, on the UI thread, in turn
-// with the page's other own work.
+// The connect reaches the headset through its audio chip only. Its reads run
+// on the page's worker (the chip's library may wait long on its device); what
+// they found fills the page's settings on the UI thread, over the profile.
+// A setting the user changed meanwhile is read again.
 void CCorvaneHS6533Device::ConnectVia(const OwnRun& run, std::function<void()> done) {
-    run([this, done]() -> OwnApply {
-        return [this, done] {
-            LoadProfile(1);
-            ReadVolumeState();
-            RefreshPage(1);
-            StartLightThread();
-            if (done) done();
-        };
+    RunOwnStep(run, [this, done] {
+        return OwnTask([this, done]() -> OwnApply {
+            const ChipVolumeState state = ReadChipVolumeState();
+            return [this, state, done] {
+                LoadProfile(1);
+                TakeVolumeState(state);
+                RefreshPage(1);
+                StartLightThread();
+                if (done) done();
+            };
+        });
     });
 }
 

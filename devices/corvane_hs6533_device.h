@@ -59,8 +59,17 @@ public:
 
     // Loads the library, finds the devices and reads the chip's controls once.
     void InitAudio();
-    // The microphone's and the monitor's volume and mute, and the voice changer, from the chip.
-    void ReadVolumeState();
+    // The microphone's and the monitor's volume and mute, and the voice
+    // changer, as the chip holds them: what it did not answer stays unset.
+    struct ChipVolumeState {
+        std::optional<int> captureMute, micInValue, monitorMute, micMonitorValue, magicEnable, magicType;
+    };
+    // Asked of the chip on any thread (the connect asks on the page's worker).
+    ChipVolumeState ReadChipVolumeState();
+    // Into the page's settings, on the UI thread.
+    void TakeVolumeState(const ChipVolumeState& state);
+    // Both at once, on the UI thread.
+    void ReadVolumeState() { TakeVolumeState(ReadChipVolumeState()); }
     // The settings below go to the chip as commands of the user
     // (RunUserCommand): the chip's library may wait long on its device, and
     // the window goes on meanwhile. The page shows the user's choice at once,

@@ -225,35 +225,46 @@ void CCorvaneHS6533Device::ReadChipEqualiser() {
     m_chipEq = eq;
 }
 
-void CCorvaneHS6533Device::ReadVolumeState() {
-    if (!m_audio.Loaded()) return;
+CCorvaneHS6533Device::ChipVolumeState CCorvaneHS6533Device::ReadChipVolumeState() {
+    ChipVolumeState state;
+    if (!m_audio.Loaded()) return state;
     for (const char16_t* name : {u"GetMaxVol", u"GetMinVol", u"GetVolStep"}) ReadProperty(Flow::Capture, name);
     ReadProperty(Flow::Capture, u"VolumeControl", kAllChannels);
-    if (const auto mute = ReadProperty(Flow::Capture, u"MuteControl")) {
-        m_captureMute = int(*mute);
-        m_settings.micInSelect = m_captureMute == 0 ? 1 : 0;
-    }
+    if (const auto mute = ReadProperty(Flow::Capture, u"MuteControl")) state.captureMute = int(*mute);
     // Rounded: a stored 29 is the chip's 0.29, which truncation would read as 28.
     if (const auto v = ReadProperty(Flow::Capture, u"VolumeScalarControl", kAllChannels))
-        m_settings.micInValue = int(std::lround(*v * 100));
+        state.micInValue = int(std::lround(*v * 100));
     if (ReadProperty(Flow::Capture, u"GetAAMaxVol")) {
         ReadProperty(Flow::Capture, u"GetAAMinVol");
         ReadProperty(Flow::Capture, u"GetAAVolStep");
         ReadProperty(Flow::Capture, u"AAVolumeControl", kMonitorReadChannel);
-        if (const auto mute = ReadProperty(Flow::Capture, u"AAMuteControl")) {
-            m_monitorMute = int(*mute);
-            m_settings.micMonitorSelect = m_monitorMute == 0 ? 1 : 0;
-        }
+        if (const auto mute = ReadProperty(Flow::Capture, u"AAMuteControl")) state.monitorMute = int(*mute);
         if (const auto v = ReadProperty(Flow::Capture, u"AAVolumeScalarControl", kMonitorReadChannel))
-            m_settings.micMonitorValue = int(std::lround(*v * 100));
+            state.micMonitorValue = int(std::lround(*v * 100));
         for (const char16_t* band : kEqBandNames) ReadProperty(Flow::Render, band);
     }
     const auto magic = ReadProperty(Flow::Capture, u"Enable_MAGICVOICE");
-    if (magic && (AudioChipLibrary::Capture().features[0] & kVoiceChangerBit)) m_settings.magicEnable = int(*magic);
+    if (magic && (AudioChipLibrary::Capture().features[0] & kVoiceChangerBit)) state.magicEnable = int(*magic);
     if (const auto voice = ReadProperty(Flow::Capture, u"MagicVoice_Selection")) {
         const int v = int(*voice);
-        if (v >= 0 && v < kMagicVoices) m_settings.magicType = v + 1;
+        if (v >= 0 && v < kMagicVoices) state.magicType = v + 1;
     }
+    return state;
+}
+
+void CCorvaneHS6533Device::TakeVolumeState(const ChipVolumeState& state) {
+    if (state.captureMute) {
+        m_captureMute = *state.captureMute;
+        m_settings.micInSelect = m_captureMute == 0 ? 1 : 0;
+    }
+    if (state.micInValue) m_settings.micInValue = *state.micInValue;
+    if (state.monitorMute) {
+        m_monitorMute = *state.monitorMute;
+        m_settings.micMonitorSelect = m_monitorMute == 0 ? 1 : 0;
+    }
+    if (state.micMonitorValue) m_settings.micMonitorValue = *state.micMonitorValue;
+    if (state.magicEnable) m_settings.magicEnable = *state.magicEnable;
+    if (state.magicType) m_settings.magicType = *state.magicType;
 }
 
 // --- Profile and panels -----------------------------------------------------------------

@@ -189,6 +189,10 @@ public:
     private:
         CDeviceProtocol* channel_;
     };
+    // On a thread giving way: whether it gave the channel up. What its
+    // transactions failed to learn since is then unknown, not a no (a link
+    // query given up does not say the device is out of reach).
+    bool WayGiven();
     // A claim held for work that waits in a queue behind a thread giving way
     // (a user's command queued on the worker that runs the program's own
     // transactions): as a Claim, but of no thread, so it may end on another
@@ -282,7 +286,6 @@ private:
     // The calling thread's GiveWay on this channel, or null.
     GiveWay::State* ThreadWay() const;
     bool GivingWay() const { return ThreadWay() != nullptr; }
-    bool WayGiven();
     // A reply read. On a thread giving way the thread keeps the channel for
     // keepMs of it; from then on the reply is late and the read is given up
     // (false) as soon as another thread claims the channel.

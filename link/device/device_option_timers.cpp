@@ -11,6 +11,17 @@
 
 using namespace DuiLib;
 
+namespace {
+
+// Whether the far device answered `linked`, for the program's own check that
+// asked: no when it did not answer, unknown when the check gave way.
+CDeviceOptionUI::LinkSeen Seen(CDeviceProtocol& channel, bool linked) {
+    if (linked) return CDeviceOptionUI::LinkSeen::kLinked;
+    return channel.WayGiven() ? CDeviceOptionUI::LinkSeen::kUnknown : CDeviceOptionUI::LinkSeen::kUnlinked;
+}
+
+}  // namespace
+
 bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
     switch (id) {
         case TIMER_OPTION_FRAME:
@@ -187,10 +198,16 @@ void CDeviceOptionUI::OnConnectTimer() {
         return;
     }
     CCorvaneUSBDevice* const page = m_pDevice;
-    page->OwnWork()([this, page]() -> OwnApply {
-        const int linked = page->CheckDongleLink();
-        return [this, linked] {
-            if (linked == 0) {
+    page->OwnWork()([this, page, &channel]() -> OwnApply {
+        const LinkSeen seen = Seen(channel, page->CheckDongleLink() != 0);
+        return [this, seen] {
+            if (seen == LinkSeen::kUnknown) {
+                // A command of the user's has the channel: the page stays as
+                // it is and asks again once it is free.
+                ArmTimer(TIMER_OPTION_CONNECT, kAfterArrivalWriteMs);
+                return;
+            }
+            if (seen == LinkSeen::kUnlinked) {
                 DeviceTrace(L"device %ls: receiver reports its device unlinked, retry in %u ms",
                             m_pDevice->GetDeviceName().GetData(), kLinkRetryMs);
                 // The main window hides the entry and moves the selection away.
@@ -227,19 +244,19 @@ void CDeviceOptionUI::OnOnlineTimer() {
     CDeviceProtocol& channel = m_pDevice->CommandChannel();
     if (!channel.IsReceiverMode()) return;
     CCorvaneUSBDevice* const page = m_pDevice;
-    page->OwnWork()([this, page]() -> OwnApply {
-        const int linked = page->CheckDongleLink();
-        return [this, linked] { OnOnlineChecked(linked); };
+    page->OwnWork()([this, page, &channel]() -> OwnApply {
+        const LinkSeen seen = Seen(channel, page->CheckDongleLink() != 0);
+        return [this, seen] { OnOnlineChecked(seen); };
     });
 }
 
-void CDeviceOptionUI::OnOnlineChecked(int linked) {
+void CDeviceOptionUI::OnOnlineChecked(LinkSeen seen) {
     CDeviceProtocol& channel = m_pDevice->CommandChannel();
     if (channel.IsReceiverMode()) {
-        if (linked == 0 && IsShown() && channel.IsReceiverMode()) {
+        if (seen == LinkSeen::kUnlinked && IsShown()) {
             DeviceTrace(L"device %ls: out of the receiver's reach", m_pDevice->GetDeviceName().GetData());
             SendOnline(0);
-        } else if (linked != 0 && !IsShown()) {
+        } else if (seen == LinkSeen::kLinked && !IsShown()) {
             DeviceTrace(L"device %ls: back in the receiver's reach", m_pDevice->GetDeviceName().GetData());
             // Keys written while the device was away did not reach it, and
             // the device may not be the one that left.
@@ -263,18 +280,24 @@ void CDeviceOptionUI::OnLinkQueryTimer() {
         return;
     }
     m_pDevice->OwnWork()([this, &channel]() -> OwnApply {
-        const bool linked = channel.QueryLink();
-        return [this, linked] { OnLinkQueried(linked); };
+        const LinkSeen seen = Seen(channel, channel.QueryLink());
+        return [this, seen] { OnLinkQueried(seen); };
     });
 }
 
-void CDeviceOptionUI::OnLinkQueried(bool linked) {
+void CDeviceOptionUI::OnLinkQueried(LinkSeen seen) {
     // The page left the receiver while the query waited for its answer.
     CDeviceProtocol& channel = m_pDevice->CommandChannel();
     if (!channel.IsOpen() || !channel.IsReceiverMode()) {
         m_linkQueryDone = nullptr;
         return;
     }
+    // A query that gave way to a command of the user's is no attempt.
+    if (seen == LinkSeen::kUnknown) {
+        ArmTimer(TIMER_OPTION_LINK_QUERY, kLinkQueryMs);
+        return;
+    }
+    const bool linked = seen == LinkSeen::kLinked;
     if (!linked) {
         if (--m_nLinkQueriesLeft > 0) {
             DeviceTrace(L"获取2.4G模式失败");

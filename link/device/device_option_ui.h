@@ -62,6 +62,10 @@ class CDeviceOptionUI : public DuiLib::CHorizontalLayoutUI, private DuiLib::IMes
 public:
     static constexpr const wchar_t* kClassName = L"DeviceOption";
     static constexpr const wchar_t* kSkinFile = L"XML\\CustomControlXML\\DeviceOption.xml";
+    // What a link check of the page's own found. A check that gave the
+    // channel up to a command of the user's (its device late) learnt
+    // nothing: the device is not out of reach for it.
+    enum class LinkSeen { kLinked, kUnlinked, kUnknown };
     // Periods of the timer chains, in milliseconds.
     static constexpr DuiLib::UINT kConnectDelayMs = 500;
     static constexpr DuiLib::UINT kLinkRetryMs = 3000;
@@ -182,9 +186,9 @@ private:
     // The device reached (or on its cable): the page connects.
     void ConnectPage();
     void OnOnlineTimer();
-    void OnOnlineChecked(int linked);
+    void OnOnlineChecked(LinkSeen seen);
     void OnLinkQueryTimer();
-    void OnLinkQueried(bool linked);
+    void OnLinkQueried(LinkSeen seen);
 
     DuiLib::CControlUI* m_pPreview = nullptr;
     CCorvaneUSBDevice* m_pDevice = nullptr;

@@ -6,9 +6,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <sys/time.h>
-
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -145,59 +144,60 @@ void ChipServer::Serve() {
     for (const auto& [fd, pending] : clients) close(fd);
 }
 
-ChipClient::~ChipClient() {
-    if (fd_ >= 0) close(fd_);
-}
+ChipClient::~ChipClient() { Drop(); }
 
 bool ChipClient::Connect() {
     if (fd_ >= 0) return true;
     sockaddr_un address{};
     if (!FillAddress(path_, &address)) return false;
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        timeval wait{};
-        wait.tv_sec = answerWaitMs_ / 1000;
-        wait.tv_usec = (answerWaitMs_ % 1000) * 1000;
-        if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0) return true;
-    }
+    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+    Drop();
+    return false;
+}
+
+void ChipClient::Drop() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    return false;
+}
+
+ChipClient::Reply ChipClient::Exchange(const std::string& line, std::string* reply) {
+    if (!WriteAll(fd_, line + "\n")) return Reply::kGone;
+    // The whole answer within the wait, however it comes in pieces.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerWaitMs_);
+    while (reply->find('\n') == std::string::npos) {
+        if (reply->size() > kMaxLine) return Reply::kGarbled;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&p, 1, int(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return Reply::kUnanswered;
+        char buffer[512];
+        const ssize_t n = ready > 0 ? recv(fd_, buffer, sizeof buffer, 0) : -1;
+        if (n <= 0) return Reply::kGone;
+        reply->append(buffer, size_t(n));
+    }
+    reply->erase(reply->find('\n'));
+    return Reply::kAnswered;
 }
 
 bool ChipClient::Request(const std::string& line, std::string* answer) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!Connect()) return false;
         std::string reply;
-        bool ok = WriteAll(fd_, line + "\n");
-        bool unanswered = false;
-        while (ok && reply.find('\n') == std::string::npos && reply.size() < kMaxLine) {
-            char buffer[512];
-            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                ok = false;
-                unanswered = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-            } else {
-                reply.append(buffer, size_t(n));
-            }
+        const Reply got = Exchange(line, &reply);
+        if (got == Reply::kAnswered) {
+            if (reply.rfind("ok", 0) != 0) return false;
+            *answer = reply.size() > 3 ? reply.substr(3) : std::string();
+            return true;
         }
-        if (unanswered) {
-            // The chip is there but silent: asking again would only wait as
-            // long once more.
-            close(fd_);
-            fd_ = -1;
-            return false;
-        }
-        if (!ok) {
-            // The server went away: one more try on a new connection.
-            close(fd_);
-            fd_ = -1;
-            continue;
-        }
-        reply.erase(reply.find('\n'));
-        if (reply.rfind("ok", 0) != 0) return false;
-        *answer = reply.size() > 3 ? reply.substr(3) : std::string();
-        return true;
+        // Whatever else the connection still carries would be read as the
+        // next request's answer.
+        Drop();
+        // The server went away: one more try on a new connection. A chip
+        // that is there but silent, or garbled, would only do so again.
+        if (got != Reply::kGone) return false;
     }
     return false;
 }

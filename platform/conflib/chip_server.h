@@ -62,7 +62,11 @@ public:
     bool Request(const std::string& line, std::string* answer);
 
 private:
+    enum class Reply { kAnswered, kGone, kUnanswered, kGarbled };
     bool Connect();
+    void Drop();
+    // One line out, one answer line back (without its end) within the wait.
+    Reply Exchange(const std::string& line, std::string* reply);
     std::string path_;
     int answerWaitMs_;
     int fd_ = -1;

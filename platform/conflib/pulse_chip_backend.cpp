@@ -8,6 +8,7 @@
 // voice changer.
 #include <alsa/asoundlib.h>
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,10 @@ constexpr int32_t kSinkId = 1;
 constexpr int32_t kSourceId = 2;
 // The simple mixer element of the card's "Mic Playback Volume" and "Mic Playback Switch".
 constexpr char kMicElement[] = "Mic";
+// How long a call waits for the sound server's answer: a server that stops
+// answering fails the call instead of holding its caller (the headset page's
+// worker, and with it the page's close) for ever.
+constexpr pa_usec_t kAnswerWaitUs = 5 * PA_USEC_PER_SEC;
 
 std::string EnvOr(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
@@ -39,15 +44,11 @@ public:
         if (context_) {
             pa_context_set_state_callback(context_, &Pulse::OnState, this);
             if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-                while (true) {
-                    const pa_context_state_t s = pa_context_get_state(context_);
-                    if (s == PA_CONTEXT_READY) {
-                        ready_ = true;
-                        break;
-                    }
-                    if (!PA_CONTEXT_IS_GOOD(s)) break;
-                    pa_threaded_mainloop_wait(loop_);
-                }
+                ready_ = WaitFor([this] {
+                             const pa_context_state_t s = pa_context_get_state(context_);
+                             return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+                         }) &&
+                         pa_context_get_state(context_) == PA_CONTEXT_READY;
             }
         }
         pa_threaded_mainloop_unlock(loop_);
@@ -114,10 +115,32 @@ private:
         if (!ready_) return;
         pa_threaded_mainloop_lock(loop_);
         if (pa_operation* op = start(context_)) {
-            while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+            // Unanswered: cancelled, its callback never comes, and the call
+            // finds nothing.
+            if (!WaitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; })) pa_operation_cancel(op);
             pa_operation_unref(op);
         }
         pa_threaded_mainloop_unlock(loop_);
+    }
+    // With the loop locked: waits until `done` holds, no longer than the
+    // answer wait; whether it held.
+    bool WaitFor(const std::function<bool()>& done) {
+        Timeout timeout{this, false};
+        pa_time_event* timer =
+            pa_context_rttime_new(context_, pa_rtclock_now() + kAnswerWaitUs, &Pulse::OnTimeout, &timeout);
+        bool held;
+        while (!(held = done()) && !timeout.passed) pa_threaded_mainloop_wait(loop_);
+        if (timer) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+        return held;
+    }
+    struct Timeout {
+        Pulse* self;
+        bool passed;
+    };
+    static void OnTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+        auto* timeout = static_cast<Timeout*>(data);
+        timeout->passed = true;
+        pa_threaded_mainloop_signal(timeout->self->loop_, 0);
     }
     static void OnState(pa_context*, void* self) { pa_threaded_mainloop_signal(static_cast<Pulse*>(self)->loop_, 0); }
     static void OnSink(pa_context*, const pa_sink_info* info, int eol, void* data) {

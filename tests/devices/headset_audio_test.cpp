@@ -679,7 +679,7 @@ TEST_P(HeadsetChipTakesItsTime, ClicksReturnBeforeTheChipAnswersAndTheLastOneSta
     held.Hold(tavrik::test::WaitBoundMs(5000));
     c.click(*this, c.choices[0]);
     EXPECT_EQ(held.AnsweredWrites(), 0) << "the click waited for the chip";
-    ASSERT_TRUE(held.WaitForHeldWrite(tavrik::test::WaitBoundMs(5000)));
+    ASSERT_TRUE(held.WaitForHeld(tavrik::test::WaitBoundMs(5000)));
     EXPECT_TRUE(page.UserCommandBusy());
     // Further clicks while the chip holds the first one's answer.
     c.click(*this, c.choices[1]);
@@ -706,6 +706,46 @@ TEST_P(HeadsetChipTakesItsTime, ClicksReturnBeforeTheChipAnswersAndTheLastOneSta
         EXPECT_EQ(c.stored(StoredSettings()), c.choices[2]);
     }
     EXPECT_FALSE(page.UserCommandBusy());
+    EXPECT_TRUE(messages.empty());
+    page.StopOwnWork();
+    page.SetDeviceOption(nullptr);
+}
+
+// The connect asks the chip on the page's worker: a chip that holds its
+// answers holds neither the connect's caller nor the window, and once it
+// answers the page's settings take what it holds.
+TEST_F(HeadsetAudio, TheConnectAsksTheChipBesideTheWindow) {
+    const std::string path = ChipSocketPath() + ".held";
+    HeldChipServer held(chip, path);
+    ASSERT_TRUE(held.Start());
+    setenv("TAVRIK_CHIP_SOCKET", path.c_str(), 1);
+    ForgetChipBackend();
+    page.InitPage();
+    ASSERT_TRUE(page.IsAudioLoaded());
+    CDeviceOptionUI entry;
+    entry.SetDevice(&page);
+    // What the chip holds differs from what the profile gives the page.
+    page.LoadProfile(1);
+    const int micIn = page.Settings().micInValue == 37 ? 38 : 37;
+    const int muted = page.Settings().micInSelect == 0 ? 0 : 1;
+    chip.Set("VolumeScalarControl", micIn / 100.0);
+    chip.Set("MuteControl", muted);
+
+    held.Hold(tavrik::test::WaitBoundMs(5000), true);
+    bool connected = false;
+    page.ConnectVia(page.OwnWork(), [&connected] { connected = true; });
+    ASSERT_TRUE(held.WaitForHeld(tavrik::test::WaitBoundMs(5000))) << "the connect asked the chip on the UI thread";
+    EXPECT_FALSE(connected);
+
+    held.Release();
+    EXPECT_TRUE(tavrik::test::WaitUntil(
+        [&] {
+            entry.DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+            return connected;
+        },
+        std::chrono::milliseconds(tavrik::test::WaitBoundMs(10000)), std::chrono::milliseconds(1)));
+    EXPECT_EQ(page.Settings().micInValue, micIn);
+    EXPECT_EQ(page.Settings().micInSelect, muted == 0 ? 1 : 0);
     EXPECT_TRUE(messages.empty());
     page.StopOwnWork();
     page.SetDeviceOption(nullptr);

@@ -41,9 +41,10 @@ bool HeldChipServer::Start() {
     return true;
 }
 
-void HeldChipServer::Hold(int boundMs) {
+void HeldChipServer::Hold(int boundMs, bool reads) {
     std::lock_guard lock(mutex_);
     holding_ = true;
+    holdingReads_ = reads;
     boundMs_ = boundMs;
 }
 
@@ -51,11 +52,12 @@ void HeldChipServer::Release() {
     {
         std::lock_guard lock(mutex_);
         holding_ = false;
+        holdingReads_ = false;
     }
     changed_.notify_all();
 }
 
-bool HeldChipServer::WaitForHeldWrite(int boundMs) {
+bool HeldChipServer::WaitForHeld(int boundMs) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return held_ > 0; });
 }
@@ -97,9 +99,9 @@ void HeldChipServer::Serve() {
 
 void HeldChipServer::Answer(int fd, const std::string& line) {
     const bool write = line.rfind("write ", 0) == 0;
-    if (write) {
+    {
         std::unique_lock lock(mutex_);
-        if (holding_) {
+        if (holding_ && (write || holdingReads_)) {
             ++held_;
             changed_.notify_all();
             changed_.wait_for(lock, std::chrono::milliseconds(boundMs_), [this] { return !holding_ || stopping_; });

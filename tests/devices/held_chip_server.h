@@ -1,8 +1,8 @@
 #pragma once
 // The emulated audio chip served on a socket as the emulator serves it, whose
-// answers to writes can be held back: a chip that takes its time. What the
-// chip is asked meanwhile is counted, so a test sees a write waiting for its
-// answer as an event, not as time gone by.
+// answers to writes (or to every request) can be held back: a chip that takes
+// its time. What the chip is asked meanwhile is counted, so a test sees a
+// request waiting for its answer as an event, not as time gone by.
 
 #include <condition_variable>
 #include <mutex>
@@ -21,12 +21,13 @@ public:
     HeldChipServer& operator=(const HeldChipServer&) = delete;
 
     bool Start();
-    // From now on each write waits for Release (or `boundMs`, which only
-    // ends a hung run) before the chip takes and answers it.
-    void Hold(int boundMs);
+    // From now on each write (with `reads`, each request) waits for Release
+    // (or `boundMs`, which only ends a hung run) before the chip takes and
+    // answers it.
+    void Hold(int boundMs, bool reads = false);
     void Release();
-    // Waits until a write is held; false when none came within `boundMs`.
-    bool WaitForHeldWrite(int boundMs);
+    // Waits until a request is held; false when none came within `boundMs`.
+    bool WaitForHeld(int boundMs);
     // The writes the chip answered so far.
     int AnsweredWrites();
 
@@ -42,6 +43,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool holding_ = false;
+    bool holdingReads_ = false;
     bool stopping_ = false;
     int boundMs_ = 0;
     int held_ = 0;

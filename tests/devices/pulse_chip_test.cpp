@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -67,6 +68,9 @@ public:
         }
     }
     bool Serving() const { return pid_ > 0 && fs::exists(socket_); }
+    // The daemon stops answering (its connections stay open), and answers again.
+    void Pause() { kill(pid_, SIGSTOP); }
+    void Resume() { kill(pid_, SIGCONT); }
     std::string Server() const { return "unix:" + socket_.string(); }
 
 private:
@@ -155,6 +159,26 @@ TEST_F(PulseChip, SinkAndSourceAreTheDevicesAndTheMicrophoneIsReal) {
     const int32_t band = 7;
     ASSERT_EQ(Write(render, u"EQ_Slider3", &band, 0), 0);
     EXPECT_EQ(Read(render, u"EQ_Slider3"), u"7");
+}
+
+// A sound server that stops answering fails the call that waits for it,
+// rather than holding its caller (the headset page's worker) for ever; once
+// it answers again, so does the library.
+TEST_F(PulseChip, AServerThatStopsAnsweringFailsTheCallAndTheNextOneGoesThroughOnceItAnswers) {
+    AudioDeviceDesc capture{};
+    ASSERT_TRUE(library_.DeviceById(kConfLibCapture, 0, &capture));
+    const int32_t mute = 1;
+    server_->Pause();
+    auto call = std::async(std::launch::async, [&] { return Write(capture, u"MuteControl", &mute, 0); });
+    // Only ends a hung run: the call ends as its answer wait passes.
+    const bool ended = call.wait_for(tavrik::test::WaitBound(std::chrono::seconds(60))) == std::future_status::ready;
+    server_->Resume();
+    ASSERT_TRUE(ended) << "the call waits for a server that does not answer";
+    EXPECT_NE(call.get(), 0);
+
+    ASSERT_EQ(Write(capture, u"MuteControl", &mute, 0), 0);
+    EXPECT_EQ(Read(capture, u"MuteControl"), u"1");
+    EXPECT_NE(Pactl("get-source-mute " + std::string(kSink) + ".monitor").find("yes"), std::string::npos);
 }
 
 }  // namespace

@@ -424,17 +424,18 @@ TEST_P(UserCommandClicksTest, TheWindowGoesOnWhileTheDeviceIsWritten) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(RunCommand(c, swatches));
     }
+    // The device never left its receiver's reach: a link check of the
+    // program's own that gave the channel to a command learnt nothing.
+    EXPECT_EQ(LogCount("tavrik.log", "out of the receiver's reach"), 0u) << Log("tavrik.log");
 }
 
 // Short names: the session's folder, which holds the emulator's socket, is
 // named after the test, and a socket's path has little room.
-// Not held to yet: a device whose every reply comes late through its
-// receiver. There a tab clicked right after a command was seen shown only
-// as the command's write ended, or not at all, on a busy machine; the cause
-// is still to be found.
 INSTANTIATE_TEST_SUITE_P(Devices, UserCommandClicksTest,
                          ::testing::Values(Setup{Family::kKeyboard, Link::kCable, Answers::kLate},
+                                           Setup{Family::kKeyboard, Link::kReceiver, Answers::kLate},
                                            Setup{Family::kMouse, Link::kCable, Answers::kLate},
+                                           Setup{Family::kMouse, Link::kReceiver, Answers::kLate},
                                            Setup{Family::kKeyboard, Link::kCable, Answers::kNever},
                                            Setup{Family::kKeyboard, Link::kReceiver, Answers::kNever},
                                            Setup{Family::kMouse, Link::kCable, Answers::kNever},

@@ -14,9 +14,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "keyboard/keyboard_device_block.h"
+#include "link/device/device_option_ui.h"
 #include "link/device_packet.h"
 #include "pages/light_control_ui.h"
 #include "platform/ui/controls.h"
@@ -313,32 +315,47 @@ INSTANTIATE_TEST_SUITE_P(Commands, UserCommandsOnThePage, ::testing::ValuesIn(Ca
                              return std::string(info.param.device.name) + "_" + info.param.command.name;
                          });
 
+// A page opened on its device with reply waits that the late replies here
+// stay well inside of, its connect's own work over.
+class OnALateDevice : public KeyEditorAcrossProfiles {
+protected:
+    void Open(ProductKind kind) {
+        PlugAndOpen(kind);
+        if (HasFatalFailure()) return;
+        entry_ = DeviceEntry();
+        ASSERT_NE(entry_, nullptr);
+        ProtocolTimeouts slow;
+        slow.wiredRead = slow.receiverRead = uint32_t(tavrik::test::WaitBoundMs(10000));
+        SetTimeouts(slow);
+        ASSERT_TRUE(Finish());
+    }
+    bool Finish() { return mainwndtest::FinishOwnWork(entry_, tavrik::test::WaitBoundMs(20000)); }
+    // The device answers its next request of `command` late.
+    void LateOnce(uint8_t command) {
+        Fault late;
+        late.kind = FaultKind::Delay;
+        late.count = 1;
+        late.command = command;
+        late.delayMs = uint32_t(tavrik::test::WaitBoundMs(1500));
+        device_->Inject(late);
+    }
+
+    CDeviceOptionUI* entry_ = nullptr;
+};
+
 // Save to device on a late device: while its write runs, the profile row
 // (whose switch would change what the write ends in) and the save buttons
 // are held, but the page's function tabs take clicks.
-class KeySaveOnThePage : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<DeviceCase> {};
+class KeySaveOnThePage : public OnALateDevice, public ::testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(KeySaveOnThePage, HoldsTheProfileRowAndLeavesTheTabsFree) {
-    PlugAndOpen(GetParam().kind);
-    if (HasFatalFailure()) return;
-    CDeviceOptionUI* entry = DeviceEntry();
-    ASSERT_NE(entry, nullptr);
-    const auto finish = [&] { return mainwndtest::FinishOwnWork(entry, tavrik::test::WaitBoundMs(20000)); };
-    ProtocolTimeouts slow;
-    slow.wiredRead = slow.receiverRead = uint32_t(tavrik::test::WaitBoundMs(10000));
-    SetTimeouts(slow);
-    ASSERT_TRUE(finish());
+    ASSERT_NO_FATAL_FAILURE(Open(GetParam().kind));
     page_->SelectFunctionTab(kKeysTab);
     const int key = EditedKeys().first;
     ASSERT_GE(key, 0);
     Pick(key, L"C");
     if (HasFatalFailure()) return;
-    Fault late;
-    late.kind = FaultKind::Delay;
-    late.count = 1;
-    late.command = CMD_BEGIN;
-    late.delayMs = uint32_t(tavrik::test::WaitBoundMs(1500));
-    device_->Inject(late);
+    LateOnce(CMD_BEGIN);
     wnd_->SaveKeyAssignments();
     ASSERT_TRUE(page_->UserCommandBusy());
     EXPECT_FALSE(Enabled(L"device_profile_combo"));
@@ -346,13 +363,69 @@ TEST_P(KeySaveOnThePage, HoldsTheProfileRowAndLeavesTheTabsFree) {
     EXPECT_FALSE(Enabled(L"key_butt_prosave"));
     for (const wchar_t* tab : {L"deng_Op_tab", L"key_Op_tab", L"system_Op_tab"}) EXPECT_TRUE(Enabled(tab)) << tab;
 
-    ASSERT_TRUE(finish());
+    ASSERT_TRUE(Finish());
     EXPECT_TRUE(Enabled(L"device_profile_combo"));
     EXPECT_TRUE(Enabled(L"device_add_btn"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, KeySaveOnThePage, ::testing::ValuesIn(kDevices),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
+
+// A link check of the page's own (the online check, or the connect's)
+// waits for the receiver's late reply as the user changes the brightness:
+// the check gives the channel up to the command and learnt nothing from it.
+// The device is not taken for out of its receiver's reach: the page stays
+// in the list, and the command reaches the device.
+struct LinkCheckCase {
+    const char* name;
+    DeviceCase device;
+    DuiLib::UINT timer;
+};
+
+const LinkCheckCase kLinkChecks[] = {
+    {"KeyboardOnline", kDevices[1], TIMER_OPTION_ONLINE},
+    {"KeyboardConnect", kDevices[1], TIMER_OPTION_CONNECT},
+    {"MouseOnline", kDevices[3], TIMER_OPTION_ONLINE},
+    {"MouseConnect", kDevices[3], TIMER_OPTION_CONNECT},
+};
+
+void PrintTo(const LinkCheckCase& c, std::ostream* out) { *out << c.name; }
+
+class LinkCheckBesideACommand : public OnALateDevice, public ::testing::WithParamInterface<LinkCheckCase> {};
+
+TEST_P(LinkCheckBesideACommand, ACheckThatGaveWayLeavesThePageShown) {
+    const LinkCheckCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(c.device.kind));
+    CDeviceOptionUI* const entry = entry_;
+    wnd_->GetPaintManager()->KillTimer(entry);
+    ASSERT_TRUE(entry->IsShown());
+    const auto deviceBrightness = [&] {
+        auto lock = device_->Lock();
+        if (!c.device.mouse) return int(tavrik::devsim::ViewBlock(device_->Memory(), 0).brightness());
+        return int(tavrik::devsim::ViewMouseBlock(device_->Memory(), 0).brightness);
+    };
+    const int level = deviceBrightness() == 1 ? 2 : 1;
+
+    LateOnce(CMD_LINK_QUERY);
+    const size_t queries = device_->Requests(CMD_LINK_QUERY).size();
+    entry->DeviceTimerProc(c.timer);
+    ASSERT_TRUE(tavrik::test::WaitUntil([&] { return device_->Requests(CMD_LINK_QUERY).size() > queries; },
+                                        std::chrono::milliseconds(5000)));
+    // Late by now: the check keeps the channel only that long.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * CDeviceProtocol::kLateReplyMs));
+    page_->GetLightControl()->SetBrightness(level);
+    wnd_->OnBrightnessChanged();
+
+    ASSERT_TRUE(Finish());
+    mainwndtest::Pump();
+    EXPECT_TRUE(entry->IsShown()) << "a check that gave way took the device for out of reach";
+    EXPECT_EQ(deviceBrightness(), level);
+    EXPECT_TRUE(wnd_->asked.empty());
+    wnd_->GetPaintManager()->KillTimer(entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, LinkCheckBesideACommand, ::testing::ValuesIn(kLinkChecks),
+                         [](const ::testing::TestParamInfo<LinkCheckCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace keyeditortest
