@@ -151,7 +151,10 @@ private:
     // UI thread: `write` asks the chip on the page's worker as a command of
     // the user; `taken` has its result on the UI thread.
     void RunChipCommand(std::function<bool()> write, std::function<void(bool)> taken);
-    // The same for an equaliser write of `bands`.
+    // The same for an equaliser write (`write` on the worker), whose result
+    // the chip's equaliser state takes before `taken` has its ok.
+    void RunEqWrite(std::function<EqWritten()> write, std::function<void(bool)> taken);
+    // ... of `bands`.
     void RunEqCommand(std::vector<int32_t> bands, std::function<void(bool)> taken);
     // The chip's settings a panel shows, each with the count of the user's
     // changes still on their way to the chip.

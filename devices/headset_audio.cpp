@@ -365,10 +365,14 @@ void CCorvaneHS6533Device::RunChipCommand(std::function<bool()> write, std::func
 }
 
 void CCorvaneHS6533Device::RunEqCommand(std::vector<int32_t> bands, std::function<void(bool)> taken) {
+    RunEqWrite([this, bands = std::move(bands)] { return WriteEqualiser(bands); }, std::move(taken));
+}
+
+void CCorvaneHS6533Device::RunEqWrite(std::function<EqWritten()> write, std::function<void(bool)> taken) {
     auto written = std::make_shared<EqWritten>();
     RunChipCommand(
-        [this, bands = std::move(bands), written] {
-            *written = WriteEqualiser(bands);
+        [write = std::move(write), written] {
+            *written = write();
             return written->ok;
         },
         [this, written, taken = std::move(taken)](bool) {
@@ -432,16 +436,8 @@ void CCorvaneHS6533Device::SetCustomEqBand(int band, std::function<void(bool)> t
         RunEqCommand(std::move(bands), std::move(taken));
         return;
     }
-    auto written = std::make_shared<EqWritten>();
-    RunChipCommand(
-        [this, band, value = m_pVoicePanel->GetEqBandValue(band), written] {
-            *written = WriteBand(band, value);
-            return written->ok;
-        },
-        [this, written, taken = std::move(taken)](bool) {
-            const bool ok = TakeEqWrite(*written);
-            if (taken) taken(ok);
-        });
+    RunEqWrite([this, band, value = m_pVoicePanel->GetEqBandValue(band)] { return WriteBand(band, value); },
+               std::move(taken));
 }
 
 void CCorvaneHS6533Device::ApplyCustomEq() {
