@@ -216,12 +216,14 @@ TEST_F(KeyboardSystemCommandsTest, ALanguageChangeReachesTheKeyPictureAndTheKeyL
     EXPECT_NE(chineseLabel, englishLabel);
     EXPECT_NE(chineseLabel.str().find(CResourceManager::GetInstance()->GetText(L"Key_Set").str()), std::wstring::npos)
         << win::ToUtf8(chineseLabel.str());
-    EXPECT_FALSE(device_->Requests(CMD_WRITE_PARAMS).empty());
+    // The block goes to the keyboard beside the window.
+    EXPECT_FALSE(LastBlockWrite().empty());
 
     // The layout refresh does the same without writing the keyboard.
     device_->ClearRecord();
     win::SendMessageW(commands_->GetHWND(), WM_KEYBOARD_LAYOUT_REFRESH, 0, 0);
     EXPECT_TRUE(Control(L"keyboard_device_key_light_0")->IsVisible());
+    EXPECT_TRUE(CommandsOver());
     EXPECT_TRUE(device_->Requests(CMD_WRITE_PARAMS).empty());
     win::SendMessageW(commands_->GetHWND(), WM_LANGUAGE_CHANGED, 0, 0);
     EXPECT_EQ(Control(L"repeat_delay_time_label1")->GetText(), L"Repeat delay: 750ms");
