@@ -43,6 +43,8 @@ TEST_P(AccessoryButtonTest, TheDevicesOwnChangeIsWhatTheNextSwatchClickKeeps) {
         << "the page still shows mode " << light->GetLightMode();
     EXPECT_EQ(light->GetBrightness(), 1);
     EXPECT_EQ(page->CurrentLightSetting().mode, kStatic);
+    // A write would go out beside the window, after the page showed the change.
+    EXPECT_TRUE(CommandsOver());
     EXPECT_TRUE(device_->Requests(CMD_WRITE_PARAMS).empty()) << "reading the change wrote the device";
 
     commands_->OnColorOptionClick(kSwatch);

@@ -88,6 +88,8 @@ TEST_F(ColourFieldEnter, EnterAppliesTheFieldAndTheFocusLeavingItAppliesNothingM
         Retype(field, L"200");
         ASSERT_EQ(field->GetText(), L"200");
         ASSERT_EQ(Paint()->GetFocus(), field);
+        // A write would go out beside the window.
+        ASSERT_TRUE(CommandsOver()) << "a command to the keyboard did not end";
         ASSERT_TRUE(device_->Requests(CMD_WRITE_PARAMS).empty()) << "typing alone wrote the keyboard";
         Key(kVkReturn);
 
@@ -103,6 +105,7 @@ TEST_F(ColourFieldEnter, EnterAppliesTheFieldAndTheFocusLeavingItAppliesNothingM
         Key(kVkTab);
         ASSERT_NE(Paint()->GetFocus(), field);
         EXPECT_EQ(keyboard_->applied.load(), 1);
+        ASSERT_TRUE(CommandsOver()) << "a command to the keyboard did not end";
         EXPECT_EQ(device_->Requests(CMD_WRITE_PARAMS).size(), 1u);
     }
 }

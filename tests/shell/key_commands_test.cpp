@@ -166,7 +166,9 @@ TEST_F(KeyCommandsTest, CapturedRightAltThenAKeepsTheAltCheck) {
     // Editing leaves the save buttons on and the device UI pending.
     EXPECT_FALSE(wnd_->IsDeviceUiEnabled());
     EXPECT_TRUE(SaveButtonsEnabled());
-    // Nothing reached the keyboard.
+    // Nothing reached the keyboard, also once what a command would write
+    // beside the window is over.
+    Settle();
     EXPECT_TRUE(device_->Record().empty());
 }
 

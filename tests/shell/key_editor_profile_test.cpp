@@ -272,6 +272,8 @@ TEST_P(KeyEditorCancel, AnotherSaveLeavesTheEditsPendingAndOutOfTheProfileFile) 
 
         save.run(*wnd_, *page_);
         if (HasFatalFailure()) return;
+        // What the save writes to the device goes beside the window.
+        FinishCommands();
         EXPECT_TRUE(SavedAsDefault(a)) << ProfileFile();
         EXPECT_EQ(KeyMap(), map);
         // Still pending, also once the key is picked again.
@@ -294,6 +296,7 @@ TEST_P(KeyEditorCancel, AnotherSaveLeavesTheEditsPendingAndOutOfTheProfileFile) 
         if (HasFatalFailure()) return;
         save.run(*wnd_, *page_);
         if (HasFatalFailure()) return;
+        FinishCommands();
         ASSERT_TRUE(Enabled(L"key_butt_keycancel"));
         wnd_->CancelKeyAssignment();
         ExpectPutBack(taken, a);

@@ -116,6 +116,8 @@ TEST_F(KeyboardSystemCommandsTest, EachSystemRowReachesTheProfileAndTheRowsOfThe
         EXPECT_EQ(row.saved(SavedStages()), row.value);
         EXPECT_EQ(row.saved(keyboard_->GetSystemStages()), row.value);
         if (row.byte < 0) {
+            // A write would go out beside the window.
+            EXPECT_TRUE(CommandsOver());
             EXPECT_TRUE(device_->Requests(CMD_WRITE_PARAMS).empty());
             continue;
         }
@@ -154,6 +156,8 @@ TEST_F(KeyboardSystemCommandsTest, TheClockTimerWritesTheClockUnlessAnUploadRuns
     keyboard_->SetScreenUploading(1);
     device_->ClearRecord();
     win::SendMessageW(window, win::WM_TIMER, TIMER_MAIN_CLOCK_SYNC, 0);
+    // The clock would go on the page's worker.
+    EXPECT_TRUE(CommandsOver());
     EXPECT_TRUE(device_->Requests(CMD_WRITE_CLOCK).empty());
     keyboard_->SetScreenUploading(0);
 

@@ -284,6 +284,8 @@ TEST_F(LightingCommandsTest, CustomColourButtonsFillEveryKeyAndSendTheColours) {
         SCOPED_TRACE(fill);
         SetBaseline(start, 1);
         commands_->OnCustomColorButton(fill);
+        // The colours go to the keyboard beside the window.
+        ASSERT_TRUE(CommandsOver()) << "the colours' write never ended";
         EXPECT_TRUE(device_->Requests(CMD_WRITE_PARAMS).empty());
         EXPECT_EQ(SyncFlag(), 1);
         const auto writes = device_->Requests(CMD_WRITE_COLORS);
@@ -312,6 +314,7 @@ TEST_F(LightingCommandsTest, CustomColourButtonsFillEveryKeyAndSendTheColours) {
     // Outside the custom-colour mode nothing reaches the keyboard.
     SetBaseline(Baseline(), 1);
     commands_->OnCustomColorButton(1);
+    EXPECT_TRUE(CommandsOver());
     EXPECT_TRUE(device_->Requests(CMD_WRITE_COLORS).empty());
 }
 
@@ -327,6 +330,9 @@ TEST_F(LightingCommandsTest, NoValueOnThePageChangesNothing) {
     commands_->OnLightModeSelected();
     EXPECT_EQ(keyboard_->CurrentLightSetting(), Baseline());
     EXPECT_EQ(SyncFlag(), 1);
+    // A write would go out beside the window: none is found only once the
+    // commands are over.
+    EXPECT_TRUE(CommandsOver());
     EXPECT_TRUE(device_->Requests(CMD_WRITE_PARAMS).empty());
 }
 

@@ -197,6 +197,9 @@ TEST_F(MacroCommandsTest, DeletingMacroTwoOfFourRepairsEveryProfile) {
     MakeProfiles(*page);
     wnd_->answers = {1, 1};
     wnd_->OnDeleteMacro();
+    // The repaired keys go to the keyboard beside the window; what the write
+    // came to is said once it is over.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page->GetDeviceOption()));
     EXPECT_EQ(wnd_->asked, (std::vector<std::wstring>{L"message_text_4", L"message_text_2"}));
     auto check = [&](const std::vector<KeyListEntry>& keys, const std::string& where) {
         SCOPED_TRACE(where);
@@ -254,6 +257,9 @@ TEST_F(MacroCommandsTest, DeletingAMacroRepairsTheMousesKeysToo) {
     wnd_->answers = {1, 1};
     wnd_->asked.clear();
     wnd_->OnDeleteMacro();
+    // The repaired keys go to the mouse beside the window; what the write
+    // came to is said once it is over.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(mouse->GetDeviceOption()));
     EXPECT_EQ(wnd_->asked, (std::vector<std::wstring>{L"message_text_4", L"message_text_2"}));
     auto check = [&](const std::vector<KeyListEntry>& list, const std::string& where) {
         SCOPED_TRACE(where);

@@ -69,6 +69,8 @@ protected:
             Retype(field, f.typed);
             ASSERT_EQ(field->GetText(), f.typed.c_str());
             ASSERT_EQ(Paint()->GetFocus(), field);
+            // A write would go out beside the window.
+            ASSERT_TRUE(CommandsOver()) << "a command to the device did not end";
             ASSERT_EQ(BlockWrites(), 0u) << "typing alone wrote the device";
             Key(kVkReturn);
 
@@ -76,6 +78,8 @@ protected:
             EXPECT_TRUE(PumpFor([&] { return f.held() == f.wanted; }, kBoundMs))
                 << "the device holds " << f.held() << ", not " << f.wanted;
             EXPECT_EQ(field->GetText(), f.shown.c_str());
+            // The device may hold the value before the write's last report.
+            ASSERT_TRUE(CommandsOver()) << "the field's write never ended";
             EXPECT_EQ(BlockWrites(), 1u);
 
             // The focus moves on from the field unchanged since Enter:
@@ -83,6 +87,7 @@ protected:
             Key(kVkTab);
             ASSERT_NE(Paint()->GetFocus(), field);
             EXPECT_EQ(field->GetText(), f.shown.c_str());
+            ASSERT_TRUE(CommandsOver()) << "a command to the device did not end";
             EXPECT_EQ(BlockWrites(), 1u) << "leaving the field wrote the device again";
         }
     }

@@ -293,6 +293,8 @@ TEST_F(ProfileCommands, AnAddedProfileIsSelectedAndTheKeyboardTakesIt) {
     SetDocumentMode(0, 9);
     wnd_->answers = {1};
     wnd_->OnAddProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     ASSERT_EQ(Profiles(), 2u);
     EXPECT_EQ(bar_->GetSelectedIndex(), 1);
     EXPECT_EQ(Index()["profileselect"], 1);
@@ -315,6 +317,8 @@ TEST_F(ProfileCommands, AfterADeleteTheKeyboardGetsTheNewProfileAndNoDeletedFile
     keyboard_.ClearRecord();
     wnd_->answers = {1};
     wnd_->OnDeleteProfile();
+    // The commands write the device beside the window.
+    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
     EXPECT_FALSE(fs::exists(Folder() / (deleted + ".Json")));
     EXPECT_EQ(page_->GetProfileId().str(), win::FromUtf8(Id(0)));
     EXPECT_EQ(page_->GetLightSetting().mode, 4);
