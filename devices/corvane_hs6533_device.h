@@ -154,7 +154,7 @@ private:
     // The same for an equaliser write (`write` on the worker), whose result
     // the chip's equaliser state takes before `taken` has its ok.
     void RunEqWrite(std::function<EqWritten()> write, std::function<void(bool)> taken);
-    // ... of `bands`.
+    // RunEqWrite of the whole equaliser, its ten `bands` at once.
     void RunEqCommand(std::vector<int32_t> bands, std::function<void(bool)> taken);
     // The chip's settings a panel shows, each with the count of the user's
     // changes still on their way to the chip.
