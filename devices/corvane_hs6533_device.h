@@ -174,6 +174,20 @@ private:
     // the chip took, `asked` the last ask while one is on its way.
     void ToggleMute(ChipSetting setting, const char16_t* property, int& taken, int& asked,
                     int32_t HeadsetSystemSetStages::*select, void (CVoice6533ControlUI::*show)(bool));
+    // A microphone volume: its setting, the chip's scalar property written
+    // on `writeChannel`, the level read back on `readChannel`, the profile's
+    // value and the panel's slider.
+    struct MicVolume {
+        ChipSetting setting;
+        const char16_t* scalar;
+        int32_t writeChannel;
+        const char16_t* level;
+        int32_t readChannel;
+        int32_t HeadsetSystemSetStages::*value;
+        void (CVoice6533ControlUI::*show)(int);
+    };
+    // Volume `v` (0..100) to the chip; the profile takes it once the chip did.
+    void SetMicVolume(const MicVolume& volume, int v);
     // A change ended; true when no later change of the setting is on its way.
     bool LastAskEnded(ChipSetting setting);
     // The equaliser's state on the panel: the preset option (none outside

@@ -536,41 +536,36 @@ void CCorvaneHS6533Device::DeleteCustomEq() {
 
 void CCorvaneHS6533Device::SetMicInVolume() {
     if (!m_pVoicePanel) return;
-    const int v = m_pVoicePanel->GetMicInValue();
-    Ask(ChipSetting::kMicIn);
-    RunChipCommand(
-        [this, v] {
-            if (!WriteScalar(Flow::Capture, u"VolumeScalarControl", float(v / 100.0), kAllChannels)) return false;
-            ReadProperty(Flow::Capture, u"VolumeControl", kAllChannels);
-            return true;
-        },
-        [this, v](bool ok) {
-            if (ok) {
-                m_settings.micInValue = v;
-                Commit();
-            }
-            if (LastAskEnded(ChipSetting::kMicIn) && m_pVoicePanel) m_pVoicePanel->SetMicInValue(m_settings.micInValue);
-        });
+    SetMicVolume({ChipSetting::kMicIn, u"VolumeScalarControl", kAllChannels, u"VolumeControl", kAllChannels,
+                  &HeadsetSystemSetStages::micInValue, &CVoice6533ControlUI::SetMicInValue},
+                 m_pVoicePanel->GetMicInValue());
 }
 
 void CCorvaneHS6533Device::SetMicMonitorVolume() {
     if (!m_pVoicePanel) return;
-    const int v = m_pVoicePanel->GetMicMonitorValue();
-    Ask(ChipSetting::kMicMonitor);
+    SetMicVolume(
+        {ChipSetting::kMicMonitor, u"AAVolumeScalarControl", kMonitorReadChannel, u"AAVolumeControl",
+         kMonitorChangedChannel, &HeadsetSystemSetStages::micMonitorValue, &CVoice6533ControlUI::SetMicMonitorValue},
+        m_pVoicePanel->GetMicMonitorValue());
+}
+
+void CCorvaneHS6533Device::SetMicVolume(const MicVolume& volume, int v) {
+    Ask(volume.setting);
     RunChipCommand(
-        [this, v] {
-            if (!WriteScalar(Flow::Capture, u"AAVolumeScalarControl", float(v / 100.0), kMonitorReadChannel))
-                return false;
-            ReadProperty(Flow::Capture, u"AAVolumeControl", kMonitorChangedChannel);
+        [this, volume, v] {
+            if (!WriteScalar(Flow::Capture, volume.scalar, float(v / 100.0), volume.writeChannel)) return false;
+            ReadProperty(Flow::Capture, volume.level, volume.readChannel);
             return true;
         },
-        [this, v](bool ok) {
+        [this, volume, v](bool ok) {
+            // Members named through `this` beside a member pointer: GCC
+            // takes the closure for the page there otherwise.
             if (ok) {
-                m_settings.micMonitorValue = v;
+                this->m_settings.*volume.value = v;
                 Commit();
             }
-            if (LastAskEnded(ChipSetting::kMicMonitor) && m_pVoicePanel)
-                m_pVoicePanel->SetMicMonitorValue(m_settings.micMonitorValue);
+            CVoice6533ControlUI* const panel = this->m_pVoicePanel;
+            if (LastAskEnded(volume.setting) && panel) (panel->*volume.show)(this->m_settings.*volume.value);
         });
 }
 

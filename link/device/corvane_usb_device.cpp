@@ -621,12 +621,15 @@ OwnTask CCorvaneUSBDevice::SavedKeysWrite(AfterKeyWrite after, std::function<voi
         };
     }
     // The saved list is what the profile file holds: whatever reached the
-    // device, the mark ends as the write went, never put back.
+    // device, the mark ends as the write went, never put back. The file is
+    // written now, behind the mark and before the device: whatever becomes
+    // of the page while the device is written, the file keeps what was saved.
     auto write = std::make_shared<ScopedKeyWrite>(keys->Mark());
-    return [this, saved = keys->Saved(), write, after, done = std::move(done)]() -> OwnApply {
+    if (after == AfterKeyWrite::kSaveProfile) SaveProfile();
+    return [this, saved = keys->Saved(), write, done = std::move(done)]() -> OwnApply {
         const KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
-        return [this, write, result, after, done] {
-            if (after == AfterKeyWrite::kSaveProfile) SaveProfile();
+        write->Took(result);
+        return [write, result, done] {
             const KeysWritten written = write->End(result);
             if (done) done(written);
         };

@@ -252,6 +252,9 @@ public:
     // UI thread: own work was posted whose result was not applied yet; what
     // else would use the channel from the entry's timers waits for it.
     bool OwnWorkBusy() const { return m_ownWork.Busy(); }
+    // UI thread: no task is queued or under way on the page's worker; their
+    // results may still wait to be applied.
+    bool OwnWorkerIdle() { return m_ownWork.WorkerIdle(); }
     // UI thread: the results of the own work and of the user's commands
     // that wait are applied; the page leaves its busy cursor once no command
     // of the user is left.
@@ -270,7 +273,8 @@ public:
     // a write carries it), until one goes through with no command between.
     void RunOwnStep(const OwnRun& run, std::function<OwnTask()> step);
     // Ends the own work: the task under way has its waits cancelled, what is
-    // queued and what waits is dropped. A family's destructor calls it
+    // queued and what waits is dropped (a key write's mark still ends as its
+    // device took the keys, see ScopedKeyWrite). A family's destructor calls it
     // before its own parts go (the tasks use them), and so does the entry,
     // whose timer the tasks arm.
     void StopOwnWork() { m_ownWork.Stop(); }
@@ -301,11 +305,12 @@ public:
     // key edit's mark.
     KeysWritten WriteSavedKeys(AfterKeyWrite after = AfterKeyWrite::kNothing);
     // UI thread: the same write as a command of the user (RunUserCommand):
-    // the mark is set and the saved list taken here, the keys go to the
-    // device on the page's worker, and once the write ended the profile is
-    // saved when asked, the mark ends as the write went, and `done` has
-    // what it came to, on the UI thread. A write dropped as the page goes
-    // keeps the mark, as the device may hold anything then.
+    // the mark is set, the profile saved when asked and the saved list taken
+    // here, the keys go to the device on the page's worker, and once the
+    // write ended the mark ends as the write went and `done` has what it
+    // came to, on the UI thread. A write whose result is dropped as the page
+    // goes still ends the mark as the device took it; one dropped before it
+    // reached the device keeps the mark, as the device may hold anything then.
     void WriteSavedKeysThen(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);
     // The task of both: the mark set and the saved list taken as it is made.
     OwnTask SavedKeysWrite(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);

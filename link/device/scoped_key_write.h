@@ -7,9 +7,14 @@
 // had it, and the record of keys given when this write made it (the folder's
 // record is read as the write begins, so that a record another page of the
 // folder wrote stays). Every write ends in one of the two, whose result
-// says what the user is to be told: a write left without either (an
-// exception under way) keeps the mark set, as the device may hold anything
-// then.
+// says what the user is to be told. A write whose device part is over
+// (Took) but that is left without either, as when its page stops before the
+// result is shown, ends as End would: the folder knows what the device took
+// whatever becomes of the window. Any other write left so (an exception
+// under way, a write never sent) keeps the mark set, as the device may hold
+// anything then.
+
+#include <optional>
 
 #include "link/device/key_write.h"
 #include "link/device/keys_behind_mark.h"
@@ -28,7 +33,7 @@ struct KeysWritten {
 class [[nodiscard]] ScopedKeyWrite {
 public:
     explicit ScopedKeyWrite(KeysBehindMark& mark);
-    ~ScopedKeyWrite() = default;
+    ~ScopedKeyWrite();
     ScopedKeyWrite(const ScopedKeyWrite&) = delete;
     ScopedKeyWrite& operator=(const ScopedKeyWrite&) = delete;
 
@@ -38,10 +43,15 @@ public:
     [[nodiscard]] KeysWritten End(const KeyWriteResult& device);
     // Nothing of the write reached the device.
     [[nodiscard]] KeysWritten Cancel(const KeyWriteResult& device);
+    // The device part is over (the thread that wrote it says so before it
+    // hands the result on): what the write ends in should nobody end it.
+    void Took(const KeyWriteResult& device) { took_ = device; }
 
 private:
     KeysBehindMark& mark_;
     const bool setBefore_;
     const KeysBehindMark::FolderRecord before_;
     const bool markKept_;
+    std::optional<KeyWriteResult> took_;
+    bool ended_ = false;
 };

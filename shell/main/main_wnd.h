@@ -368,9 +368,18 @@ public:
     virtual void ShowDefaultKeyAssignment();
     virtual void CancelKeyAssignment();
     virtual void SaveKeyAssignments();
-    // Once the device was written: what the save came to, for `list`.
-    void EndKeySave(CCorvaneUSBDevice* page, const std::vector<KeyListEntry>& list, ScopedKeyWrite& write,
+    // A save of the keys to the device: the page's list it wrote, the saved
+    // list before it, and the key being edited when it was asked for.
+    struct SavedKeys {
+        std::vector<KeyListEntry> list;
+        std::vector<KeyListEntry> before;
+        int key = -1;
+    };
+    // Once the device was written: what the save came to.
+    void EndKeySave(CCorvaneUSBDevice* page, const SavedKeys& saved, ScopedKeyWrite& write,
                     const KeyWriteResult& written);
+    // Key `key` of the page takes its default as a pending edit.
+    void ResetSavedKey(CCorvaneUSBDevice* page, int key);
     // The page lost its device: its key edits not saved go (its next
     // connection loads the profile, with the keys the device has), and
     // nothing is left to apply, cancel or save.

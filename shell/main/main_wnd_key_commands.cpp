@@ -126,45 +126,71 @@ void CMainWnd::SaveKeyAssignments() {
     // The device is written beside the window; meanwhile the profile row
     // and the save buttons are held (what the write ends in is this
     // profile's), the key edits go on and stay pending, and the function
-    // tabs take clicks.
+    // tabs take clicks. The profile file takes the saved keys now, behind
+    // the mark: closing the window, an unplug or a switch of the page
+    // while the device is written loses nothing the user saved, and the
+    // device takes it at its next connect.
     auto write = std::make_shared<ScopedKeyWrite>(keys->Mark());
+    const SavedKeys saved{keys->Page(), keys->Saved(), page->GetSelectedKey()};
+    keys->KeepAsSaved(saved.list);
+    page->SaveProfile();
     if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->EnableProfileRow(false);
     if (CKeySetControlUI* editor = KeySetPageOf(page)) editor->EnableSaveButtons(false);
-    page->RunUserCommand([page, list = keys->Page(), write, this]() -> OwnApply {
-        const KeyWriteResult written = page->WriteKeys(list, CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
-        return [this, page, list, write, written] {
+    page->RunUserCommand([page, saved, write, this]() -> OwnApply {
+        const KeyWriteResult written = page->WriteKeys(saved.list, CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
+        write->Took(written);
+        return [this, page, saved, write, written] {
             if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->EnableProfileRow(true);
-            EndKeySave(page, list, *write, written);
+            EndKeySave(page, saved, *write, written);
         };
     });
 }
 
-void CMainWnd::EndKeySave(CCorvaneUSBDevice* page, const std::vector<KeyListEntry>& list, ScopedKeyWrite& write,
+void CMainWnd::EndKeySave(CCorvaneUSBDevice* page, const SavedKeys& saved, ScopedKeyWrite& write,
                           const KeyWriteResult& written) {
     KeyListEdit* keys = page->KeyEdits();
     if (keys == nullptr) return;
-    if (written.StoppedBeforeTheDevice()) {
-        // Nothing reached the device: the receiver lost it (the edit stays
-        // pending for a save once it is back), or the macros do not fit (the
-        // key falls back to its default and the edit stays pending); neither
-        // the key map nor the profile is written, and the device is as
-        // behind as it was.
-        ReportKeyWrite(write.Cancel(written));
+    if (!written.StoppedBeforeTheDevice()) {
+        // What the device was given is in the profile, and is what a later
+        // cancel goes back to, also when the device did not take it (said
+        // below): it then stays pending for the device's next connect. The
+        // mark goes only now that the device took it. Edits made while the
+        // device was written stay pending.
+        ReportKeyWrite(write.End(written));
         ShowPendingKeyEdits(page);
-        if (written.macros == KeyWrite::kMacrosTooMany && page == GetCurrentDevice()) {
-            ShowDefaultKeyAssignment();
-            ApplyKeyAssignment();
-        }
         return;
     }
-    // What the device was given goes into the profile, and is what a later
-    // cancel goes back to, also when the device did not take it (said
-    // below): it then stays pending for the device's next connect. The mark
-    // goes only once the profile holds what the device took. Edits made
-    // while the device was written stay pending.
-    keys->KeepAsSaved(list);
-    page->SaveProfile();
-    ReportKeyWrite(write.End(written));
+    // Nothing reached the device: the receiver lost it (the edit stays
+    // pending for a save once it is back), or the macros do not fit (the
+    // key that was saved falls back to its default and the edit stays
+    // pending); the profile goes back to the keys it had, and the device is
+    // as behind as it was. A save made since holds the file's keys now: it
+    // decides what the file and the mark end in.
+    if (keys->Saved() == saved.list) {
+        keys->KeepAsSaved(saved.before);
+        page->SaveProfile();
+        ReportKeyWrite(write.Cancel(written));
+    } else {
+        ReportKeyWrite(write.End(written));
+    }
+    ShowPendingKeyEdits(page);
+    if (written.macros == KeyWrite::kMacrosTooMany) ResetSavedKey(page, saved.key);
+}
+
+// The key goes back to its default as a pending edit, whichever key the
+// page shows now; the editor shows it when it is the one being edited.
+void CMainWnd::ResetSavedKey(CCorvaneUSBDevice* page, int key) {
+    KeyListEdit* keys = page->KeyEdits();
+    if (keys == nullptr || key < 0 || size_t(key) >= keys->Page().size()) return;
+    if (page == GetCurrentDevice() && page->GetSelectedKey() == key && KeySetPageOf(page) != nullptr) {
+        ShowDefaultKeyAssignment();
+        ApplyKeyAssignment();
+        return;
+    }
+    KeyListEntry entry = keys->Page()[size_t(key)];
+    entry.current.function = entry.defaults.function;
+    keys->SetPageEntry(key, entry);
+    page->ShowKeyAssignments();
     ShowPendingKeyEdits(page);
 }
 

@@ -283,6 +283,37 @@ TEST_F(KeyCommandsTest, MacrosThatDoNotFitLeaveTheKeyOnItsDefault) {
     EXPECT_TRUE(SaveButtonsEnabled());
 }
 
+// The key that falls back to its default is the one that was saved, not
+// the one the user went on to edit while the device was written: that one
+// keeps its edit, pending.
+TEST_F(KeyCommandsTest, MacrosThatDoNotFitResetTheSavedKeyNotTheOneClickedSince) {
+    {
+        auto lock = device_->Lock();
+        device_->Memory().info[6] = 2;  // a small macro capacity
+    }
+    ASSERT_TRUE(tavrik::test::ConnectThroughWorker(*keyboard_));
+    keyboard_->StopLightThreads();
+    constexpr int kOther = kKey + 5;
+    const KeyFunction edited{0x20, 0x04, 0};
+    KeyListEntry other = keyboard_->KeyEdits()->Page()[kOther];
+    ASSERT_NE(other.current.function, edited);
+    other.current.function = edited;
+    keyboard_->KeyEdits()->SetPageEntry(kOther, other);
+    keyboard_->SelectKey(kKey);
+    AssignMacro(60);
+    wnd_->SaveKeyAssignments();
+    // The save's end waits for this thread, which the user has meanwhile.
+    keyboard_->SelectKey(kOther);
+    Settle();
+
+    ASSERT_EQ(wnd_->messages.size(), 1u);
+    const std::vector<KeyListEntry> page = keyboard_->KeyEdits()->Page();
+    EXPECT_EQ(page[kKey].current.function, page[kKey].defaults.function) << "the saved key kept the macro";
+    EXPECT_EQ(page[kOther].current.function, edited) << "the key clicked since lost its edit";
+    EXPECT_EQ(keyboard_->GetSelectedKey(), kOther);
+    EXPECT_TRUE(SaveButtonsEnabled());
+}
+
 class ReceiverKeyCommandsTest : public KeyCommandsTest {
 protected:
     void SetUp() override {
