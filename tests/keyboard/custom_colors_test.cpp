@@ -86,7 +86,8 @@ void CustomColorsOf::ExpectDeviceGroupShownAndSent() {
         if (leds[size_t(p)] >= 170) continue;
         ++mapped;
         const LedColor expected = DeviceColor(leds[size_t(p)], kGroup);
-        EXPECT_EQ(PackLedColor(led), PackLedColor(expected)) << p;
+        // Its colour: the light threads a connect starts give it the setting's brightness.
+        EXPECT_EQ(PackLedColor({led.r, led.g, led.b, 255}), PackLedColor(expected)) << p;
         EXPECT_EQ(PackLedColor(stored[size_t(p)]), PackLedColor(expected)) << p;
     }
     EXPECT_GT(mapped, 90);
