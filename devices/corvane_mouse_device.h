@@ -31,6 +31,7 @@
 #include "link/device/light_tick_source.h"
 #include "link/device/device_family_page.h"
 #include "link/device/key_list_edit.h"
+#include "link/device/key_write_tables.h"
 #include "link/base/key_list_entry.h"
 #include "link/mouse_profiledata.h"
 #include "link/page_worker.h"
@@ -124,6 +125,7 @@ public:
     // of them (0 for an unusable channel or a refused key count); the
     // information read before them does not count.
     int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) override;
+    void PinKeyWriteTables(bool pinned) override { m_keyMapTables.Pin(pinned); }
     KeyListEdit* KeyEdits() override { return &m_keys; }
     // The buttons' captions and the rows of the button list.
     void ShowKeyAssignments() override { RefreshKeyInfoList(); }
@@ -314,9 +316,22 @@ private:
     void TakeProfileSettings();
     void RunLightThread(win::HANDLE stopEvent);
     static win::DWORD MouseLightThreadProc(void* parameter);
+    // What a write of keys reads of the tables a connect read: the key count
+    // they were read for (-1: never read), the default key table and the
+    // device key of each button.
+    struct KeyMapTables {
+        int keyCount = -1;
+        std::array<uint8_t, 512> defaults{};
+        std::array<int, kMouseButtonCount> positions = NoPositions();
+        static constexpr std::array<int, kMouseButtonCount> NoPositions() {
+            std::array<int, kMouseButtonCount> none{};
+            none.fill(kNoDeviceKey);
+            return none;
+        }
+    };
     // The key map written for a key list (the list's macros renumbered in
     // order of first use, those beyond the macro list reset to their default).
-    std::vector<uint8_t> PlanKeyMap(std::vector<KeyListEntry>& keys, int macroCount, int deviceKeys) const;
+    static std::vector<uint8_t> PlanKeyMap(const KeyMapTables& tables, std::vector<KeyListEntry>& keys, int macroCount);
     // CMD_BEGIN, the data command and CMD_END, each only while the channel is
     // usable; the first result other than 1, or 1.
     int SendBracketed(const std::function<int()>& data);
@@ -331,10 +346,9 @@ private:
     // table in the session bracket; nothing after an unanswered one.
     ShootUpload SendShootData(const std::vector<uint8_t>& blob);
 
-    // Default key table: 3 bytes per device key as read at connection, and
-    // the key count it was read for (-1: never read).
+    // Default key table: 3 bytes per device key as read at connection.
     std::array<uint8_t, 512> m_defaultKeyTable{};
-    int m_tableKeyCount = -1;
+    KeyWriteTables<KeyMapTables> m_keyMapTables;
     uint8_t m_activeProfile = 0;
     // Lighting copy: mode, brightness, speed, direction, colourful, R, G, B.
     std::atomic<uint8_t> m_copyMode{0};

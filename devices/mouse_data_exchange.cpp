@@ -88,14 +88,11 @@ CCorvaneMouseDevice::InfoRead CCorvaneMouseDevice::ReadInfoAndTable(DeviceInfoBl
 int CCorvaneMouseDevice::TakeInfo(const InfoRead& read) {
     // A read that did not complete leaves the previous information, table and map.
     if (read.result != PROTOCOL_OK) return read.result;
-    {
-        // An arrival's write of keys may be reading them.
-        const ArrivalKeyWrite::Held writing = m_arrivalWrite.Exclusive();
-        m_deviceInfo = read.info;
-        m_defaultKeyTable = read.table;
-        m_tableKeyCount = read.info.KeyCount();
-        MapKeyFunctions();
-    }
+    m_deviceInfo = read.info;
+    m_defaultKeyTable = read.table;
+    MapKeyFunctions();
+    // A write of keys under way goes on with the tables it began with.
+    m_keyMapTables.Take({read.info.KeyCount(), m_defaultKeyTable, GetPositionMap()});
 
     const int step = std::max<int>(1, m_deviceInfo.DpiStep());
     const int maximum = m_deviceInfo.DpiSliderMax();
@@ -287,7 +284,7 @@ std::vector<int> CCorvaneMouseDevice::UsedMacrosOf(const std::vector<KeyListEntr
     if (!list) return {};
     const int n = int(list->size());
     std::vector<int> used;
-    const auto map = GetPositionMap();
+    const auto map = m_keyMapTables.ForWrite()->positions;
     for (size_t p = 0; p < map.size() && p < keys.size(); ++p) {
         if (map[p] == kNoDeviceKey) continue;
         const KeyFunction& f = keys[p].current.function;
@@ -297,12 +294,12 @@ std::vector<int> CCorvaneMouseDevice::UsedMacrosOf(const std::vector<KeyListEntr
     return used;
 }
 
-std::vector<uint8_t> CCorvaneMouseDevice::PlanKeyMap(std::vector<KeyListEntry>& keys, int macroCount,
-                                                     int deviceKeys) const {
-    const size_t keyCount = std::min<size_t>(size_t(deviceKeys), kMaxMouseKeys);
-    std::vector<uint8_t> map(m_defaultKeyTable.begin(), m_defaultKeyTable.begin() + std::ptrdiff_t(keyCount * 3));
+std::vector<uint8_t> CCorvaneMouseDevice::PlanKeyMap(const KeyMapTables& tables, std::vector<KeyListEntry>& keys,
+                                                     int macroCount) {
+    const size_t keyCount = std::min<size_t>(size_t(tables.keyCount), kMaxMouseKeys);
+    std::vector<uint8_t> map(tables.defaults.begin(), tables.defaults.begin() + std::ptrdiff_t(keyCount * 3));
     std::vector<int> used;
-    const auto positions = GetPositionMap();
+    const auto& positions = tables.positions;
     for (size_t p = 0; p < positions.size() && p < keys.size(); ++p) {
         const int k = positions[p];
         if (k == kNoDeviceKey || size_t(k) >= keyCount) continue;
@@ -339,11 +336,12 @@ int CCorvaneMouseDevice::WriteKeyAssignments(int profile, const std::vector<KeyL
     // nothing. An answer lost or refused names none: the table's count
     // stands, and the key map and its session alone say whether the mouse
     // holds the keys.
-    if (m_tableKeyCount < 0 || (answered && info.KeyCount() != m_tableKeyCount)) return PROTOCOL_NOT_SENT;
-    const int keyCount = m_tableKeyCount;
+    const auto tables = m_keyMapTables.ForWrite();
+    const int keyCount = tables->keyCount;
+    if (keyCount < 0 || (answered && info.KeyCount() != keyCount)) return PROTOCOL_NOT_SENT;
     if (m_commandChannel.SetDataSize(uint16_t(keyCount * 3)) != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
     std::vector<KeyListEntry> copy = keys;
-    const std::vector<uint8_t> map = PlanKeyMap(copy, MacroCount(GetUserDataFolder()), keyCount);
+    const std::vector<uint8_t> map = PlanKeyMap(*tables, copy, MacroCount(GetUserDataFolder()));
     return SendBracketed([&] { return m_commandChannel.WriteKeyMap(map.data(), uint32_t(profile)); });
 }
 

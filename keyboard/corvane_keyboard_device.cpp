@@ -160,7 +160,7 @@ void CCorvaneKeyboardDevice::ConnectVia(const OwnRun& run, std::function<void()>
             TakeTables(tables);
             LoadProfile(1);
             RunOwnStep(run, [this, run, done] {
-                return ActiveBlockTaken([this, run, done] { FinishConnectVia(run, done); });
+                return ActiveBlockTaken(run, [this, run, done] { FinishConnectVia(run, done); });
             });
         };
     });
@@ -187,12 +187,12 @@ void CCorvaneKeyboardDevice::FinishConnectVia(const OwnRun& run, const std::func
     });
 }
 
-OwnTask CCorvaneKeyboardDevice::ActiveBlockTaken(std::function<void()> then) {
-    return [this, then = std::move(then)]() -> OwnApply {
-        const ActiveBlockRead block = ReadResyncBlock();
-        return [this, block, then] {
+OwnTask CCorvaneKeyboardDevice::ActiveBlockTaken(const OwnRun& run, std::function<void()> then) {
+    return [this, run, known = KnownForResync(), then = std::move(then)]() -> OwnApply {
+        const ActiveBlockRead block = ReadResyncBlock(known);
+        return [this, run, block, then] {
             int profile = 0;
-            TakeResyncBlock(block, &profile);
+            TakeResyncBlock(block, &profile, run);
             RefreshPage(1);
             if (then) then();
         };
@@ -206,7 +206,7 @@ void CCorvaneKeyboardDevice::ReadActiveProfileVia(const OwnRun& run) {
         LoadProfile(1);
         m_resetPending.store(0);
     }
-    RunOwnStep(run, [this] { return ActiveBlockTaken({}); });
+    RunOwnStep(run, [this, run] { return ActiveBlockTaken(run, {}); });
 }
 
 void RegisterCorvaneKeyboardDevice() {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "link/page_worker.h"
 #include "link/device/device_family_page.h"
 #include "link/device/key_list_edit.h"
+#include "link/device/key_write_tables.h"
 #include "link/keyboard_profiledata.h"
 #include "platform/os/thread.h"
 #include "platform/screen/screen_source.h"
@@ -86,6 +88,7 @@ public:
     int LoadProfile(int withFrameInterval) override;
     std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys) override;
     int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) override;
+    void PinKeyWriteTables(bool pinned) override { m_keyMapTables.Pin(pinned); }
     KeyListEdit* KeyEdits() override { return &m_keys; }
     // The keys' labels.
     void ShowKeyAssignments() override { UpdateKeyLabels(); }
@@ -211,6 +214,8 @@ public:
     virtual void InitColorOffsets();
     virtual void SeedRippleLeft();
     virtual void LoadCustomColors();
+    // The group the page's setting names read from the keyboard, taken
+    // (TakeDeviceCustomColors) and sent back (SendCustomColors), here.
     virtual void ReadDeviceCustomColors();
     virtual void InitPhasedBreathing();
 
@@ -400,7 +405,13 @@ protected:
     // and wakes the light threads (StartLedsFromDark), and runs the mode's
     // entry hook; a custom-colour mode read from the keyboard takes its
     // colours from the keyboard.
-    void EnterLightMode(uint8_t mode, bool fromDevice);
+    // `fromDevice`: the custom colours read from the keyboard with the block
+    // that names the mode (a connect's or a re-sync's), or null.
+    struct CustomColorsRead {
+        int result = PROTOCOL_NOT_SENT;
+        std::array<uint8_t, 512> colors{};
+    };
+    void EnterLightMode(uint8_t mode, const CustomColorsRead* fromDevice);
 
     // The page's share of a device-entry resync: ReadActiveProfileVia 50 ms after
     // the last request (UI thread).
@@ -443,24 +454,37 @@ private:
     // keyboard does not answer its read.
     TablesRead ReadTables(DeviceInfoBlock known);
     int TakeTables(const TablesRead& read);
+    // What the UI thread knows when it posts a re-sync's read: whether the
+    // block names the custom colours, and how many of them to read.
+    struct ResyncKnown {
+        std::vector<int32_t> modes;
+        uint8_t mode = 0;
+        int keyCount = 0;
+    };
+    ResyncKnown KnownForResync() const;
     struct ActiveBlockRead {
         int result = PROTOCOL_NOT_SENT;
         KeyboardDeviceBlock block{};
         uint8_t active = 0;
+        // Read when the block names the custom colours.
+        std::optional<CustomColorsRead> colors;
     };
-    // Re-reading its block takes the keyboard out of the shared sync lighting.
-    ActiveBlockRead ReadResyncBlock();
-    int TakeResyncBlock(const ActiveBlockRead& read, int* profile);
+    // Re-reading its block takes the keyboard out of the shared sync
+    // lighting; a block that names the custom colours has them read too.
+    ActiveBlockRead ReadResyncBlock(const ResyncKnown& known);
+    // The block taken as the page's; in the custom-colour mode the colours
+    // read with it are shown, and sent back to the keyboard by `run`.
+    int TakeResyncBlock(const ActiveBlockRead& read, int* profile, const OwnRun& run);
     // The active block read (ReadResyncBlock), then taken as the page's
     // on the UI thread, the page refreshed and `then` run when given.
-    OwnTask ActiveBlockTaken(std::function<void()> then);
+    OwnTask ActiveBlockTaken(const OwnRun& run, std::function<void()> then);
     // The connect's steps after its block read: the light threads, the
     // page's block and the clock written, the keys on arrival, then `done`.
     void FinishConnectVia(const OwnRun& run, const std::function<void()>& done);
     // The running mode, speed and group of `setting`. The mode starts again
     // (EnterLightMode) when it changes, in the custom-colour mode and with
     // `restart`; the light threads are woken once either way.
-    void SetRunningState(const LightSetting& setting, bool restart, bool fromDevice);
+    void SetRunningState(const LightSetting& setting, bool restart, const CustomColorsRead* fromDevice);
     void TakePositionMaps(const KeyPositionMaps& maps);
     DuiLib::CDuiString TranslateName(size_t keyNameIndex);
     // Deselects the key-set page's options "keyboard_key_0" to "_125", without notification.
@@ -484,12 +508,26 @@ private:
     // UI thread: the custom colours to the keyboard (only in mode 19) as a
     // command of the user.
     void PostCustomColors();
+    // Any thread (the channel only): a group of custom colours as the
+    // keyboard holds it, `keyCount` of them.
+    CustomColorsRead ReadCustomColorGroup(uint8_t group, int keyCount);
+    // UI thread: a group read from the keyboard on the LEDs and in the
+    // document's group; a failed read leaves the document's colours, which
+    // are shown.
+    void TakeDeviceCustomColors(const CustomColorsRead& read);
     // The custom colours of a group on the LEDs, in the custom-colour mode only.
     void ShowCustomColors(int group);
 
     std::array<uint8_t, kKeyTableBytes> m_layoutTable{};
     std::array<uint8_t, kKeyTableBytes> m_ledTable{};
-    bool m_tablesRead = false;
+    // What a write of keys reads of them: a key map built on an unread
+    // layout table would clear every key.
+    struct KeyMapTables {
+        bool read = false;
+        std::array<uint8_t, kKeyTableBytes> layout{};
+        std::array<uint8_t, kKeyPositionCount> keyIndex{};
+    };
+    KeyWriteTables<KeyMapTables> m_keyMapTables;
     KeyPositionMaps m_positions{};
     // The LED of each position as the stream thread reads it.
     std::array<std::atomic<uint8_t>, kKeyPositionCount> m_streamLedMap;

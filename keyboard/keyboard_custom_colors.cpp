@@ -177,15 +177,25 @@ void CCorvaneKeyboardDevice::FillCustomColors(int flag) {
 }
 
 void CCorvaneKeyboardDevice::ReadDeviceCustomColors() {
-    std::array<uint8_t, kColorPageBytes> colors{};
-    const uint32_t length = uint32_t(std::min<int>(m_deviceInfo.KeyCount(), kMaxDeviceKeys)) * 3;
-    const int read =
-        m_commandChannel.ReadCustomColors(colors.data(), length, CurrentLightSetting().customGroup, kColorPageBytes);
+    TakeDeviceCustomColors(ReadCustomColorGroup(CurrentLightSetting().customGroup, m_deviceInfo.KeyCount()));
+    SendCustomColors();
+}
+
+CCorvaneKeyboardDevice::CustomColorsRead CCorvaneKeyboardDevice::ReadCustomColorGroup(uint8_t group, int keyCount) {
+    static_assert(sizeof(CustomColorsRead::colors) == kColorPageBytes);
+    CustomColorsRead read;
+    const uint32_t length = uint32_t(std::clamp<int>(keyCount, 0, kMaxDeviceKeys)) * 3;
+    read.result = m_commandChannel.ReadCustomColors(read.colors.data(), length, group, kColorPageBytes);
+    return read;
+}
+
+void CCorvaneKeyboardDevice::TakeDeviceCustomColors(const CustomColorsRead& read) {
     const int group = m_profile.GetCustomLightGroupIndex();
     win::CriticalSectionGuard lock(m_effectLock);
     // A failed read leaves the document's colours as they are: black in place
     // of unread colours would overwrite the user's.
-    if (read == PROTOCOL_OK) {
+    if (read.result == PROTOCOL_OK) {
+        const auto& colors = read.colors;
         for (size_t i = 0; i < kKeyPositionCount && int(i) < kLeds; ++i) {
             const size_t k = m_positions.ledIndex[i];
             if (k == kNoKeyPosition || k >= size_t(kLeds)) continue;
@@ -194,5 +204,4 @@ void CCorvaneKeyboardDevice::ReadDeviceCustomColors() {
         m_profile.SetCustomLightColors(ShownColors(m_leds), group);
     }
     ShowColors(m_leds, m_profile.GetCustomLightColors(group, kLeds));
-    SendCustomColors();
 }

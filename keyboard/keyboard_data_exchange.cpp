@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint32_t kColorPageSize = 512;
 constexpr win::DWORD kStreamBackoffMs = 200;
+constexpr uint8_t kCustomColorMode = 19;
 
 int MacroCount(const DuiLib::CDuiString& folder) {
     const auto list = LoadMacroList(folder);
@@ -63,14 +64,11 @@ int CCorvaneKeyboardDevice::TakeTables(const TablesRead& read) {
         m_frameLimit = m_deviceInfo.MaxFrames();
     }
     if (read.result != PROTOCOL_OK) return read.result;
-    {
-        // An arrival's write of keys may be reading them.
-        const ArrivalKeyWrite::Held writing = m_arrivalWrite.Exclusive();
-        m_layoutTable = read.layout;
-        m_ledTable = read.leds;
-        m_tablesRead = true;
-        MapKeyPositions();
-    }
+    m_layoutTable = read.layout;
+    m_ledTable = read.leds;
+    MapKeyPositions();
+    // A write of keys under way goes on with the tables it began with.
+    m_keyMapTables.Take({true, m_layoutTable, m_positions.keyIndex});
     return read.end == PROTOCOL_OK ? PROTOCOL_OK : read.end;
 }
 
@@ -109,18 +107,28 @@ int CCorvaneKeyboardDevice::ReadActiveBlock(KeyboardDeviceBlock* block, uint8_t*
 }
 
 int CCorvaneKeyboardDevice::ReadProfileBlock(int* profile, int, int) {
-    return TakeResyncBlock(ReadResyncBlock(), profile);
+    return TakeResyncBlock(ReadResyncBlock(KnownForResync()), profile, OwnRun());
 }
 
-CCorvaneKeyboardDevice::ActiveBlockRead CCorvaneKeyboardDevice::ReadResyncBlock() {
+CCorvaneKeyboardDevice::ResyncKnown CCorvaneKeyboardDevice::KnownForResync() const {
+    return {m_defaultLightValues, CurrentLightSetting().mode, m_deviceInfo.KeyCount()};
+}
+
+CCorvaneKeyboardDevice::ActiveBlockRead CCorvaneKeyboardDevice::ReadResyncBlock(const ResyncKnown& known) {
     m_commandChannel.SetSyncFlag(0);
     ActiveBlockRead read;
     if (!m_commandChannel.IsOpen()) return read;
     read.result = ReadActiveBlock(&read.block, &read.active);
+    if (read.result != PROTOCOL_OK) return read;
+    // The mode as the UI thread will merge it; the colours' group is the block's.
+    LightSetting current;
+    current.mode = known.mode;
+    const LightSetting merged = MergeDeviceBlock(read.block, known.modes, current, {}).light;
+    if (merged.mode == kCustomColorMode) read.colors = ReadCustomColorGroup(merged.customGroup, known.keyCount);
     return read;
 }
 
-int CCorvaneKeyboardDevice::TakeResyncBlock(const ActiveBlockRead& read, int* profile) {
+int CCorvaneKeyboardDevice::TakeResyncBlock(const ActiveBlockRead& read, int* profile, const OwnRun& run) {
     if (read.result != PROTOCOL_OK) return PROTOCOL_NOT_SENT;
     m_activeProfile = read.active;
     if (profile) *profile = read.active;
@@ -130,7 +138,16 @@ int CCorvaneKeyboardDevice::TakeResyncBlock(const ActiveBlockRead& read, int* pr
     const DeviceBlockSettings merged =
         MergeDeviceBlock(read.block, m_defaultLightValues, CurrentLightSetting(), m_systemStages);
     CCorvaneUSBDevice::SetLightSetting(merged.light);
-    SetRunningState(merged.light, false, true);
+    // Colours not read with the block (the page's mode changed since its read
+    // was posted) stand as a failed read: the document's are shown.
+    const CustomColorsRead colors = read.colors.value_or(CustomColorsRead{});
+    SetRunningState(merged.light, false, &colors);
+    // The keyboard shows the group it holds: its working colours take it.
+    if (merged.light.mode == kCustomColorMode)
+        run([write = ColorBufferWriter(CustomColorBuffer())]() -> OwnApply {
+            write();
+            return {};
+        });
     m_systemStages = merged.stages;
     m_frameInterval = merged.frameInterval;
 
@@ -197,13 +214,15 @@ OwnTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte, in
 std::vector<int> CCorvaneKeyboardDevice::UsedMacrosOf(const std::vector<KeyListEntry>& keys) {
     const auto list = LoadMacroList(GetUserDataFolder());
     if (!list) return {};
-    return PlanKeyMap(m_layoutTable, m_positions.keyIndex, keys, int(list->size())).usedMacros;
+    const auto tables = m_keyMapTables.ForWrite();
+    return PlanKeyMap(tables->layout, tables->keyIndex, keys, int(list->size())).usedMacros;
 }
 
 int CCorvaneKeyboardDevice::WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) {
     if (!m_commandChannel.IsOpen()) return PROTOCOL_NOT_SENT;
+    const auto tables = m_keyMapTables.ForWrite();
     // A map built on an unread layout table would clear every key.
-    if (!m_tablesRead) return PROTOCOL_NOT_SENT;
+    if (!tables->read) return PROTOCOL_NOT_SENT;
     // The keyboard is asked for its information before it takes a key map,
     // but nothing of the answer goes into the map (built on the tables read
     // at the connect): a lost or refused answer leaves the keys to the map
@@ -212,7 +231,7 @@ int CCorvaneKeyboardDevice::WriteKeyAssignments(int profile, const std::vector<K
     // which keeps the page's.
     DeviceInfoBlock info;
     m_commandChannel.ReadDeviceInfo(&info);
-    const KeyMapPlan plan = PlanKeyMap(m_layoutTable, m_positions.keyIndex, keys, MacroCount(GetUserDataFolder()));
+    const KeyMapPlan plan = PlanKeyMap(tables->layout, tables->keyIndex, keys, MacroCount(GetUserDataFolder()));
     return SendBracketed([&] { return m_commandChannel.WriteKeyMap(plan.map.data(), uint32_t(profile)); });
 }
 

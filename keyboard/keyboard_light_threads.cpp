@@ -359,7 +359,7 @@ void CCorvaneKeyboardDevice::ResetMusicBands() {
     m_effects.m_musicColumnArmed.fill(1);
 }
 
-void CCorvaneKeyboardDevice::EnterLightMode(uint8_t mode, bool fromDevice) {
+void CCorvaneKeyboardDevice::EnterLightMode(uint8_t mode, const CustomColorsRead* fromDevice) {
     win::CriticalSectionGuard lock(m_effectLock);
     ResetEffectState();
     // The new mode starts from dark: an LED its steps do not reach stays off
@@ -383,7 +383,7 @@ void CCorvaneKeyboardDevice::EnterLightMode(uint8_t mode, bool fromDevice) {
             break;
         case 19:
             if (fromDevice)
-                ReadDeviceCustomColors();
+                TakeDeviceCustomColors(*fromDevice);
             else
                 LoadCustomColors();
             InitColorOffsets();

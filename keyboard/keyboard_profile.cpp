@@ -64,7 +64,7 @@ int CCorvaneKeyboardDevice::TakeLightProfile(bool restart) {
     const LightSetting light = m_profile.GetLightInfo();
     CCorvaneUSBDevice::SetLightSetting(light);
     CCorvaneUSBDevice::SetAudioLightInfo(m_profile.GetAudioLightInfo());
-    SetRunningState(light, restart, false);
+    SetRunningState(light, restart, nullptr);
     const bool overlaysBefore = PerLedEffectsPresent();
     {
         // The effect lock first, as on the light thread's passes.
@@ -121,7 +121,8 @@ void CCorvaneKeyboardDevice::DeselectKeyOptions() {
     FindControl(&DeselectKeyOption, nullptr, DuiLib::UIFIND_ALL);
 }
 
-void CCorvaneKeyboardDevice::SetRunningState(const LightSetting& setting, bool restart, bool fromDevice) {
+void CCorvaneKeyboardDevice::SetRunningState(const LightSetting& setting, bool restart,
+                                             const CustomColorsRead* fromDevice) {
     constexpr uint8_t kMusicMode = 21;
     constexpr uint8_t kCustomColorMode = 19;
     const uint8_t before = m_runningMode.exchange(setting.mode);

@@ -221,6 +221,13 @@ public:
     };
     // Whether the calling thread holds a Claim of this channel.
     bool ClaimedByThisThread() const;
+
+    // --- The window's thread --------------------------------------------------
+    // Nothing is sent from the thread that runs the windows (link/window_thread.h):
+    // a device late to answer would hold the window. In a debug build a
+    // transaction asked there is refused (not sent, PROTOCOL_NOT_SENT) before
+    // it waits for any lock of the channel, and said (window_thread::NoteRefused).
+    static bool RefusedOnWindowThread(uint8_t command);
     // Whether any thread holds a Claim of this channel.
     bool Claimed();
 

@@ -22,6 +22,7 @@ constexpr uint8_t kLinkedMarker = 0xFF;
 }  // namespace
 
 int32_t CDeviceProtocol::OnePacket(const uint8_t* packet, uint8_t* reply, uint32_t* bytesRead) {
+    if (RefusedOnWindowThread(packet[kPacketCommand])) return PROTOCOL_NOT_SENT;
     const ClaimedLock lock(*this, m_commandLock, true);
     if (!lock.Held()) return PROTOCOL_NOT_SENT;
     return Transact(packet, kCommandReportSize, reply, kCommandReportSize, bytesRead);

@@ -26,6 +26,7 @@ int32_t CDeviceProtocol::Paged(const PagedTransfer& transfer, uint8_t* destinati
                                const PacketHook* hook) {
     // Offsets that wrap would address the wrong part of the device's memory.
     if (!PagedTransferFits(transfer)) return PROTOCOL_NOT_SENT;
+    if (RefusedOnWindowThread(transfer.command)) return PROTOCOL_NOT_SENT;
     ChannelSection& section = lock == PacketLock::Stream ? m_streamLock : m_commandLock;
     uint8_t packet[kCommandReportSize];
     uint8_t reply[kCommandReportSize];

@@ -7,6 +7,7 @@
 
 #include "link/device_packet.h"
 #include "link/device_protocol.h"
+#include "link/window_thread.h"
 #include "platform/os/clock.h"
 
 namespace {
@@ -69,6 +70,7 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     uint8_t packet[kCommandReportSize];
     PadRequest(request, requestLength, packet);
     const uint8_t command = packet[kPacketCommand];
+    if (RefusedOnWindowThread(command)) return PROTOCOL_NOT_SENT;
     if (m_restricted.load() != 0 && !IsScreenUploadCommand(command)) return PROTOCOL_NOT_SENT;
     // A thread that gave the channel up sends nothing more.
     if (GivingWay() && WayGiven()) return PROTOCOL_NOT_SENT;
@@ -154,6 +156,16 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     // was not answered.
     owe();
     return PROTOCOL_NOT_SENT;
+}
+
+bool CDeviceProtocol::RefusedOnWindowThread([[maybe_unused]] uint8_t command) {
+#ifdef NDEBUG
+    return false;
+#else
+    if (!window_thread::IsCurrent()) return false;
+    window_thread::NoteRefused(command);
+    return true;
+#endif
 }
 
 bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, const uint8_t* request) {

@@ -12,5 +12,6 @@ list(APPEND LINK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_paged.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_screen.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/session_bracket.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/session_bracket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_thread.cpp)
 

@@ -63,7 +63,7 @@ public:
 
 void Prepare(BenchPage& page, uint8_t mode, uint8_t colorful) {
     page.SetLightSetting(tavrik::test::TestLightSetting(mode, colorful, 5, {200, 100, 50}));
-    page.EnterLightMode(mode, false);
+    page.EnterLightMode(mode, nullptr);
 }
 
 template <int (CCorvaneKeyboardDevice::*Step)(), uint8_t Mode>

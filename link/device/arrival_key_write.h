@@ -72,10 +72,10 @@ public:
     // uses goes.
     void Stop();
 
-    // Held for a whole write of keys, and by a family while it replaces what
-    // such a write reads (its tables of the device). The channel is claimed
-    // first (but on the write's own thread), so that a write waiting for a
-    // late reply lets go.
+    // Held for a whole write of keys, on the thread that writes them (never
+    // the window's: a family takes new tables of its device without it,
+    // KeyWriteTables). The channel is claimed first, so that a write waiting
+    // for a late reply lets go.
     class [[nodiscard]] Held {
     public:
         Held(CDeviceProtocol& channel, std::mutex& lock) : claim_(channel), lock_(lock) {}

@@ -14,6 +14,7 @@
 #include "link/device/keyboard_messages.h"
 #include "link/json_file_util.h"
 #include "link/json_read.h"
+#include "link/window_thread.h"
 #include "link/string_util.h"
 #include "link/text_encoding.h"
 #include "pages/device_profile_ui.h"
@@ -456,7 +457,12 @@ void CCorvaneUSBDevice::RunUserCommand(OwnTask task) {
     NoteUserChange();
     CDeviceOptionUI* const entry = m_pDeviceOption;
     if (entry == nullptr) {
-        UserRun()(std::move(task));
+        // The window's thread sends nothing: there the task goes to the
+        // worker all the same, its apply waiting for ApplyOwnWork.
+        if (window_thread::IsCurrent())
+            UserRun(m_ownWork, {})(std::move(task));
+        else
+            UserRun()(std::move(task));
         return;
     }
     UserRun(m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); })(std::move(task));
@@ -598,11 +604,14 @@ KeyWriteResult CCorvaneUSBDevice::WriteKeys(const std::vector<KeyListEntry>& key
     return result;
 }
 KeyWriteResult CCorvaneUSBDevice::SendKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany) {
+    PinKeyWriteTables(true);
     KeyWriteResult result = MacroTableWritten(WriteMacros(UsedMacrosOf(keys)));
     const bool stopped = result.macros == KeyWrite::kMacrosTooMany && tooMany == WhenMacrosTooMany::kStop;
     if (result.TableTaken() && !stopped) result.keyMap = KeyMapWritten(WriteKeyAssignments(0, keys));
+    PinKeyWriteTables(false);
     return result;
 }
+void CCorvaneUSBDevice::PinKeyWriteTables(bool) {}
 KeysWritten CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
     KeysWritten written{{KeyWrite::kWritten, 0, KeyWrite::kWritten}};
     UserRun()(SavedKeysWrite(after, [&written](const KeysWritten& w) { written = w; }));

@@ -199,7 +199,8 @@ public:
     // thread once it ended; the window goes on meanwhile, and the page shows
     // the busy cursor until every command posted ended. The task works on
     // what it captured when posted, never on a member the UI thread writes.
-    // A page without an entry runs it here, at once.
+    // A page without an entry runs it here, at once, but on the window's
+    // thread (link/window_thread.h), where its apply waits for ApplyOwnWork.
     void RunUserCommand(OwnTask task);
     // UI thread: a command of the user was posted whose apply has not run.
     bool UserCommandBusy() const { return m_ownWork.UserBusy(); }
@@ -351,8 +352,12 @@ public:
     // Any thread, under the arrival write's Exclusive: the device takes
     // `keys`: the macros they play, then the key map that names them by
     // their place in that table, each write checked; the key map is not
-    // written over a table the device did not take.
+    // written over a table the device did not take. The write reads the
+    // family's device tables as they were when it began (PinKeyWriteTables).
     KeyWriteResult SendKeys(const std::vector<KeyListEntry>& keys, WhenMacrosTooMany tooMany);
+    // The thread of a write of keys, as it begins (true) and ends: a family
+    // whose writes read its device tables keeps them for it (KeyWriteTables).
+    virtual void PinKeyWriteTables(bool pinned);
     // The key assignments a key page edits; null for a family without one.
     virtual KeyListEdit* KeyEdits();
     // The keys' labels (or the buttons' captions) follow the page's list.

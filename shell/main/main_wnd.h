@@ -37,6 +37,7 @@
 #include "link/hid_device_slot.h"
 #include "link/json_file_util.h"
 #include "link/light_setting.h"
+#include "link/window_thread.h"
 #include "link/base/product_ids.h"
 #include "pages/device_hook.h"
 #include "platform/os/message_queue.h"
@@ -655,6 +656,8 @@ protected:
     DuiLib::CDuiString LanguageText(const wchar_t* key);
     // Starts the worker of a slot; also used by tests.
     bool StartWorker(int slot, win::LPTHREAD_START_ROUTINE routine);
+    // The thread that builds the window runs it: nothing on it sends to a device.
+    window_thread::Mark m_windowThread;
     // The skin that the window builds; tests may point it elsewhere.
     DuiLib::CDuiString m_skinFile{L"XML_MAIN"};
 

@@ -35,7 +35,7 @@ protected:
     // The mode entered as a profile change enters it: reset and entry hook.
     void Enter(uint8_t mode, uint8_t colorful, uint8_t direction) {
         page.Set(mode, colorful, direction);
-        page.EnterLightMode(mode, false);
+        page.EnterLightMode(mode, nullptr);
         page.Fill(kMarker);
     }
     void Run(uint8_t mode, int steps) {

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "link/window_thread.h"
 #include "pages/light_control_ui.h"
 #include "tests/keyboard/keyboard_test_support.h"
+#include "tests/support/own_steps.h"
+#include "tests/support/wait_bound.h"
 #include "tools/devsim/keyboard_model.h"
 
 namespace {
@@ -28,8 +31,9 @@ std::string FileBytes(const std::filesystem::path& path) {
 // The colour the keyboard holds for its LED k on a page: (k, 255 - k, page).
 LedColor DeviceColor(int k, int page) { return {uint8_t(k), uint8_t(255 - k), uint8_t(page), 255}; }
 
-class CustomColors : public ::testing::Test {
+class CustomColorsOf : public ::testing::Test {
 protected:
+    explicit CustomColorsOf(ProductKind kind) : kb(kind) {}
     void SetUp() override {
         ASSERT_EQ(kb.page.ReadDeviceTables(), 1);
         kb.page.LoadProfile(1);
@@ -56,12 +60,24 @@ protected:
         auto lock = kb.device.Lock();
         return tavrik::devsim::ViewColorPage(kb.device.Memory(), page);
     }
+    // The keyboard's group kGroup on the page's LEDs and in the document's
+    // group, and sent back on page 0.
+    void ExpectDeviceGroupShownAndSent();
 
-    ConnectedKeyboard kb{ProductKind::KeyboardCable};
+    ConnectedKeyboard kb;
+};
+
+class CustomColors : public CustomColorsOf {
+protected:
+    CustomColors() : CustomColorsOf(ProductKind::KeyboardCable) {}
 };
 
 TEST_F(CustomColors, DeviceGroupLandsOnThePositionsThroughTheLedMap) {
     kb.page.ReadDeviceCustomColors();
+    ExpectDeviceGroupShownAndSent();
+}
+
+void CustomColorsOf::ExpectDeviceGroupShownAndSent() {
     const auto& leds = kb.page.GetPositionMaps().ledIndex;
     int mapped = 0;
     const std::vector<LedColor> stored = kb.page.Document().GetCustomLightColors(kGroup, 170);
@@ -70,7 +86,8 @@ TEST_F(CustomColors, DeviceGroupLandsOnThePositionsThroughTheLedMap) {
         if (leds[size_t(p)] >= 170) continue;
         ++mapped;
         const LedColor expected = DeviceColor(leds[size_t(p)], kGroup);
-        EXPECT_EQ(PackLedColor(led), PackLedColor(expected)) << p;
+        // Its colour: the light threads a connect starts give it the setting's brightness.
+        EXPECT_EQ(PackLedColor({led.r, led.g, led.b, 255}), PackLedColor(expected)) << p;
         EXPECT_EQ(PackLedColor(stored[size_t(p)]), PackLedColor(expected)) << p;
     }
     EXPECT_GT(mapped, 90);
@@ -83,6 +100,58 @@ TEST_F(CustomColors, DeviceGroupLandsOnThePositionsThroughTheLedMap) {
         for (size_t b = 0; b < 3; ++b) EXPECT_EQ(page0[3 * k + b], group[3 * k + b]) << p;
     }
 }
+
+// The keyboard in its custom-colour mode, met by a re-sync or a connect, its
+// colour read and its colour write answered 300 ms late: the keyboard's
+// group is read and sent back on the page's worker, the window's thread only
+// shows it, never asking the keyboard anything (a request from it would be
+// refused and counted, link/window_thread.h).
+struct LateCase {
+    const char* name;
+    ProductKind kind;
+    bool connect;
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) { *out << c.name; }
+
+class CustomColorsOfALateKeyboard : public CustomColorsOf, public ::testing::WithParamInterface<LateCase> {
+protected:
+    CustomColorsOfALateKeyboard() : CustomColorsOf(GetParam().kind) {}
+};
+
+TEST_P(CustomColorsOfALateKeyboard, TheWorkerReadsAndSendsThemAndTheWindowShowsThem) {
+    constexpr uint32_t kLateMs = 300;
+    // The keyboard's block names its custom colours, group kGroup.
+    ASSERT_EQ(kb.page.WriteProfileBlock(0, 0, 1, 0, 0), 1);
+    if (GetParam().connect) {
+        // The page's profile has another mode: the keyboard's is news to a connect.
+        LightSetting s = kb.page.GetLightSetting();
+        s.mode = 1;
+        kb.page.SetLightSetting(s);
+        kb.page.SaveProfile();
+    }
+    ProtocolTimeouts waits = FastTimeouts();
+    waits.wiredRead = waits.receiverRead = uint32_t(tavrik::test::WaitBoundMs(3000));
+    kb.page.CommandChannel().m_timeouts = waits;
+    for (uint8_t command : {CMD_READ_COLORS, CMD_WRITE_COLORS})
+        kb.device.Inject({FaultKind::Delay, 1, command, 0, kLateMs});
+    kb.device.ClearRecord();
+
+    ASSERT_TRUE(GetParam().connect ? tavrik::test::ConnectThroughWorker(kb.page)
+                                   : tavrik::test::ResyncThroughWorker(kb.page));
+    EXPECT_EQ(window_thread::TakeRefused(), 0u) << "the window's thread asked the keyboard";
+    EXPECT_EQ(kb.page.GetLightSetting().mode, 19);
+    EXPECT_FALSE(kb.device.Requests(CMD_READ_COLORS).empty());
+    EXPECT_FALSE(kb.device.Requests(CMD_WRITE_COLORS).empty());
+    ExpectDeviceGroupShownAndSent();
+}
+
+INSTANTIATE_TEST_SUITE_P(ResyncAndConnect, CustomColorsOfALateKeyboard,
+                         ::testing::Values(LateCase{"ResyncByCable", ProductKind::KeyboardCable, false},
+                                           LateCase{"ResyncThroughTheReceiver", ProductKind::KeyboardReceiver, false},
+                                           LateCase{"ConnectByCable", ProductKind::KeyboardCable, true},
+                                           LateCase{"ConnectThroughTheReceiver", ProductKind::KeyboardReceiver, true}),
+                         [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CustomColors, FailedReadKeepsTheProfileByteForByte) {
     kb.page.Document().SetCustomLightColors(std::vector<LedColor>(170, LedColor{7, 8, 9, 255}), kGroup);

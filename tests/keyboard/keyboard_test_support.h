@@ -52,19 +52,22 @@ inline std::filesystem::path UserFolder(CCorvaneKeyboardDevice& page) {
     return win::ToFsPath(page.GetUserDataFolder().str());
 }
 
-// A page bound to an emulated keyboard of the given connection.
-struct ConnectedKeyboard {
-    explicit ConnectedKeyboard(ProductKind kind) : device(sim.Plug(kind)) {
+// A page (of `Page`, a keyboard page) bound to an emulated keyboard of the
+// given connection.
+template <class Page = CCorvaneKeyboardDevice>
+struct ConnectedKeyboardOf {
+    explicit ConnectedKeyboardOf(ProductKind kind) : device(sim.Plug(kind)) {
         SetUpPage(page);
         page.CommandChannel().m_timeouts = FastTimeouts();
         EXPECT_TRUE(tavrik::test::OpenCommandChannel(page.CommandChannel(), device));
     }
-    ~ConnectedKeyboard() { tavrik::test::CloseCommandChannel(page.CommandChannel()); }
+    ~ConnectedKeyboardOf() { tavrik::test::CloseCommandChannel(page.CommandChannel()); }
     size_t Chunk() const { return device.Product().receiver ? kReceiverChunkSize : kWiredChunkSize; }
 
     tavrik::devsim::SimFixture sim;
     Emulator& device;
-    CCorvaneKeyboardDevice page;
+    Page page;
 };
+using ConnectedKeyboard = ConnectedKeyboardOf<>;
 
 }  // namespace kbtest

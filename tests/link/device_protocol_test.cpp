@@ -13,6 +13,7 @@
 
 #include "link/device_packet.h"
 #include "link/device_protocol.h"
+#include "link/window_thread.h"
 #include "tests/link/sim_channel.h"
 #include "tests/support/wait_bound.h"
 
@@ -55,6 +56,31 @@ protected:
         EXPECT_TRUE(OpenCommandChannel(channel_, device));
         channel_.m_timeouts = FastTimeouts();
         return device;
+    }
+
+    // Every builder of a command, with the buffers it reads and writes.
+    std::vector<std::pair<const char*, std::function<int32_t()>>> Builders(std::vector<uint8_t>& buffer,
+                                                                           DeviceInfoBlock& info) {
+        return {
+            {"BeginSession", [&] { return channel_.BeginSession(); }},
+            {"EndSession", [&] { return channel_.EndSession(); }},
+            {"SendLightOn", [&] { return channel_.SendLightOn(); }},
+            {"BeginScreenUpload", [&] { return channel_.BeginScreenUpload(); }},
+            {"ReadDeviceInfo", [&] { return channel_.ReadDeviceInfo(&info); }},
+            {"ReadLayoutTable", [&] { return channel_.ReadLayoutTable(buffer.data()); }},
+            {"ReadLedMap", [&] { return channel_.ReadLedMap(buffer.data()); }},
+            {"WriteKeyMap", [&] { return channel_.WriteKeyMap(buffer.data(), 0); }},
+            {"WriteMacros", [&] { return channel_.WriteMacros(buffer.data(), 100); }},
+            {"WriteShootData", [&] { return channel_.WriteShootData(buffer.data(), 100); }},
+            {"ReadCustomColors", [&] { return channel_.ReadCustomColors(buffer.data(), 30, 1, 512); }},
+            {"WriteCustomColors", [&] { return channel_.WriteCustomColors(buffer.data(), 30, 0, 512); }},
+            {"StreamColors", [&] { return channel_.StreamColors(buffer.data(), 30); }},
+            {"ReadParamBlock", [&] { return channel_.ReadParamBlock(buffer.data(), 49, 64); }},
+            {"WriteParamBlock", [&] { return channel_.WriteParamBlock(buffer.data(), 49, 64); }},
+            {"WriteClock", [&] { return channel_.WriteClock(buffer.data(), 7, 64); }},
+            {"ReadStatus", [&] { return channel_.ReadStatus(buffer.data(), 6, 0); }},
+            {"UploadScreenData", [&] { return channel_.UploadScreenData(buffer.data(), 100, nullptr); }},
+        };
     }
 
     SimFixture sim_;
@@ -110,26 +136,7 @@ TEST_F(ProtocolTest, ClosedChannelSendsNothing) {
     std::vector<uint8_t> buffer(600, 0xEE);
     DeviceInfoBlock info;
     info.bytes[0] = 0x5A;
-    const std::vector<std::pair<const char*, std::function<int32_t()>>> calls = {
-        {"BeginSession", [&] { return channel_.BeginSession(); }},
-        {"EndSession", [&] { return channel_.EndSession(); }},
-        {"SendLightOn", [&] { return channel_.SendLightOn(); }},
-        {"BeginScreenUpload", [&] { return channel_.BeginScreenUpload(); }},
-        {"ReadDeviceInfo", [&] { return channel_.ReadDeviceInfo(&info); }},
-        {"ReadLayoutTable", [&] { return channel_.ReadLayoutTable(buffer.data()); }},
-        {"ReadLedMap", [&] { return channel_.ReadLedMap(buffer.data()); }},
-        {"WriteKeyMap", [&] { return channel_.WriteKeyMap(buffer.data(), 0); }},
-        {"WriteMacros", [&] { return channel_.WriteMacros(buffer.data(), 100); }},
-        {"WriteShootData", [&] { return channel_.WriteShootData(buffer.data(), 100); }},
-        {"ReadCustomColors", [&] { return channel_.ReadCustomColors(buffer.data(), 30, 1, 512); }},
-        {"WriteCustomColors", [&] { return channel_.WriteCustomColors(buffer.data(), 30, 0, 512); }},
-        {"StreamColors", [&] { return channel_.StreamColors(buffer.data(), 30); }},
-        {"ReadParamBlock", [&] { return channel_.ReadParamBlock(buffer.data(), 49, 64); }},
-        {"WriteParamBlock", [&] { return channel_.WriteParamBlock(buffer.data(), 49, 64); }},
-        {"WriteClock", [&] { return channel_.WriteClock(buffer.data(), 7, 64); }},
-        {"ReadStatus", [&] { return channel_.ReadStatus(buffer.data(), 6, 0); }},
-        {"UploadScreenData", [&] { return channel_.UploadScreenData(buffer.data(), 100, nullptr); }},
-    };
+    const auto calls = Builders(buffer, info);
     for (int mode : {1, 2}) {
         channel_.SetConnectMode(mode);
         for (const auto& [name, call] : calls) EXPECT_EQ(call(), 0) << name << " mode " << mode;
@@ -150,6 +157,39 @@ TEST_F(ProtocolTest, ClosedChannelSendsNothing) {
     EXPECT_EQ(channel_.BeginSession(), 0);
     EXPECT_EQ(device.Record().size(), 1u);
 }
+
+#ifndef NDEBUG
+// The thread that runs the windows sends nothing to a device, in a debug
+// build: every builder asked there is refused before it waits for the
+// channel, and counted so that the test that asked fails; any other thread
+// sends as ever, and so does that thread once it no longer runs them.
+TEST_F(ProtocolTest, NothingIsSentFromTheWindowsThread) {
+    for (ProductKind kind : {ProductKind::KeyboardCable, ProductKind::KeyboardReceiver}) {
+        Emulator& device = Connect(kind);
+        SCOPED_TRACE(device.Product().receiver ? "receiver" : "cable");
+        std::vector<uint8_t> buffer(600, 0xEE);
+        DeviceInfoBlock info;
+        info.bytes[0] = 0x5A;
+        const auto calls = Builders(buffer, info);
+        {
+            const window_thread::Mark windowThread;
+            for (const auto& [name, call] : calls) EXPECT_EQ(call(), 0) << name;
+            // A receiver's link query sends too.
+            EXPECT_FALSE(device.Product().receiver && channel_.QueryLink());
+            EXPECT_TRUE(device.Record().empty());
+            EXPECT_EQ(window_thread::TakeRefused(), calls.size() + (device.Product().receiver ? 1 : 0));
+            EXPECT_EQ(info.bytes[0], 0x5A);
+            int32_t beside = 0;
+            std::thread([&] { beside = channel_.BeginSession(); }).join();
+            EXPECT_EQ(beside, 1) << "a thread beside the window's was refused";
+            EXPECT_EQ(device.Record().size(), 1u);
+        }
+        EXPECT_EQ(channel_.SendLightOn(), 1);
+        EXPECT_EQ(window_thread::TakeRefused(), 0u);
+        CloseCommandChannel(channel_);
+    }
+}
+#endif
 
 // The packets each command puts on the wire, by cable and through the receiver.
 TEST_F(ProtocolTest, EveryCommandPagesByItsChunkSize) {

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "link/device/corvane_usb_device.h"
+#include "link/window_thread.h"
 #include "tests/support/wait_bound.h"
 
 namespace tavrik::test {
@@ -24,10 +25,13 @@ namespace tavrik::test {
 // page posts through its entry meanwhile (the main window's clock sync, say)
 // tells the entry instead, and is looked for every few milliseconds. `bound`
 // (scaled) only ends a hung run: a step on a late device counts the device's
-// delay in it (DeviceWait).
+// delay in it (DeviceWait). The test's thread is the window's meanwhile: a
+// step or an apply that sends to the device from it is refused and fails the
+// test (link/window_thread.h).
 inline ::testing::AssertionResult RunThroughWorker(CCorvaneUSBDevice& page,
                                                    const std::function<void(const OwnRun&)>& step,
                                                    std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    const window_thread::Mark windowThread;
     struct Ready {
         std::mutex lock;
         std::condition_variable wake;
