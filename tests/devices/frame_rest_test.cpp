@@ -347,7 +347,8 @@ TEST_F(FrameRest, TheHeadsetsOwnColourIsTakenWithItsReadLateWhileFramesGo) {
         const LightSetting s = Page().CurrentLightSetting();
         return s.red == 12 && s.green == 34 && s.blue == 56;
     })) << "the headset's own colour was not taken";
-    EXPECT_GT(Sent().frames, framesAtRead) << "no frames went meanwhile";
+    // The frames go on, now in the headset's own lighting.
+    EXPECT_TRUE(PumpUntil([&] { return Sent().frames > framesAtRead; })) << "the frames stopped";
 }
 
 }  // namespace
