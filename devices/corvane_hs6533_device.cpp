@@ -111,14 +111,15 @@ CCorvaneHS6533Device::BuildLedReports() const {
     return reports;
 }
 
-int CCorvaneHS6533Device::SendLedFrame() {
-    const int shown = CCorvaneLitDevice::SendLedFrame();
-    if (!IsLightingEnabled()) return shown;
+bool CCorvaneHS6533Device::SendLiveFrame() {
+    if (!IsLightingEnabled()) return true;
     auto reports = BuildLedReports();
-    // Claimed first: a worker giving way on the channel lets go of it.
-    const CDeviceProtocol::OwnerLock io(m_commandChannel);
+    // Never waited for: a frame behind a transaction, or behind a command of
+    // the user's, is skipped, and a later one shows what it would have.
+    const CDeviceProtocol::SpareIoLock io(m_commandChannel);
+    if (!io.Held()) return false;
     win::HANDLE handle = m_commandChannel.m_wired.m_handle;
     // Every report goes whatever became of the one before; a closed handle fails quietly.
     for (auto& report : reports) win::HidD_SetOutputReport(handle, report.data(), win::ULONG(report.size()));
-    return shown;
+    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // CCorvaneHS6533Device: the page of the USB headset and its connection. Its
-// lighting runs on the PC and goes to the headset as LED output reports on
-// every frame; its equaliser, microphone and voice changer go through the
+// lighting runs on the PC and goes to the headset as LED output reports, a
+// frame from the light thread whenever the LEDs changed; its equaliser, microphone and voice changer go through the
 // audio-chip library (headset_audio.cpp).
 
 #include <array>
@@ -39,8 +39,8 @@ public:
     DuiLib::LPVOID GetInterface(DuiLib::LPCTSTR pstrName) override;
 
     void InitPage() override;
-    // Recolours the light buttons, then sends the LEDs as twelve LED reports.
-    int SendLedFrame() override;
+    // Light thread: the LEDs as twelve LED reports, skipped while the channel is taken.
+    bool SendLiveFrame() override;
     bool SendsLiveFrames() const override { return true; }
     void ConnectVia(const OwnRun& run, std::function<void()> done) override;
 

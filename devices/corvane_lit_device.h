@@ -6,9 +6,10 @@
 // in their picture container, their profile document, the shape of their wave
 // and what their LED frame does; everything else is here.
 //
-// Threads: the UI thread builds the page, exchanges blocks and sends frames;
-// the light thread renders the effects (one pass at a time under the effect
-// lock); the listener reads the event channel and arms the device entry's
+// Threads: the UI thread builds the page, exchanges blocks and colours the
+// light buttons; the light thread renders the effects (one pass at a time
+// under the effect lock) and sends a device that takes live frames its
+// frames; the listener reads the event channel and arms the device entry's
 // resync timer. Both threads stop cooperatively: the listener's read wakes on
 // the channel's cancel event.
 
@@ -81,13 +82,13 @@ public:
     // --- Own operations ---------------------------------------------------
     void BuildDevicePage() override;
     // Whether the device takes the LED vector as live frames (the headset):
-    // its frames then run the light passes (the thread sleeps), whether or
-    // not the page is seen.
+    // its light thread then sends a frame after the passes that changed an
+    // LED, whether or not the page is seen.
     virtual bool SendsLiveFrames() const { return false; }
-    // Runs the light passes that fell due, then colours the light buttons.
-    int SendLedFrame() override;
-    // The frames of a device that takes live frames send them and run its passes.
-    bool FramesMayRest() const override { return !SendsLiveFrames() && !m_framesRunPasses.load(); }
+    // Light thread: the LED vector as a live frame. False when the frame was
+    // skipped, the channel being taken (a transaction under way, a command of
+    // the user's); true when it went or there is nothing to send.
+    virtual bool SendLiveFrame() { return true; }
     LightSetting GetLightSetting() const { return CurrentLightSetting(); }
     // What a read of the active profile's block gave: the profile's number
     // and the block as the device holds it.
@@ -125,10 +126,6 @@ public:
     // the mode's step when due, the sequencer, the per-LED effects. Tests drive
     // the effects pass by pass with it. True when the mode's step ran.
     bool RunLightPass(uint32_t& passes, uint32_t now);
-    // For a page whose device takes live frames, while its light thread
-    // runs: the passes the thread would have run since its last, each at
-    // its own time, up to now.
-    void RunFramePasses();
     int StepWave();
     int StepRunningLight();
     int StepRingChase();
@@ -188,11 +185,8 @@ private:
     LightSequencer m_sequencer;
     KeyEffectRenderer m_keyRenderer;
     std::atomic<LightTickSource*> m_ticks{&SystemTickSource()};
-    // The light passes' step counter and the time of the last pass (under
-    // m_effectLock), and whether the frames run the passes.
+    // The light passes' step counter (under m_effectLock).
     uint32_t m_passes = 0;
-    uint32_t m_lastPassAt = 0;
-    std::atomic<bool> m_framesRunPasses{false};
     WorkerRecord m_lightThread;
     std::atomic<int> m_runningLightThreads{0};
 

@@ -14,10 +14,6 @@ namespace {
 // A pass is a 1 ms wait on the stop event and a 1 ms sleep: one wait of
 // 2 ms, so a pass costs one wake-up instead of two.
 constexpr uint32_t kPassMs = 2;
-// The passes a frame runs at most: a frame late by a stall of the window
-// still gets the passes the thread would have run, a long pause of the
-// frames is not caught up in a burst.
-constexpr uint32_t kMaxFramePasses = 1000 / kPassMs;
 constexpr win::DWORD kListenerPassMs = 1;
 constexpr uint8_t kEventReportId = 0x03;
 
@@ -61,18 +57,13 @@ void CCorvaneLitDevice::StartLightThread() {
     {
         win::CriticalSectionGuard lock(m_effectLock);
         m_passes = 0;
-        m_lastPassAt = m_ticks.load()->Now();
     }
-    m_framesRunPasses.store(SendsLiveFrames());
     StartWorker(m_lightThread, &LightThreadProc, m_runningLightThreads);
 }
 
 void CCorvaneLitDevice::WakeLightThreads() { m_lightThread.Wake(); }
 
-void CCorvaneLitDevice::StopLightThread() {
-    m_framesRunPasses.store(false);
-    StopWorker(m_lightThread, win::kWorkerStopBoundMs, "light thread", false);
-}
+void CCorvaneLitDevice::StopLightThread() { StopWorker(m_lightThread, win::kWorkerStopBoundMs, "light thread", false); }
 
 // --- Light thread ------------------------------------------------------------------
 
@@ -91,57 +82,53 @@ void CCorvaneLitDevice::RunLightThread(win::HANDLE stopEvent) {
     // A pass has nothing to do while the channel is closed or the lighting
     // sync drives the LEDs. A page whose device takes no live frames (the
     // mouse pad) only animates its buttons, which nobody sees while another
-    // page is shown or the window is inactive. The headset's frames, and its
-    // buttons, are taken from the LED vector by the frame timer, which runs
-    // the passes that fell due just before (RunFramePasses). The thread then
-    // sleeps until the change that gives it work wakes it.
+    // page is shown or the window is inactive. The headset's frames go from
+    // here, a frame's time apart, after the passes that fell due: the window
+    // never waits for its channel. The thread then sleeps until the change
+    // that gives it work wakes it.
     //
     // In a steady mode without per-LED effects the LEDs hold the step's
     // colours once it ran: the thread sleeps until the mode or the lighting
-    // changes (each wakes it) or the sync paints the LEDs over.
+    // changes (each wakes it) or the sync paints the LEDs over, once the
+    // device of live frames has them.
+    const bool live = SendsLiveFrames();
     SteadyStep steady;
-    const auto idle = [this, &steady] {
-        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) {
+    // The LEDs' generation the device was last sent; none: it has no frame of
+    // what the LEDs show (none yet, a reopened channel, the sync painted it).
+    std::optional<uint32_t> sent;
+    const auto idle = [this, live, &steady, &sent] {
+        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag() || (live && !IsLightingEnabled())) {
             // The sync or a reopened channel paints the LEDs over.
             steady.Forget();
+            sent.reset();
             return true;
         }
-        if (SendsLiveFrames() || !IsPageSeen()) return true;
-        return steady.Holds({m_blockMode.load(), LightInputVersion()}) && !PerLedEffectsPresent();
+        if (!live && !IsPageSeen()) return true;
+        const bool held = steady.Holds({m_blockMode.load(), LightInputVersion()}) && !PerLedEffectsPresent();
+        return held && (!live || sent == m_leds.Generation());
     };
     const auto pass = [this, &steady](uint32_t now) {
         const SteadyStep::Input read{m_blockMode.load(), LightInputVersion()};
         if (RunLightPass(m_passes, now)) steady.Stepped(read, IsSteadyMode(read.mode) && !PerLedEffectsPresent());
     };
+    // A frame skipped while the channel is taken goes at the next one: the
+    // thread does not sleep while it is owed.
+    const auto frame = [this, live, &sent] {
+        if (!live) return;
+        const uint32_t generation = m_leds.Generation();
+        if (sent != generation && SendLiveFrame()) sent = generation;
+    };
     // Seen, the mouse pad's passes only animate its buttons: they run a frame at a time.
     RunLightPasses(
-        clock, stopEvent, m_lightThread.wakeEvent, kPassMs, idle, [] { return true; }, pass);
+        clock, stopEvent, m_lightThread.wakeEvent, kPassMs, idle, [] { return true; }, pass, [] { return kPassMs; },
+        frame);
 }
 
 void CCorvaneLitDevice::LightSettingChanged() {
     // Only a thread asleep in a steady mode waits for this; in the other
     // modes the next pass reads the setting anyway, and a wake would cut the
     // frame it waits short. A change of mode wakes it through the dark start.
-    // A page whose frames run its passes has its thread asleep throughout.
-    if (!SendsLiveFrames() && IsSteadyMode(m_blockMode.load())) m_lightThread.Wake();
-}
-
-void CCorvaneLitDevice::RunFramePasses() {
-    if (!m_framesRunPasses.load()) return;
-    const uint32_t now = m_ticks.load()->Now();
-    win::CriticalSectionGuard lock(m_effectLock);
-    // The time the thread would have slept is no time the passes missed.
-    if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) {
-        m_lastPassAt = now;
-        return;
-    }
-    RunElapsedPasses(m_lastPassAt, now, kPassMs, kMaxFramePasses, false,
-                     [this](uint32_t at) { RunLightPass(m_passes, at); });
-}
-
-int CCorvaneLitDevice::SendLedFrame() {
-    RunFramePasses();
-    return CCorvaneUSBDevice::SendLedFrame();
+    if (IsSteadyMode(m_blockMode.load())) m_lightThread.Wake();
 }
 
 bool CCorvaneLitDevice::RunLightPass(uint32_t& passes, uint32_t now) {

@@ -33,6 +33,14 @@ public:
         owner_.store(me);
         return true;
     }
+    // The section when it is free now (or held here already); never waits.
+    bool try_lock() {
+        const std::thread::id me = std::this_thread::get_id();
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (depth_ > 0 && owner_.load() != me) return false;
+        if (depth_++ == 0) owner_.store(me);
+        return true;
+    }
     void unlock() {
         {
             std::lock_guard<std::mutex> guard(mutex_);

@@ -219,6 +219,23 @@ public:
         Claim claim_;
         std::lock_guard<ChannelSection> io_;
     };
+    // The I/O lock for writes outside a transaction that the next such write
+    // makes good (the headset's LED frames): taken only when it is free now
+    // and nobody wants the channel, never waited for, and without a Claim,
+    // so that a thread giving way keeps its late read. Not held: the write
+    // is skipped.
+    class [[nodiscard]] SpareIoLock {
+    public:
+        explicit SpareIoLock(CDeviceProtocol& channel);
+        ~SpareIoLock();
+        SpareIoLock(const SpareIoLock&) = delete;
+        SpareIoLock& operator=(const SpareIoLock&) = delete;
+        bool Held() const { return held_; }
+
+    private:
+        ChannelSection& io_;
+        bool held_ = false;
+    };
     // Whether the calling thread holds a Claim of this channel.
     bool ClaimedByThisThread() const;
 

@@ -73,6 +73,14 @@ CDeviceProtocol::QueuedClaim::QueuedClaim(CDeviceProtocol& channel) : channel_(c
 
 CDeviceProtocol::QueuedClaim::~QueuedClaim() { channel_.DropClaim(); }
 
+CDeviceProtocol::SpareIoLock::SpareIoLock(CDeviceProtocol& channel) : io_(channel.m_ioLock) {
+    held_ = !channel.Claimed() && io_.try_lock();
+}
+
+CDeviceProtocol::SpareIoLock::~SpareIoLock() {
+    if (held_) io_.unlock();
+}
+
 void CDeviceProtocol::AddClaim() {
     std::lock_guard<std::mutex> lock(m_wayLock);
     ++m_claims;

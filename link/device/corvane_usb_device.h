@@ -219,9 +219,6 @@ public:
     // Recolours the visible light buttons from the LED vector (UI thread);
     // returns the number of LEDs looked at, 0 while lighting is off.
     virtual int SendLedFrame();
-    // Whether the entry's frame timer may rest while no LED changes: not for
-    // a page whose frames do more than recolour its buttons.
-    virtual bool FramesMayRest() const { return true; }
     // The frames rest: the first LED change after generation `seen`, on
     // whichever thread writes it, posts kDeviceLedsChangedMessage to
     // `window` and nothing else. False when an LED changed since.

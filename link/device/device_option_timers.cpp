@@ -110,16 +110,20 @@ void CDeviceOptionUI::OnFrameTimer() {
     const bool active = m_pDevice->IsWindowActive() != 0;
     if (m_pPreview && IsSelected() && active) InvalidateChangedLights(m_pPreview);
     if (!m_pDevice->CommandChannel().IsOpen()) return;
-    // An inactive window's frames reach nobody (a page whose device takes live
-    // frames keeps its window flag set): the timer rests until activation.
+    // An inactive window's frames reach nobody: the timer rests until activation.
     if (!active) {
         m_bFrameTimerParked = true;
         return;
     }
     const bool quiet = generation == m_frameGeneration;
     m_frameGeneration = generation;
-    if (quiet && m_pDevice->FramesMayRest()) {
-        RestFrameTimer(generation);
+    // Another entry's page is shown: these buttons are seen by nobody, however
+    // their LEDs change (the headset's light thread sends its frames itself),
+    // until a message of the window (a click on the entry is one) or the
+    // entry's selection wakes the timer.
+    const bool unseen = SelectOption() && !IsSelected();
+    if (quiet || unseen) {
+        RestFrameTimer(generation, !unseen);
         return;
     }
     ArmTimer(TIMER_OPTION_FRAME, FramePeriodMs());
@@ -131,11 +135,11 @@ UINT CDeviceOptionUI::FramePeriodMs() {
 
 // This frame drew what the one before drew: the next would too, until an LED
 // changes or a message of the window changes something else the page shows.
-void CDeviceOptionUI::RestFrameTimer(uint32_t drawn) {
+void CDeviceOptionUI::RestFrameTimer(uint32_t drawn, bool watchLeds) {
     CPaintManagerUI* manager = m_pManager;
     HWND window = manager ? manager->GetPaintWindow() : nullptr;
     // An LED written since the frame looked brings the next frame at once.
-    if (!window || !m_pDevice->WatchLedChanges(drawn, window)) {
+    if (!window || (watchLeds && !m_pDevice->WatchLedChanges(drawn, window))) {
         ArmTimer(TIMER_OPTION_FRAME, FramePeriodMs());
         return;
     }

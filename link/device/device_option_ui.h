@@ -173,7 +173,9 @@ private:
     void OnFrameTimer();
     // The frames' pace: slower through the receiver.
     DuiLib::UINT FramePeriodMs();
-    void RestFrameTimer(uint32_t drawn);
+    // The timer rests; with `watchLeds` the first LED change after
+    // generation `drawn` wakes it as a message of the window does.
+    void RestFrameTimer(uint32_t drawn, bool watchLeds);
     // Ends a rest: the filters leave the manager.
     void EndFrameRest();
     // A message of the window that may change what the page shows wakes

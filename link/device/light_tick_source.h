@@ -68,11 +68,13 @@ void RunElapsedPasses(uint32_t& last, uint32_t now, uint32_t passMs, uint32_t ma
 // the thread sleeps on its events; the time asleep is no time the passes
 // missed. Outside the batching `passWait()` gives the wait before the next
 // pass, `passMs` for a pass that does something every time; a longer wait
-// ends early on the wake event. Ends once the stop event is set.
+// ends early on the wake event. `frame()` follows the passes of every wake
+// that ran some (a thread that sends what they painted). Ends once the stop
+// event is set.
 inline constexpr uint32_t kPreviewFrameMs = 20;
-template <typename Idle, typename Batched, typename Pass, typename PassWait>
+template <typename Idle, typename Batched, typename Pass, typename PassWait, typename Frame>
 void RunLightPasses(LightTickSource& clock, win::HANDLE stopEvent, win::HANDLE wakeEvent, uint32_t passMs, Idle idle,
-                    Batched batched, Pass pass, PassWait passWait) {
+                    Batched batched, Pass pass, PassWait passWait, Frame frame) {
     // A wake catches up two frames at most.
     const uint32_t maxPasses = 2 * kPreviewFrameMs / passMs;
     uint32_t lastPass = clock.Now();
@@ -93,11 +95,18 @@ void RunLightPasses(LightTickSource& clock, win::HANDLE stopEvent, win::HANDLE w
         // A change that ended the frame's wait early may have ended the batching too.
         if (batch && batched()) {
             RunElapsedPasses(lastPass, now, passMs, maxPasses, true, pass);
-            continue;
+        } else {
+            lastPass = now;
+            pass(now);
         }
-        lastPass = now;
-        pass(now);
+        frame();
     }
+}
+
+template <typename Idle, typename Batched, typename Pass, typename PassWait>
+void RunLightPasses(LightTickSource& clock, win::HANDLE stopEvent, win::HANDLE wakeEvent, uint32_t passMs, Idle idle,
+                    Batched batched, Pass pass, PassWait passWait) {
+    RunLightPasses(clock, stopEvent, wakeEvent, passMs, idle, batched, pass, passWait, [] {});
 }
 
 template <typename Idle, typename Batched, typename Pass>

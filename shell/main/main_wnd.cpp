@@ -278,8 +278,10 @@ void CMainWnd::SetLightingEnabledAll(int flag) {
     }
 }
 
+// The headsets too: their light threads send the frames, and their entries'
+// frames only colour buttons.
 void CMainWnd::SetWindowActiveAll(int flag) {
-    for (CCorvaneUSBDevice* page : CopyDeviceLists({&m_mice, &m_mousePads, &m_keyboards})) {
+    for (CCorvaneUSBDevice* page : CopyDeviceLists({&m_mice, &m_mousePads, &m_keyboards, &m_headsets})) {
         page->SetWindowActive(flag);
     }
 }

@@ -1,8 +1,7 @@
 // The lighting of the mouse, the mouse pad and the headset started again (a
 // mode change, a profile loaded, the defaults restored, a reconnect) shows
 // the mode within a few frames and still shows it seconds later, through the
-// real light thread bound to the emulated device (the headset's frames run
-// its passes): a restart that darkens the LEDs, also in a mode whose step
+// real light thread bound to the emulated device: a restart that darkens the LEDs, also in a mode whose step
 // paints them the same every time, has them painted again.
 #include <functional>
 #include <memory>
@@ -65,7 +64,7 @@ protected:
     void Pick(uint8_t mode) { bound.page->CommitLighting(tavrik::test::TestLightSetting(mode, 0, 4, {200, 100, 50})); }
 
     // The preview's frames over `ms`: the light thread's passes, then the
-    // frame the entry's timer draws (the headset's runs its passes).
+    // frame the entry's timer draws.
     void RunFrames(uint32_t ms) {
         for (uint32_t t = 0; t < ms; t += kFrameMs) {
             ticks.RunFrame(kFrameMs);

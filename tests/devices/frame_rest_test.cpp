@@ -1,8 +1,10 @@
 // The frame timer of a device entry, on a window's real timers: it rests while
 // a frame would draw what the one before drew, and wakes at whatever may change
-// what the page shows, whose next frame then draws it. A page whose frames do
-// more than recolour its buttons keeps the frame pace, and a page's threads
-// may go on writing LEDs while the window and its entry go.
+// what the page shows, whose next frame then draws it. A page whose LEDs
+// change at every frame keeps the frame pace, and a page's threads may go on
+// writing LEDs while the window and its entry go. The headset's frames go
+// from its light thread: the window's frames never wait for its channel, and
+// never take it from the headset's own reads.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -22,6 +24,8 @@
 namespace {
 
 using namespace devicestest;
+using tavrik::devsim::Fault;
+using tavrik::devsim::FaultKind;
 
 // LEDs the tests write themselves, and the colours of the static mode at full brightness.
 constexpr LedColor kGreen{0, 200, 0, 255};
@@ -83,6 +87,17 @@ public:
     }
 
     bool Rests() const { return entry->TimerPeriod(TIMER_OPTION_FRAME) == 0; }
+    // The last frame the emulated headset took.
+    tavrik::devsim::LedFrameView Sent() {
+        auto lock = bound->device.Lock();
+        return tavrik::devsim::ViewLedFrame(bound->device.Memory());
+    }
+    // The headset's reads and writes wait `ms` (scaled) for a reply.
+    void ReadsWait(int ms) {
+        ProtocolTimeouts timeouts = Page().CommandChannel().m_timeouts;
+        timeouts.wiredRead = uint32_t(tavrik::test::WaitBoundMs(ms));
+        Page().CommandChannel().m_timeouts = timeouts;
+    }
     bool Shows(int button, LedColor led) const {
         return buttons[button]->GetLightColor() == KeyButtonColorWord(led) &&
                buttons[button]->GetLightLevel() == led.brightness;
@@ -94,8 +109,13 @@ public:
     CDeviceKeyButtonUI* buttons[2] = {};
 };
 
-TEST_F(FrameRest, AStaticPageRestsOnceAFrameFindsNoLedChanged) {
-    Bind(ProductKind::MousePad, CCorvaneLitDevice::kModeStatic);
+class StaticRest : public FrameRest, public ::testing::WithParamInterface<ProductKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Pages, StaticRest, ::testing::Values(ProductKind::MousePad, ProductKind::Headset),
+                         [](const auto& info) { return std::string(KindName(info.param)); });
+
+TEST_P(StaticRest, AStaticPageRestsOnceAFrameFindsNoLedChanged) {
+    Bind(GetParam(), CCorvaneLitDevice::kModeStatic);
     // The frames first draw the static colour, then rest, though the page's
     // light thread runs: writing the colour again changes no LED.
     ASSERT_TRUE(PumpUntil([&] { return Shows(0, Lit(200, 0, 0)) && Rests(); }))
@@ -213,8 +233,7 @@ TEST_P(OwnTimerRest, TheFramesRestOn) {
     EXPECT_FALSE(Shows(0, kRed)) << "a frame ran";
 }
 
-// Pages whose frames send live frames to the device, or whose LEDs change
-// every frame, keep the wired frame pace.
+// Pages whose LEDs change every frame keep the wired frame pace.
 struct PaceCase {
     const char* name;
     ProductKind kind;
@@ -226,7 +245,7 @@ void PrintTo(const PaceCase& c, std::ostream* out) { *out << c.name; }
 class FramePace : public FrameRest, public ::testing::WithParamInterface<PaceCase> {};
 
 const PaceCase kPaces[] = {
-    {"HeadsetLiveFrames", ProductKind::Headset, CCorvaneLitDevice::kModeStatic},
+    {"HeadsetWave", ProductKind::Headset, CCorvaneLitDevice::kModeWave},
     {"MousePadWave", ProductKind::MousePad, CCorvaneLitDevice::kModeWave},
 };
 
@@ -236,16 +255,13 @@ INSTANTIATE_TEST_SUITE_P(Pages, FramePace, ::testing::ValuesIn(kPaces),
 TEST_P(FramePace, FramesKeepTheWiredPeriod) {
     Bind(GetParam().kind, GetParam().mode);
     entry->KillOwnTimer(TIMER_OPTION_FRAME);
-    const bool live = GetParam().kind == ProductKind::Headset;
     for (int frame = 0; frame < 6; ++frame) {
         SCOPED_TRACE(frame);
         // An animated page's light thread changes its LEDs between two frames
         // (the window's messages wait: its timer would run a frame of its own).
         const uint32_t before = Page().Leds().Generation();
-        if (!live) {
-            ASSERT_TRUE(tavrik::test::WaitUntil([&] { return Page().Leds().Generation() != before; },
-                                                std::chrono::seconds(10)));
-        }
+        ASSERT_TRUE(
+            tavrik::test::WaitUntil([&] { return Page().Leds().Generation() != before; }, std::chrono::seconds(10)));
         entry->DeviceTimerProc(TIMER_OPTION_FRAME);
         EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_FRAME), CDeviceOptionUI::kFrameWiredMs);
         EXPECT_FALSE(entry->IsFrameResting());
@@ -279,6 +295,60 @@ TEST_F(FrameRest, TheWindowClosesWhileThreadsWriteLeds) {
     stop.store(true);
     writer.join();
     page.StopLightThread();
+}
+
+// Behind a user's write to a headset that does not answer, the window's frame
+// returns at once and sends nothing; the light thread's frames skip the
+// channel the write holds, rather than wait for it, and the frame they missed
+// goes once the write is over.
+TEST_F(FrameRest, AHeadsetFrameBehindASilentUserWriteIsSkippedAndHoldsNoWindow) {
+    Bind(ProductKind::Headset, CCorvaneLitDevice::kModeStatic);
+    ASSERT_TRUE(PumpUntil([&] { return Sent().leds[0][0] != 0; })) << "the static colour never reached the headset";
+    // A wait the window must not sit out.
+    ReadsWait(1500);
+    Emulator& device = bound->device;
+    device.Inject({FaultKind::NoReply, 1, CMD_WRITE_PARAMS});
+    const size_t writes = device.Requests(CMD_WRITE_PARAMS).size();
+    Page().WriteCurrentProfileBlock();
+    ASSERT_TRUE(tavrik::test::WaitUntil([&] { return device.Requests(CMD_WRITE_PARAMS).size() > writes; },
+                                        std::chrono::seconds(10)));
+    const uint32_t frames = Sent().frames;
+    // A new colour: the light thread steps it and owes the headset its frame.
+    Page().SetLightSetting(StaticColour(0, 0, 200));
+    entry->DeviceTimerProc(TIMER_OPTION_FRAME);
+    EXPECT_TRUE(Page().CommandChannel().IsBusy()) << "the window's frame waited for the silent write";
+    EXPECT_EQ(Sent().frames, frames) << "a frame went into the channel the write holds";
+    EXPECT_TRUE(PumpUntil([&] {
+        const auto sent = Sent();
+        return sent.leds[0][0] == 0 && sent.leds[0][2] != 0;
+    })) << "the frame skipped behind the write never went";
+}
+
+// The headset's own change of its lighting (its button) is read back when it
+// reports it: a read the headset answers 300 ms late, while the frames go, is
+// taken. The frames never make the read give the channel way.
+TEST_F(FrameRest, TheHeadsetsOwnColourIsTakenWithItsReadLateWhileFramesGo) {
+    Bind(ProductKind::Headset, CCorvaneLitDevice::kModeWave);
+    ReadsWait(5000);
+    const uint32_t before = Sent().frames;
+    ASSERT_TRUE(PumpUntil([&] { return Sent().frames > before + 2; })) << "no frames go";
+    Emulator& device = bound->device;
+    constexpr uint8_t kStaticCode = CCorvaneLitDevice::kModeStatic + 1;
+    devicestest::ChangeLightOnTheDevice(device, kStaticCode, 1, 3, {12, 34, 56});
+    Fault late;
+    late.kind = FaultKind::Delay;
+    late.command = CMD_READ_PARAMS;
+    late.delayMs = 300;
+    device.Inject(late);
+    // What the headset's event arms.
+    entry->DeviceTimerProc(TIMER_OPTION_RESYNC);
+    const uint32_t framesAtRead = Sent().frames;
+    EXPECT_TRUE(PumpUntil([&] {
+        const LightSetting s = Page().CurrentLightSetting();
+        return s.red == 12 && s.green == 34 && s.blue == 56;
+    })) << "the headset's own colour was not taken";
+    // The frames go on, now in the headset's own lighting.
+    EXPECT_TRUE(PumpUntil([&] { return Sent().frames > framesAtRead; })) << "the frames stopped";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The headset's light passes run by its frames: its light thread sleeps, and
-// each frame first runs the passes the thread would have run every 2 ms since
-// the last, each at its own time, so the emulated headset receives what a pass
-// every 2 ms painted.
+// The headset's frames go from its light thread: at each frame the thread runs
+// the passes that fell due every 2 ms since the last, each at its own time,
+// then sends the LEDs, so the emulated headset receives what a pass every 2 ms
+// painted, whether or not its page is shown.
 #include <functional>
 #include <iterator>
 #include <string>
@@ -55,11 +55,12 @@ protected:
         framed.page->SetTickSource(&ticks);
         // Hidden to the tray, the window shows no page.
         framed.page->SetPageShown(false);
+        framed.page->SetWindowActive(0);
         framed.page->StartLightThread();
-        ticks.RunPasses(1, 0);
-        ASSERT_TRUE(ticks.Asleep());
-        passesBegun = ticks.Passes();
     }
+
+    // One frame of the light thread, `gap` after the one before.
+    void Frame(uint32_t gap) { ticks.RunPasses(1, gap); }
 
     // The reference: a pass every 2 ms from the thread's start up to `now`.
     void StepTo(uint32_t now) {
@@ -69,7 +70,7 @@ protected:
         }
     }
 
-    static LedFrameView Frame(Emulator& device) {
+    static LedFrameView Sent(Emulator& device) {
         auto lock = device.Lock();
         return ViewLedFrame(device.Memory());
     }
@@ -78,7 +79,6 @@ protected:
     DrivenTickSource ticks;
     BoundPage framed{ProductKind::Headset};
     BoundPage stepped{ProductKind::Headset};
-    uint64_t passesBegun = 0;
     uint32_t steppedAt = 1000;  // the driven clock's start
     uint32_t steppedPasses = 0;
 };
@@ -96,10 +96,10 @@ const ModeCase kModes[] = {
 INSTANTIATE_TEST_SUITE_P(Modes, HeadsetFramePasses, ::testing::ValuesIn(kModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(HeadsetFramePasses, FramesCarryWhatAPassEvery2MsPaintedWhileTheThreadSleeps) {
-    // Frames on time, late, early and after a stall of the window, for
-    // long enough that the fastest flash (1.4 s) turns.
-    const uint32_t gaps[] = {20, 20, 17, 23, 20, 1, 19, 45, 20, 20, 60, 20, 20, 20};
+TEST_P(HeadsetFramePasses, FramesCarryWhatAPassEvery2MsPainted) {
+    // Frames on time, late and early, for long enough that the fastest
+    // flash (1.4 s) turns.
+    const uint32_t gaps[] = {20, 20, 17, 23, 20, 3, 19, 39, 20, 20, 40, 20, 20, 20};
     std::vector<uint32_t> all;
     for (int round = 0; round < 10; ++round) all.insert(all.end(), std::begin(gaps), std::end(gaps));
     LedFrameView first;
@@ -107,26 +107,24 @@ TEST_P(HeadsetFramePasses, FramesCarryWhatAPassEvery2MsPaintedWhileTheThreadSlee
     uint32_t frames = 0;
     for (uint32_t gap : all) {
         SCOPED_TRACE("frame " + std::to_string(frames) + " at +" + std::to_string(gap) + " ms");
-        ticks.Advance(gap);
-        framed.page->SendLedFrame();
+        Frame(gap);
         StepTo(ticks.Now());
-        stepped.page->SendLedFrame();
+        ASSERT_TRUE(stepped.page->SendLiveFrame());
         ++frames;
-        const LedFrameView sent = Frame(framed.device);
-        const LedFrameView expected = Frame(stepped.device);
+        // A frame that would send what the one before sent is not sent.
+        const LedFrameView sent = Sent(framed.device);
+        const LedFrameView expected = Sent(stepped.device);
         ASSERT_EQ(sent.errors, 0u) << sent.lastError;
-        ASSERT_EQ(sent.frames, frames);
+        ASSERT_GT(sent.frames, 0u);
         EXPECT_EQ(sent.leds, expected.leds);
         if (frames == 1) first = sent;
         changed = changed || sent.leds != first.leds;
     }
     EXPECT_TRUE(changed) << "the mode animated nothing: the comparison says nothing";
-    EXPECT_TRUE(ticks.AsleepNow());
-    EXPECT_EQ(ticks.Passes(), passesBegun) << "the thread woke for a pass";
 }
 
 // While the lighting sync drives the LEDs or the channel is closed the thread
-// would sleep: a frame runs no passes, and that time is not caught up later.
+// sleeps: no passes run, and that time is not caught up later.
 TEST_P(HeadsetFramePasses, NoPassesWhileSyncedOrClosedAndNoCatchUpAfter) {
     struct Pause {
         const char* name;
@@ -141,8 +139,7 @@ TEST_P(HeadsetFramePasses, NoPassesWhileSyncedOrClosedAndNoCatchUpAfter) {
     };
     for (const Pause& p : pauses) {
         SCOPED_TRACE(p.name);
-        ticks.Advance(20);
-        framed.page->SendLedFrame();
+        Frame(20);
         StepTo(ticks.Now());
         const std::vector<uint32_t> before = [&] {
             std::vector<uint32_t> leds;
@@ -151,41 +148,19 @@ TEST_P(HeadsetFramePasses, NoPassesWhileSyncedOrClosedAndNoCatchUpAfter) {
             return leds;
         }();
         p.begin();
-        ticks.Advance(300);
-        framed.page->SendLedFrame();
+        // The thread looks, and sleeps.
+        Frame(300);
+        ASSERT_TRUE(ticks.AsleepNow());
         for (int i = 0; i < CCorvaneHS6533Device::kHeadsetLeds; ++i)
             EXPECT_EQ(framed.page->Leds().GetLedColor(i), before[size_t(i)]) << "LED " << i << " stepped";
         p.end();
         // The reference skips the same time, without passes.
         steppedAt += 300;
-        ticks.Advance(20);
-        framed.page->SendLedFrame();
+        Frame(20);
         StepTo(ticks.Now());
         for (int i = 0; i < CCorvaneHS6533Device::kHeadsetLeds; ++i)
             EXPECT_EQ(framed.page->Leds().GetLedColor(i), stepped.page->Leds().GetLedColor(i)) << "LED " << i;
     }
-}
-
-// A page whose light thread does not run (stopped, or never started) leaves
-// its LEDs to whoever set them: a frame runs no passes.
-TEST(HeadsetFrame, WithoutItsLightThreadAFrameRunsNoPasses) {
-    DrivenTickSource ticks;
-    BoundPage bound{ProductKind::Headset};
-    SetMode(*bound.page, kModes[1]);
-    bound.page->SetTickSource(&ticks);
-    bound.page->StartLightThread();
-    ticks.RunPasses(1, 0);
-    ASSERT_TRUE(ticks.Asleep());
-    bound.page->StopLightThread();
-    std::vector<uint32_t> set;
-    for (int i = 0; i < CCorvaneHS6533Device::kHeadsetLeds; ++i) {
-        bound.page->SetLedColor(i, PackLedColor({uint8_t(10 + i), uint8_t(20 + i), uint8_t(30 + i), 255}));
-        set.push_back(bound.page->Leds().GetLedColor(i));
-    }
-    ticks.Advance(200);
-    bound.page->SendLedFrame();
-    for (int i = 0; i < CCorvaneHS6533Device::kHeadsetLeds; ++i)
-        EXPECT_EQ(bound.page->Leds().GetLedColor(i), set[size_t(i)]) << i;
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 // assembled by the emulated headset, and shown on the page's light buttons.
 #include <chrono>
 
-#include "link/device/device_option_ui.h"
-#include "platform/os/message_queue.h"
 #include "shell/controls/device_key_button_ui.h"
 #include "tests/devices/lit_device_test_support.h"
-#include "tests/shell/device_ui_fixture.h"
+#include "tests/link/test_light_setting.h"
 #include "tests/support/wait_bound.h"
 
 namespace {
@@ -49,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Values, HeadsetLedFrame, ::testing::ValuesIn(kLedCases)
 TEST_P(HeadsetLedFrame, TwelveReportsInOrderMakeOneFrame) {
     const LedCase& c = GetParam();
     for (int i = 0; i < CCorvaneHS6533Device::kHeadsetLeds; ++i) page.SetLedColor(i, PackLedColor(c.led));
-    page.SendLedFrame();
+    ASSERT_TRUE(page.SendLiveFrame());
     const LedFrameView frame = Frame();
     EXPECT_EQ(frame.errors, 0u) << frame.lastError;
     ASSERT_EQ(frame.frames, 1u);
@@ -102,10 +100,10 @@ TEST(HeadsetLedFrameSwitches, LightingOffSendsNothing) {
     BoundPage bound{ProductKind::Headset};
     auto& page = static_cast<CCorvaneHS6533Device&>(*bound.page);
     page.SetLightingEnabled(0);
-    EXPECT_EQ(page.SendLedFrame(), 0);
+    EXPECT_TRUE(page.SendLiveFrame());
     EXPECT_TRUE(bound.device.Record().empty());
     page.SetLightingEnabled(1);
-    page.SendLedFrame();
+    EXPECT_TRUE(page.SendLiveFrame());
     EXPECT_EQ(bound.device.Record().size(), 12u);
 }
 
@@ -133,6 +131,7 @@ TEST(HeadsetLedFrameSwitches, HiddenButtonKeepsItsOverlayWhileItsLedIsSent) {
     page.SetLedColor(0, PackLedColor({10, 20, 30, 200}));
     page.SetLedColor(1, PackLedColor({40, 50, 60, 255}));
     page.SendLedFrame();
+    ASSERT_TRUE(page.SendLiveFrame());
     EXPECT_EQ(buttons[0]->GetLightColor(), KeyButtonColorWord({10, 20, 30, 200}));
     EXPECT_EQ(buttons[0]->GetLightLevel(), 200);
     EXPECT_EQ(buttons[1]->GetLightColor(), hiddenBefore);
@@ -145,45 +144,34 @@ TEST(HeadsetLedFrameSwitches, HiddenButtonKeepsItsOverlayWhileItsLedIsSent) {
 
 }  // namespace
 
-// The frame timer of the headset's device entry, on a window's real timers:
-// one frame of twelve reports per tick, and the frames no closer together
-// than the wired frame period (the timer's clock counts whole milliseconds, so
-// a period may end up to 1 ms early). At 20 ms that is at most 50 frames, 600
+// The headset's light thread, on the system's clock: one frame of twelve
+// reports after the passes of each wake, and the frames no closer together
+// than the wired frame period (the clock counts whole milliseconds, so a
+// period may end up to 1 ms early). At 20 ms that is at most 50 frames, 600
 // reports, a second.
 namespace {
-
-// The page outlives the window, whose entry points at it.
-class HeadsetFrameTimer : public devtest::DeviceUiTest {
-protected:
-    BoundPage bound{ProductKind::Headset};
-};
 
 bool StartsFrame(const tavrik::devsim::RecordEntry& r) {
     return r.bytes.size() > 2 && r.bytes[0] == 0xFF && r.bytes[1] == 0x22 && r.bytes[2] == 0xAA;
 }
 
-TEST_F(HeadsetFrameTimer, FramesKeepTheWiredPeriod) {
-    devtest::SkinWindow* window = Open("<Window size=\"200,100\"><VerticalLayout name=\"root\"/></Window>", 200, 100);
-    auto* root = window->Find<DuiLib::CContainerUI>(L"root");
-    ASSERT_NE(root, nullptr);
-    auto* entry = new CDeviceOptionUI;
-    root->Add(entry);
-    entry->SetDevice(bound.page.get());
+TEST(HeadsetLightThread, FramesKeepTheWiredPeriod) {
+    BoundPage bound{ProductKind::Headset};
+    // The wave at its fastest changes the LEDs at every frame.
+    const LightSetting wave = tavrik::test::TestLightSetting(CCorvaneLitDevice::kModeWave, 1, 4, {200, 100, 50});
+    bound.page->SetLightSetting(wave);
+    bound.page->SetLightBlock(light_block::WithLighting(bound.page->GetLightBlock(), wave));
     bound.device.ClearRecord();
 
     constexpr size_t kFrames = 12;
-    entry->ArmTimer(TIMER_OPTION_FRAME, CDeviceOptionUI::kFirstFrameMs);
-    const auto enough = [&] {
-        auto lock = bound.device.Lock();
-        return tavrik::devsim::ViewLedFrame(bound.device.Memory()).frames >= kFrames;
-    };
-    const auto end = tavrik::test::Deadline(std::chrono::seconds(20));
-    while (!enough() && std::chrono::steady_clock::now() < end) {
-        win::MsgWaitForMultipleObjects(0, nullptr, 0, 10, win::QS_ALLINPUT);
-        devtest::Pump();
-    }
-    entry->KillOwnTimer(TIMER_OPTION_FRAME);
-    ASSERT_TRUE(enough());
+    bound.page->StartLightThread();
+    ASSERT_TRUE(tavrik::test::WaitUntil(
+        [&] {
+            auto lock = bound.device.Lock();
+            return tavrik::devsim::ViewLedFrame(bound.device.Memory()).frames >= kFrames;
+        },
+        std::chrono::seconds(20)));
+    bound.page->StopLightThread();
 
     std::vector<std::chrono::steady_clock::time_point> starts;
     size_t reports = 0;
@@ -194,7 +182,7 @@ TEST_F(HeadsetFrameTimer, FramesKeepTheWiredPeriod) {
     }
     ASSERT_GE(starts.size(), kFrames);
     EXPECT_EQ(reports, 12 * starts.size()) << "twelve reports make each frame";
-    const auto period = std::chrono::milliseconds(CDeviceOptionUI::kFrameWiredMs - 1);
+    const auto period = std::chrono::milliseconds(kPreviewFrameMs - 1);
     for (size_t k = 1; k < starts.size(); ++k)
         EXPECT_GE(starts[k] - starts[k - 1], period)
             << "frame " << k << " came " << std::chrono::duration<double, std::milli>(starts[k] - starts[k - 1]).count()

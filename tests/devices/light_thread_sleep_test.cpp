@@ -1,8 +1,7 @@
 // The light threads of the mouse, headset and mouse-pad pages driven pass by
 // pass: with the command channel closed or the lighting sync driving the LEDs
 // a pass has nothing to do, and the thread sleeps on its events without
-// passes until the change that gives it work wakes it. The headset's frames
-// run its passes: its thread sleeps throughout.
+// passes until the change that gives it work wakes it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,13 +64,8 @@ protected:
         EXPECT_EQ(ticks.Passes(), passes + 1);
     }
 
-    // After the change that gives the page work its thread runs passes; the
-    // headset's thread looks once and sleeps on, its frames run the passes.
+    // After the change that gives the page work its thread runs passes.
     void ExpectPassesRun(const std::function<void()>& change) {
-        if (GetParam().product == ProductKind::Headset) {
-            ExpectOneLookAndSleep(change);
-            return;
-        }
         change();
         ticks.RunPasses(3, 2);
         EXPECT_FALSE(ticks.AsleepNow());
@@ -107,9 +101,14 @@ TEST_P(LightThreadSleep, ClosedChannelSleepsUntilItOpens) {
 }
 
 // A page shown no more only animates buttons nobody sees: its thread sleeps
-// until the page is shown again.
+// until the page is shown again. The headset's thread sends the headset its
+// frames whatever the window shows.
 TEST_P(LightThreadSleep, PageShownNoMoreSleepsUntilShownAgain) {
     bound.page->SetPageShown(false);
+    if (GetParam().product == ProductKind::Headset) {
+        ExpectPassesRun([&] { bound.start(); });
+        return;
+    }
     bound.start();
     ticks.RunPasses(1, 2);
     EXPECT_TRUE(ticks.Asleep());

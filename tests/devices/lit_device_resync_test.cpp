@@ -23,6 +23,7 @@
 namespace {
 
 using namespace devtest;
+using devicestest::ChangeLightOnTheDevice;
 using devicestest::Commands;
 using devicestest::KindName;
 using tavrik::devsim::FaultKind;
@@ -114,19 +115,6 @@ protected:
         DeviceUiTest::TearDown();
     }
 
-    // The device's active block as its own button and memory leave it.
-    void ChangeOnTheDevice(uint8_t code, uint8_t brightness, uint8_t speedCode, std::array<uint8_t, 3> colour) {
-        {
-            auto lock = device_->Lock();
-            uint8_t* block = device_->Memory().params.data() + size_t(device_->Memory().params[0]) * 64;
-            block[5] = 0;
-            block[6] = colour[0];
-            block[7] = colour[1];
-            block[8] = colour[2];
-        }
-        tavrik::devsim::ChangeLitAccessoryLight(*device_, code, brightness, speedCode);
-    }
-
     // What the page's lighting page shows.
     struct Shown {
         int mode, brightness, speed;
@@ -213,7 +201,7 @@ TEST_P(LitResync, TheDevicesOwnChangeBecomesThePagesAndTheNextChangeStartsFromIt
         page_->RefreshPage(1);
         page_->WriteCurrentProfileBlock();
 
-        ChangeOnTheDevice(c.code, 1, 3, deviceColour);
+        ChangeLightOnTheDevice(*device_, c.code, 1, 3, deviceColour);
         device_->ClearRecord();
         if (!c.answers) device_->Inject({FaultKind::NoReply, 100, CMD_READ_PARAMS});
         ASSERT_TRUE(tavrik::test::ResyncThroughWorker(*page_));
@@ -269,7 +257,7 @@ TEST_P(LitResync, AColourFieldBeingTypedInKeepsItsTextAcrossTheRead) {
     ASSERT_TRUE(green->IsFocused());
     ASSERT_EQ(green->GetText().str(), L"41");
 
-    ChangeOnTheDevice(kStaticCode, 1, 3, {12, 34, 56});
+    ChangeLightOnTheDevice(*device_, kStaticCode, 1, 3, {12, 34, 56});
     ASSERT_TRUE(tavrik::test::ResyncThroughWorker(*page_));
     EXPECT_EQ(light_->GetLightMode(), kStatic);
     EXPECT_EQ(light_->GetRedText().str(), L"12");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,6 +62,21 @@ struct BoundPage {
     Emulator& device;
     std::unique_ptr<CCorvaneLitDevice> page;
 };
+
+// The device's active block as its own button and memory leave it: the mode
+// code, brightness and speed code, in one colour (event 0x0401 follows).
+inline void ChangeLightOnTheDevice(Emulator& device, uint8_t code, uint8_t brightness, uint8_t speedCode,
+                                   std::array<uint8_t, 3> colour) {
+    {
+        auto lock = device.Lock();
+        uint8_t* block = device.Memory().params.data() + size_t(device.Memory().params[0]) * 64;
+        block[5] = 0;
+        block[6] = colour[0];
+        block[7] = colour[1];
+        block[8] = colour[2];
+    }
+    tavrik::devsim::ChangeLitAccessoryLight(device, code, brightness, speedCode);
+}
 
 inline const char* KindName(ProductKind kind) { return kind == ProductKind::Headset ? "Headset" : "MousePad"; }
 
