@@ -237,15 +237,15 @@ TEST_P(KeyRepair, AMarkThatCannotBeWrittenIsSaidWithTheRefusedWrite) {
     EXPECT_TRUE(fs::is_directory(MarkFile()));
 }
 
-// The mark is set before the device is written and goes only after the
-// profile is saved: a program that ends between the two (simulated by
-// putting the folder back as it was while the key map went out) finds the
-// mark at its next start, and the device plays what the profile file says.
-TEST_P(KeyRepair, TheMarkCoversTheTimeBetweenTheDeviceWriteAndTheProfileSave) {
+// The mark is set and the profile saved before the device is written, and
+// the mark goes only once the device took the keys: a program that ends
+// while the key map goes out (simulated by putting the folder back as it was
+// then) finds the saved keys and the mark at its next start, and the device
+// plays what the profile file says.
+TEST_P(KeyRepair, TheMarkCoversTheTimeBetweenTheProfileSaveAndTheDeviceWrite) {
     StartWithMacros(GetParam().cable);
     if (HasFatalFailure()) return;
     const int s = EditedKeys().first;
-    const KeyFunction sOnM0 = KeyList()[size_t(s)].current.function;
     const fs::path profile = ProfileFile();
     const fs::path mark = MarkFile();
     const fs::path crashed = profile.parent_path().parent_path() / "as-the-crash-left-it";
@@ -269,13 +269,15 @@ TEST_P(KeyRepair, TheMarkCoversTheTimeBetweenTheDeviceWriteAndTheProfileSave) {
     EXPECT_EQ(DevicePlays(s), (Plays{sDefault_, {}}));
     EXPECT_EQ(SavedKey(profile, s)["Assignment"].asUInt(), PackKeyFunction(sDefault_));
 
-    // The program ended between the device write and the profile save.
+    // The program ended while the device was written.
     CloseWindow();
     fs::copy_file(crashed / profile.filename(), profile, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(SavedKey(profile, s)["Assignment"].asUInt(), PackKeyFunction(sDefault_))
+        << "the device was written before the profile held the save";
     if (markDuringWrite) fs::copy_file(crashed / mark.filename(), mark, fs::copy_options::overwrite_existing);
     OpenProgram();
     if (HasFatalFailure()) return;
-    ExpectRepaired({sOnM0, dOnM1_, m0_, m1_});
+    ExpectRepaired({sDefault_, dOnM1_, {sDefault_, {}}, m1_});
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyboardAndMouse, KeyRepair, ::testing::ValuesIn(kKinds),
