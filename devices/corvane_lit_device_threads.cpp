@@ -248,6 +248,8 @@ void CCorvaneLitDevice::RunListener(win::HANDLE stopEvent) {
         uint16_t code = 0;
         if (!handle.UnpackInputReport(length, &code)) continue;
         if (code != kSettingsChangedEvent) continue;
+        // A read of the settings sent before does not answer the re-read.
+        m_commandChannel.NoteDeviceChange();
         m_resyncRequests.fetch_add(1);
         if (m_pDeviceOption) m_pDeviceOption->ArmTimer(TIMER_OPTION_RESYNC, kResyncDelayMs);
     }

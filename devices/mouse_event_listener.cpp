@@ -37,6 +37,9 @@ void CCorvaneMouseDevice::StopEventListener(int type) { m_eventListener.Stop(typ
 // --- Listener thread ---------------------------------------------------------------------
 
 void CCorvaneMouseDevice::HandleEventCode(int type, uint16_t code) {
+    // The mouse changed its blocks itself: a read of them sent before does
+    // not answer the re-read this event brings.
+    if (code == kResyncEvent || IsProfileEvent(code)) m_commandChannel.NoteDeviceChange();
     if (code == kResyncEvent) {
         m_resyncRequests.fetch_add(1);
         // The device entry's timer reads the active profile on the UI thread.

@@ -43,6 +43,9 @@ void CCorvaneKeyboardDevice::StopEventListener(int type) { m_eventListener.Stop(
 // --- Listener thread -------------------------------------------------------------------
 
 void CCorvaneKeyboardDevice::HandleEventCode(uint16_t code) {
+    // The keyboard changed its blocks itself: a read of them sent before
+    // does not answer the re-read this event brings.
+    if (code == kSettingsChanged || code == kKeyboardReset || IsProfileEvent(code)) m_commandChannel.NoteDeviceChange();
     if (code == kSettingsChanged) {
         m_eventListener.Relay().Post(code);
         return;

@@ -139,11 +139,13 @@ public:
     // from another: an owed one is dropped when it comes, never read as
     // another request's. A request whose reply has the same three is sent at
     // once when it is the same request and the owed reply's data cannot have
-    // changed since (a repeated read, such as the status poll): whichever of
-    // the two replies comes first answers it, and the other stays owed. Any
-    // other such request (a write whose acknowledgement looks like the owed
-    // one's, a block read after a write of the program's) waits for the owed
-    // reply first, no longer than the reply is owed.
+    // changed since (a repeated read, such as the status poll, with no write
+    // of the program's nor a change the device said it made of its own
+    // accord between the two): whichever of the two replies comes first
+    // answers it, and the other stays owed. Any other such request (a write
+    // whose acknowledgement looks like the owed one's, a block read after a
+    // write of the program's or after the device's own change) waits for the
+    // owed reply first, no longer than the reply is owed.
     static constexpr uint32_t kLateReplyMs = 150;
     class [[nodiscard]] GiveWay {
     public:
@@ -193,6 +195,22 @@ public:
     // transactions failed to learn since is then unknown, not a no (a link
     // query given up does not say the device is out of reach).
     bool WayGiven();
+    // The requests of one action of the user (the commands one click
+    // queued, run one after another on one thread) while it lives on the
+    // calling thread: once its device leaves one of them unanswered for the
+    // whole wait (or does not take it), `silent` is marked, and from then on
+    // every request of the thread ends at once, unsent, as its device would
+    // leave it. The action's later commands, which share the mark, end so
+    // too: a hung device costs the action one request's wait, not one per
+    // command. A device that answers late, within the wait, is never cut
+    // off. One at a time per thread; nothing on a thread that gives way.
+    class [[nodiscard]] SilentAction {
+    public:
+        SilentAction(CDeviceProtocol& channel, std::atomic<bool>& silent);
+        ~SilentAction();
+        SilentAction(const SilentAction&) = delete;
+        SilentAction& operator=(const SilentAction&) = delete;
+    };
     // A claim held for work that waits in a queue behind a thread giving way
     // (a user's command queued on the worker that runs the program's own
     // transactions): as a Claim, but of no thread, so it may end on another
@@ -236,6 +254,11 @@ public:
         ChannelSection& io_;
         bool held_ = false;
     };
+    // Any thread: the device changed what it stores of its own accord (its
+    // own buttons switched its profile or lighting, it reset itself), as an
+    // event of its own says. A reply to a read sent before is then stale, as
+    // after a write of the program's: it never answers a read sent after.
+    void NoteDeviceChange() { m_deviceChanges.fetch_add(1); }
     // Whether the calling thread holds a Claim of this channel.
     bool ClaimedByThisThread() const;
 
@@ -273,6 +296,7 @@ private:
     std::atomic<int32_t> m_syncFlag{0};
     std::atomic<int32_t> m_longWait{0};
     std::atomic<uint32_t> m_answers{0};
+    std::atomic<uint32_t> m_deviceChanges{0};
 
     // Held around the write and reads of every transaction (see OwnerLock).
     ChannelSection m_ioLock;
@@ -309,6 +333,8 @@ private:
     void DropClaim();
     // The calling thread's GiveWay on this channel, or null.
     GiveWay::State* ThreadWay() const;
+    // The mark of the calling thread's SilentAction on this channel, or null.
+    std::atomic<bool>* ThreadAction() const;
     bool GivingWay() const { return ThreadWay() != nullptr; }
     // A reply read. On a thread giving way the thread keeps the channel for
     // keepMs of it; from then on the reply is late and the read is given up
@@ -323,6 +349,7 @@ private:
         uint8_t request[kCommandReportSize];  // the request as sent
         uint64_t until;                       // tick count after which it is no longer waited for
         uint64_t writes;                      // m_writes as the request went out
+        uint32_t deviceChanges;               // m_deviceChanges before it went out
     };
     std::vector<OwedReply> m_owed;
     // Requests sent on the channel that change a block or table the program
@@ -334,7 +361,8 @@ private:
     // channel way meanwhile: the request is not to go out.
     bool DropStaleReplies(CHidDevice& handle, const uint8_t* request);
     // Whether an owed reply answers this request as well as its own: the
-    // same request, with nothing written since that its data would miss.
+    // same request, with nothing written since that its data would miss, nor
+    // a change the device made of its own accord (NoteDeviceChange).
     bool Interchangeable(const OwedReply& owed, const uint8_t* request) const;
     // A reply read for another request: true when it is one owed (the oldest
     // it matches, no longer owed).

@@ -72,8 +72,15 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     const uint8_t command = packet[kPacketCommand];
     if (RefusedOnWindowThread(command)) return PROTOCOL_NOT_SENT;
     if (m_restricted.load() != 0 && !IsScreenUploadCommand(command)) return PROTOCOL_NOT_SENT;
-    // A thread that gave the channel up sends nothing more.
+    // A thread that gave the channel up sends nothing more, nor does one
+    // whose action found its device silent. The colour stream's short waits
+    // say nothing of that: it is no part of an action.
     if (GivingWay() && WayGiven()) return PROTOCOL_NOT_SENT;
+    std::atomic<bool>* const action = stream ? nullptr : ThreadAction();
+    if (action != nullptr && action->load()) return PROTOCOL_NOT_SENT;
+    const auto silent = [action] {
+        if (action != nullptr) action->store(true);
+    };
 
     // Whoever waits for the channel's locks claims it first, so that a
     // thread giving way lets go of them; a lock of the channel taken before
@@ -104,14 +111,20 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
     // Replies that arrived after an earlier request timed out would otherwise
     // be taken as the answer to this one.
     if (!DropStaleReplies(handle, packet)) return PROTOCOL_NOT_SENT;
+    // Taken before the request goes out: a change the device makes of its
+    // own accord meanwhile may be in its reply or not.
+    const uint32_t deviceChanges = m_deviceChanges.load();
     win::DWORD written = 0;
-    if (!handle.Write(packet, kCommandReportSize, &written, writeTimeout)) return PROTOCOL_WRITE_FAILED;
+    if (!handle.Write(packet, kCommandReportSize, &written, writeTimeout)) {
+        silent();
+        return PROTOCOL_WRITE_FAILED;
+    }
     const uint64_t sentAt = win::GetTickCount64();
     if (ChangesStoredData(command)) ++m_writes;
     // Unless it is answered, the reply stays owed to this request for as
     // long as it could come.
     const auto owe = [&] {
-        OwedReply owed{{}, sentAt + readTimeout, m_writes};
+        OwedReply owed{{}, sentAt + readTimeout, m_writes, deviceChanges};
         std::memcpy(owed.request, packet, kCommandReportSize);
         m_owed.push_back(owed);
     };
@@ -135,6 +148,8 @@ int32_t CDeviceProtocol::Exchange(const uint8_t* request, uint32_t requestLength
             owe();
             return PROTOCOL_NOT_SENT;
         }
+        // Waited the whole wait, and nothing came.
+        if (result != PROTOCOL_OK) silent();
         if (result == PROTOCOL_OK && !MayAnswer(reply, got, packet) && TakeOwed(reply, got)) {
             // An earlier request's late reply: this one's is still to come.
             ++reads;
@@ -205,7 +220,10 @@ bool CDeviceProtocol::DropStaleReplies(CHidDevice& handle, const uint8_t* reques
 
 bool CDeviceProtocol::Interchangeable(const OwedReply& owed, const uint8_t* request) const {
     if (std::memcmp(owed.request, request, kCommandReportSize) != 0) return false;
-    return !ReadsStoredData(request[kPacketCommand]) || owed.writes == m_writes;
+    // What the device stores changes by the program's writes and by the
+    // device itself.
+    return !ReadsStoredData(request[kPacketCommand]) ||
+           (owed.writes == m_writes && owed.deviceChanges == m_deviceChanges.load());
 }
 
 bool CDeviceProtocol::TakeOwed(const uint8_t* reply, uint32_t length) {

@@ -9,6 +9,7 @@ list(APPEND LINK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_transact.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_give_way.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/device_protocol_silent_action.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_paged.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_protocol_screen.cpp

@@ -465,8 +465,17 @@ void CCorvaneUSBDevice::RunUserCommand(OwnTask task) {
             UserRun()(std::move(task));
         return;
     }
-    UserRun(m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); })(std::move(task));
+    UserRun(
+        m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); }, m_userAction)(std::move(task));
     ShowUserCommandBusy();
+}
+
+CCorvaneUSBDevice::OneAction::OneAction(CCorvaneUSBDevice& page) : page_(page), outermost_(!page.m_userAction) {
+    if (outermost_) page_.m_userAction = std::make_shared<std::atomic<bool>>(false);
+}
+
+CCorvaneUSBDevice::OneAction::~OneAction() {
+    if (outermost_) page_.m_userAction.reset();
 }
 
 void CCorvaneUSBDevice::ApplyOwnWork() {

@@ -202,6 +202,22 @@ public:
     // A page without an entry runs it here, at once, but on the window's
     // thread (link/window_thread.h), where its apply waits for ApplyOwnWork.
     void RunUserCommand(OwnTask task);
+    // UI thread: the user's commands the page takes while it lives are one
+    // action (UserAction): once one of them finds the device silent, the
+    // others send nothing and end as after a write the device did not
+    // answer, so that one click on a hung device costs one request's wait,
+    // not one per command. Nested, the outermost one is the action.
+    class [[nodiscard]] OneAction {
+    public:
+        explicit OneAction(CCorvaneUSBDevice& page);
+        ~OneAction();
+        OneAction(const OneAction&) = delete;
+        OneAction& operator=(const OneAction&) = delete;
+
+    private:
+        CCorvaneUSBDevice& page_;
+        bool outermost_;
+    };
     // UI thread: a command of the user was posted whose apply has not run.
     bool UserCommandBusy() const { return m_ownWork.UserBusy(); }
 
@@ -476,6 +492,8 @@ protected:
     ArrivalKeyWrite m_arrivalWrite{m_commandChannel};
     // The program's own transactions with the device and the user's commands.
     OwnTransactions m_ownWork{m_commandChannel};
+    // The action whose commands the page takes now (OneAction), or none.
+    UserAction m_userAction;
     // Any thread: the device's status block, after the receiver's word that
     // it reaches its device when `linkFirst`; nothing when it was not read.
     std::optional<DeviceStatusBlock> ReadStatusBlock(bool linkFirst);

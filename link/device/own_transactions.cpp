@@ -7,7 +7,7 @@ OwnTransactions::OwnTransactions(CDeviceProtocol& channel) : channel_(channel) {
 
 OwnTransactions::~OwnTransactions() { Stop(); }
 
-void OwnTransactions::Post(OwnTask task, std::function<void()> ready, TaskFor owner) {
+void OwnTransactions::Post(OwnTask task, std::function<void()> ready, TaskFor owner, UserAction action) {
     if (!task) return;
     if (worker_.thread == nullptr && !worker_.Start(this, &Run)) {
         // No thread: the task runs here, as one the user asked for.
@@ -18,7 +18,7 @@ void OwnTransactions::Post(OwnTask task, std::function<void()> ready, TaskFor ow
     if (owner == TaskFor::kUser) ++userPending_;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        queue_.push_back({std::move(task), std::move(ready), owner});
+        queue_.push_back({std::move(task), std::move(ready), owner, std::move(action)});
         if (owner == TaskFor::kUser && queuedUser_++ == 0) userClaim_.emplace(channel_);
     }
     wake_.notify_one();
@@ -49,6 +49,8 @@ void OwnTransactions::RunTasks() {
             // The user waits for this one: it takes the channel from a
             // thread of the program's own whose device is late.
             const CDeviceProtocol::Claim claim(channel_);
+            std::optional<CDeviceProtocol::SilentAction> action;
+            if (next.action) action.emplace(channel_, *next.action);
             apply = next.task();
         } else {
             CDeviceProtocol::GiveWay way(channel_);
@@ -140,7 +142,7 @@ void OwnTransactions::Stop() {
 void TaskRun::operator()(OwnTask task) const {
     if (!task) return;
     if (worker_ != nullptr) {
-        worker_->Post(std::move(task), ready_, owner_);
+        worker_->Post(std::move(task), ready_, owner_, action_);
         return;
     }
     if (OwnApply apply = task()) apply();

@@ -17,7 +17,8 @@
 // queue, so that a user's write and the program's own reads reach the device
 // in the order they were asked for and never between each other's packets;
 // but a user's task claims the channel (CDeviceProtocol::Claim) and keeps the
-// waits of its transactions: the device answering late is still answered.
+// waits of its transactions: the device answering late is still answered,
+// and only a silent one ends the rest of the user's action (UserAction).
 // The window never waits for it: the page shows the user's choice before the
 // task is posted, and the task writes a copy of it taken then.
 
@@ -26,6 +27,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -39,6 +41,12 @@ using OwnTask = std::function<OwnApply()>;
 // Whom a task runs for: the program of its own accord (it gives the channel
 // way to the user's commands), or the user (it claims the channel).
 enum class TaskFor { kProgram, kUser };
+// The commands one action of the user queued (a profile switch writes the
+// block, the colours and the keys) share this mark: once one of them finds
+// the device silent, the others send nothing and end as after a write the
+// device did not answer (CDeviceProtocol::SilentAction). Null: a command of
+// its own.
+using UserAction = std::shared_ptr<std::atomic<bool>>;
 
 class OwnTransactions {
 public:
@@ -54,7 +62,8 @@ public:
     // empty is over with its transactions: the UI thread is not woken for it. A worker that
     // cannot start runs the task and its apply here, with the waits of a
     // transaction the user asked for.
-    void Post(OwnTask task, std::function<void()> ready, TaskFor owner = TaskFor::kProgram);
+    // A user's task of `action` runs as a part of it.
+    void Post(OwnTask task, std::function<void()> ready, TaskFor owner = TaskFor::kProgram, UserAction action = {});
     // UI thread: applies the results that wait, in the order their tasks
     // were posted.
     void ApplyResults();
@@ -82,6 +91,7 @@ private:
         OwnTask task;
         std::function<void()> ready;
         TaskFor owner = TaskFor::kProgram;
+        UserAction action;
     };
     struct Result {
         OwnApply apply;
@@ -126,13 +136,14 @@ public:
 
 protected:
     TaskRun(TaskFor owner) : owner_(owner) {}
-    TaskRun(OwnTransactions& worker, std::function<void()> ready, TaskFor owner)
-        : worker_(&worker), ready_(std::move(ready)), owner_(owner) {}
+    TaskRun(OwnTransactions& worker, std::function<void()> ready, TaskFor owner, UserAction action = {})
+        : worker_(&worker), ready_(std::move(ready)), owner_(owner), action_(std::move(action)) {}
 
 private:
     OwnTransactions* worker_ = nullptr;
     std::function<void()> ready_;
     TaskFor owner_;
+    UserAction action_;
 };
 
 // The program's own work.
@@ -149,5 +160,7 @@ class UserRun : public TaskRun {
 public:
     // Runs here.
     UserRun() : TaskRun(TaskFor::kUser) {}
-    UserRun(OwnTransactions& worker, std::function<void()> ready) : TaskRun(worker, std::move(ready), TaskFor::kUser) {}
+    // Posted to `worker`, a part of `action` when one is given.
+    UserRun(OwnTransactions& worker, std::function<void()> ready, UserAction action = {})
+        : TaskRun(worker, std::move(ready), TaskFor::kUser, std::move(action)) {}
 };

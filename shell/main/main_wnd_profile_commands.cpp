@@ -152,6 +152,9 @@ void CMainWnd::ApplySelectedProfile() {
     CCorvaneUSBDevice* page = GetCurrentDevice();
     CDeviceProfileUI* bar = ProfileBarOf(page);
     if (!bar) return;
+    // The block, the colours and the keys: a device found silent by one is
+    // not waited for by the others.
+    const CCorvaneUSBDevice::OneAction action(*page);
     bar->SelectProfile(bar->GetSelectedIndex(), false);
     page->SetProfileId(bar->GetCurrentProfileUUID());
     page->LoadProfile(1);
@@ -171,6 +174,7 @@ void CMainWnd::OnResetProfile() {
     if (ConfirmKey(L"message_text_22") != 1) return;
     CCorvaneUSBDevice* page = GetCurrentDevice();
     if (CDeviceProfileUI* bar = ProfileBarOf(page)) {
+        const CCorvaneUSBDevice::OneAction action(*page);
         ScreenFramesUnsaved = 0;
         bar->ResetSelectedProfile();
         page->LoadProfile(0);
@@ -194,6 +198,7 @@ void CMainWnd::ConfirmRestoreDefaults() {
     if (ConfirmKey(L"message_text_22") != 1) return;
     CCorvaneUSBDevice* page = GetCurrentDevice();
     if (!page) return;
+    const CCorvaneUSBDevice::OneAction action(*page);
     page->RestoreDefaultProfile();
     // The keys, then the block; what the keys came to is said once both
     // were written.

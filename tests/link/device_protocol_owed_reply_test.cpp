@@ -2,9 +2,9 @@
 // wait ended) is still owed by the device for as long as its request would
 // have waited: when it comes late it is dropped, never read as the answer to
 // a request it does not answer (another offset, another write of the same
-// place, the same read after the block changed), nor does it shift a paged
-// read by one packet; each of several owed at once is; and the same read
-// repeated goes out at once beside it.
+// place, the same read after the program or the device itself changed the
+// block), nor does it shift a paged read by one packet; each of several owed
+// at once is; and the same read repeated goes out at once beside it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -384,6 +384,30 @@ TEST_P(OwedReplyTest, AStrayReplyOfARepeatedReadIsNotTakenAfterTheBlockChanged) 
     EXPECT_EQ(after.result, PROTOCOL_OK);
     ASSERT_EQ(after.held, changed);
     EXPECT_EQ(after.got, after.held) << "the late reply of the given-up read was taken after the write";
+}
+
+// The own read is given up and its reply, holding the block as it was, comes
+// more than a second later; meanwhile the device changes the block itself
+// (its own buttons), and its event says so: the program reads the block
+// again at once. The late reply is not the answer to that read, though no
+// write of the program's came between the two.
+TEST_P(OwedReplyTest, AReplyFromBeforeTheDevicesOwnChangeDoesNotAnswerTheReread) {
+    // The re-read's own reply would come after the given-up one.
+    constexpr uint32_t kRereadMs = kVeryLateMs + 500;
+    static_assert(kRereadMs < ProtocolTimeouts{}.wiredRead && kRereadMs < ProtocolTimeouts{}.receiverRead);
+    constexpr uint32_t kLength = kReceiverChunkSize;  // one packet on the cable and through the receiver
+    LateParams late(GetParam(), 1, kVeryLateMs, kRereadMs);
+    ASSERT_NO_FATAL_FAILURE(late.GiveUpOwnRead(0, kLength));
+
+    {
+        const auto lock = late.device.Lock();
+        for (uint32_t i = 0; i < kLength; ++i) late.device.Memory().params[i] ^= 0x5A;
+    }
+    // As the page's listener does with the device's event.
+    late.channel.NoteDeviceChange();
+    const ParamRead again = late.Read(0, kLength);
+    EXPECT_EQ(again.result, PROTOCOL_OK);
+    EXPECT_EQ(again.got, again.held) << "the reply from before the device's own change answered the re-read";
 }
 
 INSTANTIATE_TEST_SUITE_P(CableAndReceiver, OwedReplyTest,
