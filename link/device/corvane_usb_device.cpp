@@ -479,7 +479,12 @@ CCorvaneUSBDevice::OneAction::~OneAction() {
 }
 
 void CCorvaneUSBDevice::ApplyOwnWork() {
+    const bool userBusy = UserCommandBusy();
     m_ownWork.ApplyResults();
+    // Whatever the cursor shows of it: the last command the user gave, and
+    // what its results posted, are over.
+    if (userBusy && !UserCommandBusy())
+        DeviceTrace(L"device %ls: the user's command queue is over", m_sDeviceName.GetData());
     ShowUserCommandBusy();
 }
 

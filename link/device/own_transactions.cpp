@@ -122,7 +122,7 @@ void OwnTransactions::Stop() {
         queuedUser_ = 0;
         userClaim_.reset();
         // A user's write under way ends by itself when its device answers.
-        ended_.wait_for(lock, std::chrono::milliseconds(kUserStopGraceMs), [&] { return !runningUser_; });
+        ended_.wait_for(lock, std::chrono::milliseconds(userStopGraceMs_), [&] { return !runningUser_; });
         // The program's task under way lets go of the channel now: a wait for
         // a lock that another thread holds through its own unanswered read
         // ends too, and nothing more of it goes out.

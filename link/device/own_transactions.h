@@ -85,6 +85,9 @@ public:
     // Posting starts the worker again.
     void Stop();
     static constexpr uint32_t kUserStopGraceMs = 1000;
+    // UI thread, before a Stop: another grace than kUserStopGraceMs (a test's,
+    // stretched by its time scale like its other bounds).
+    void SetUserStopGraceMs(uint32_t ms) { userStopGraceMs_ = ms; }
 
 private:
     struct Queued {
@@ -124,6 +127,7 @@ private:
     // The GiveWay of the program's task under way, while it runs.
     CDeviceProtocol::GiveWay* way_ = nullptr;
     bool stopping_ = false;
+    uint32_t userStopGraceMs_ = kUserStopGraceMs;
 };
 
 // Where a step's transactions run: here, on the calling thread, task and

@@ -10,7 +10,7 @@
 
 // The first look tries at once: the HID layer's own start may have failed.
 DeviceScanNotice::DeviceScanNotice(const DeviceScanPace& pace)
-    : retryMs_(pace.retryMs), boundMs_(pace.noticeBoundMs), withoutMs_(pace.noticeBoundMs) {}
+    : retryMs_(pace.retryMs), boundMs_(pace.retryBoundMs), withoutMs_(pace.retryBoundMs) {}
 
 win::HANDLE DeviceScanNotice::Current() {
     win::HANDLE notice = win::GetHidChangeNotice();

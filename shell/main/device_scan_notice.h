@@ -5,7 +5,7 @@
 // While there is none, the scan lists at its quick pace. A notice that could
 // not be set up (the user's inotify instances or watches used up, common on
 // desktops) or that ended (its folder deleted or moved away) is set up again
-// at the scan's start and then once every bound of waiting without it, so
+// at the scan's start and then once every retry bound of waiting without it, so
 // that the scan's quiet comes back once a watch is free. That it cannot be
 // set up is said once (WriteDiagnostic), until it could be again.
 

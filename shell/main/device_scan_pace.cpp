@@ -27,5 +27,5 @@ void DeviceScanBackoff::Waited() {
         if (quickSpentMs_ < pace_.quickRetryMs) return;
     }
     const std::uint64_t doubled = 2 * static_cast<std::uint64_t>(delayMs_);
-    delayMs_ = static_cast<win::DWORD>(std::min<std::uint64_t>(doubled, pace_.noticeBoundMs));
+    delayMs_ = static_cast<win::DWORD>(std::min<std::uint64_t>(doubled, pace_.retryBoundMs));
 }

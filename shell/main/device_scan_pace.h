@@ -7,7 +7,7 @@
 // binding that failed, a listing that failed) is tried at the quick pace for
 // its first moments: a node that just appeared gets its permissions from the
 // system's device rules within about a second. After that each wait is twice
-// the last, up to the notice bound, so that a node that can never be opened
+// the last, up to the retry bound, so that a node that can never be opened
 // (no rule gives the user access, or another program holds it) does not keep
 // the program waking 25 times a second. A hot-plug notice (a node's
 // permissions changing is one) or something new left to try again starts
@@ -22,12 +22,17 @@ struct DeviceScanPace {
     // After a pass that left something to try again, for its first
     // `quickRetryMs`; always when the HID layer gives no notices.
     win::DWORD retryMs = 40;
-    // The longest wait for a notice: a pass then runs anyway, in case a
-    // notice was lost. The waits between tries grow up to it. INFINITE:
-    // passes only on notices.
-    win::DWORD noticeBoundMs = 5000;
+    // The longest wait for a notice with nothing left to try again: a pass
+    // then runs anyway, in case a notice was lost. Notices that work are
+    // seldom lost, and each such pass wakes the program. INFINITE: passes
+    // only on notices.
+    win::DWORD noticeBoundMs = 60000;
     // How long something new left to try again is tried every `retryMs`.
     win::DWORD quickRetryMs = 1000;
+    // The longest wait between tries of something left to try again (nothing
+    // tells of another program letting go of an interface), and between
+    // tries to set up a notice that could not be.
+    win::DWORD retryBoundMs = 5000;
 };
 
 // What a pass left to try again: the interfaces' paths, an empty path for a

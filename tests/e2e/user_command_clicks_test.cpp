@@ -160,15 +160,20 @@ protected:
     }
 
     // A second profile, which the device takes whole (the program's list
-    // switches between the two), and the profile tools left open.
+    // switches between the two), and the profile tools left open. The add's
+    // commands are over before the first command is given, or that one
+    // would join them.
     void AddProfile() {
         EmulatedKeyMap keyMap = EmulatorKeyMap(Product());
         Take(Product());
+        const size_t overBefore = CommandQueueOver();
         ASSERT_TRUE(Click("profile_fun_spread_btn")) << Log("tavrik.log");
         ASSERT_TRUE(Click("device_add_btn")) << Log("tavrik.log");
         ASSERT_TRUE(Confirm()) << Log("tavrik.log");
         ASSERT_TRUE(keyMap.WaitForWrites(1)) << Log("tavrik.log");
         ASSERT_TRUE(Poll([&] { return SelectedProfile() == 1; }, 30s)) << ProfileList();
+        ASSERT_TRUE(Poll([&] { return CommandQueueOver() > overBefore; }, 30s)) << "the add's commands never ended\n"
+                                                                                << Log("tavrik.log");
     }
 
     // The command as the user gives it, up to its last click; `given` says
@@ -269,6 +274,11 @@ protected:
     // free again).
     size_t CommandsRun() const { return LogCount("tavrik.log", "device " + Trace() + ": the user's commands run"); }
     size_t CommandsEnded() const { return LogCount("tavrik.log", "device " + Trace() + ": the user's commands ended"); }
+    // The trace line as the page's queue of the user's commands is over,
+    // whether or not its cursor showed them.
+    size_t CommandQueueOver() const {
+        return LogCount("tavrik.log", "device " + Trace() + ": the user's command queue is over");
+    }
 
     void RunCommand(const CommandCase& c, const std::map<std::string, Rgb>& swatches) {
         const size_t runBefore = CommandsRun();

@@ -585,7 +585,7 @@ TEST_F(ProtocolTest, LateRepliesOfAnEarlierRequestAreDiscarded) {
     device.Memory().status[0] = 30;
     device.Inject({FaultKind::Delay, 1, CMD_READ_STATUS, 0, 600, 0});
     EXPECT_EQ(channel_.ReadStatus(status, 6, 0), 0);
-    std::this_thread::sleep_for(450ms);  // the late reply arrives
+    ASSERT_TRUE(device.WaitForDelayedReplies(tavrik::test::WaitBound(5s)));  // the late reply arrives
     device.Memory().status[0] = 40;
     ASSERT_EQ(channel_.ReadStatus(status, 6, 0), 1);
     EXPECT_EQ(status[0], 40);
@@ -605,7 +605,9 @@ TEST_F(ProtocolTest, LongWaitLengthensOnlyWiredReplyWaits) {
             uint8_t status[6];
             const int32_t expected = (flag == 1 && !receiver) ? 1 : 0;
             EXPECT_EQ(channel.ReadStatus(status, 6, 0), expected) << device.Product().name << " flag " << flag;
-            std::this_thread::sleep_for(400ms);  // let a late reply pass
+            // A reply later than the wait is owed no longer: the next read
+            // would take it for its own.
+            ASSERT_TRUE(device.WaitForDelayedReplies(tavrik::test::WaitBound(5s))) << "the late reply never came";
         }
         // The colour stream never waits long.
         channel.SetLongWait(true);

@@ -359,6 +359,9 @@ TEST_P(OwnWork, AStopLetsAnAnsweredUserWriteEndWholeAndCutsASilentOne) {
         {"late", FaultKind::Delay, 30, true},
         {"silent", FaultKind::NoReply, 0, false},
     };
+    // The grace is a bound like the test's others: the late write is to end
+    // within it however slowly this build runs.
+    work.SetUserStopGraceMs(uint32_t(tavrik::test::WaitBoundMs(int(OwnTransactions::kUserStopGraceMs))));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         device.ClearRecord();

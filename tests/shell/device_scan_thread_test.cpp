@@ -48,7 +48,7 @@ struct Wait {
     bool noticed = false;
 };
 
-// The loop adds a look at the stop event to the waits below the bound.
+// The loop adds a look at the stop event to the waits below the notice bound.
 constexpr win::DWORD kStopLookMs = 1;
 
 win::DWORD DelayOf(const Wait& wait) {
@@ -56,7 +56,7 @@ win::DWORD DelayOf(const Wait& wait) {
 }
 
 // Checks that the waits, with nothing changing, keep the quick pace for
-// about the quick time, then double up to the bound and stay there.
+// about the quick time, then double up to the retry bound and stay there.
 void ExpectBacksOff(std::span<const Wait> waits) {
     const DeviceScanPace pace;
     size_t i = 0;
@@ -65,11 +65,11 @@ void ExpectBacksOff(std::span<const Wait> waits) {
     EXPECT_GE(quickMs, pace.quickRetryMs);
     EXPECT_LT(quickMs, pace.quickRetryMs + pace.retryMs);
     ASSERT_GT(i, 0u);
-    for (; i < waits.size() && DelayOf(waits[i]) < pace.noticeBoundMs; ++i)
+    for (; i < waits.size() && DelayOf(waits[i]) < pace.retryBoundMs; ++i)
         EXPECT_EQ(DelayOf(waits[i]), 2 * DelayOf(waits[i - 1])) << "wait " << i;
     ASSERT_LT(i, waits.size()) << "the waits never grew to the bound";
-    EXPECT_GT(2 * DelayOf(waits[i - 1]), pace.noticeBoundMs) << "the waits leapt to the bound";
-    for (; i < waits.size(); ++i) EXPECT_EQ(waits[i].ms, pace.noticeBoundMs) << "wait " << i;
+    EXPECT_GT(2 * DelayOf(waits[i - 1]), pace.retryBoundMs) << "the waits leapt to the bound";
+    for (; i < waits.size(); ++i) EXPECT_EQ(DelayOf(waits[i]), pace.retryBoundMs) << "wait " << i;
     for (const Wait& wait : waits) EXPECT_FALSE(wait.noticed);
 }
 
@@ -80,13 +80,20 @@ size_t PassesWithin(std::span<const Wait> waits, win::DWORD ms) {
     return passes;
 }
 
-// Whether the tries have slowed to the bound: the last wait was that long.
+// Whether the tries have slowed to the retry bound: the last wait was that
+// long.
+bool AtRetryBound(const std::vector<Wait>& waits) {
+    return !waits.empty() && DelayOf(waits.back()) == DeviceScanPace{}.retryBoundMs;
+}
+
+// Whether the scan waits for notices with nothing to try again: the last
+// wait was as long as the notice bound.
 bool AtBound(const std::vector<Wait>& waits) {
     return !waits.empty() && waits.back().ms == DeviceScanPace{}.noticeBoundMs;
 }
 
-// The first wait from `first` on as long as the bound: the scan had its
-// notice again. waits.size() when none was.
+// The first wait from `first` on as long as the notice bound: the scan had
+// its notice again. waits.size() when none was.
 size_t FirstAtBoundFrom(const std::vector<Wait>& waits, size_t first) {
     size_t i = first;
     while (i < waits.size() && waits[i].ms != DeviceScanPace{}.noticeBoundMs) ++i;
@@ -94,7 +101,7 @@ size_t FirstAtBoundFrom(const std::vector<Wait>& waits, size_t first) {
 }
 
 // Checks that the waits between two tries to set up the notice, none of
-// which a notice ended, filled the bound and no more.
+// which a notice ended, filled the retry bound and no more.
 void ExpectTriedAgainAtTheBound(std::span<const Wait> between) {
     ASSERT_FALSE(between.empty());
     win::DWORD ms = 0;
@@ -102,8 +109,8 @@ void ExpectTriedAgainAtTheBound(std::span<const Wait> between) {
         EXPECT_FALSE(wait.noticed);
         ms += wait.ms;
     }
-    EXPECT_GE(ms, DeviceScanPace{}.noticeBoundMs);
-    EXPECT_LT(ms - between.back().ms, DeviceScanPace{}.noticeBoundMs);
+    EXPECT_GE(ms, DeviceScanPace{}.retryBoundMs);
+    EXPECT_LT(ms - between.back().ms, DeviceScanPace{}.retryBoundMs);
 }
 
 // The first wait after the last one a notice ended.
@@ -244,6 +251,22 @@ TEST_F(DeviceScanThreadTest, ADevicePluggedOrUnpluggedWhileTheScanWaitsIsBoundOr
     ASSERT_TRUE(SeeCalls({"lost 4", "lost 5"}, false));
 }
 
+// With its devices bound and its notices coming, the scan waits for them and
+// passes anyway only once a minute, in case one was lost: an idle program is
+// not woken every few seconds for it.
+TEST_F(DeviceScanThreadTest, WithNothingToTryTheScanPassesAtMostOnceAMinute) {
+    sim_.Plug(ProductKind::MouseCable);
+    Open();
+    const std::vector<Wait> waits = RunScripted(6);
+    EXPECT_EQ(window_->BoundAndLost(), (Calls{"bound 5", "bound 4"}));
+    const size_t quiet = AfterNotices(waits, waits.size());
+    ASSERT_LT(quiet, 3u) << "only the plug's notice comes, at the start";
+    for (size_t i = std::max<size_t>(quiet, 1); i < waits.size(); ++i) {
+        EXPECT_FALSE(waits[i].noticed);
+        EXPECT_GE(waits[i].ms, 60000u) << "wait " << i;
+    }
+}
+
 // Another program holds an interface for good: the scan tries it every 40 ms
 // for about a second, as it would a node getting its permissions, and then
 // ever more rarely, up to the bound.
@@ -276,7 +299,8 @@ TEST_F(DeviceScanThreadTest, AnInterfaceHeldByAnotherProgramIsBoundOnceItIsLetGo
         std::function<bool(const std::vector<Wait>&)> now;
     } letGos[] = {
         {"let go in the first second", [](const std::vector<Wait>& waits) { return waits.size() == 3; }},
-        {"let go after the tries slowed to the bound", [](const std::vector<Wait>& waits) { return AtBound(waits); }},
+        {"let go after the tries slowed to the bound",
+         [](const std::vector<Wait>& waits) { return AtRetryBound(waits); }},
     };
     for (const auto& hold : holds) {
         for (const auto& letGo : letGos) {
@@ -298,7 +322,7 @@ TEST_F(DeviceScanThreadTest, AnInterfaceHeldByAnotherProgramIsBoundOnceItIsLetGo
             // Bound by the pass after the wait that followed the let-go:
             // nothing is left to try, and the scan waits for notices.
             EXPECT_TRUE(PageOf(kMouseEntry)->CommandChannel().IsOpen());
-            EXPECT_LE(waits[letGoAt].ms, DeviceScanPace{}.noticeBoundMs);
+            EXPECT_LE(DelayOf(waits[letGoAt]), DeviceScanPace{}.retryBoundMs);
             for (size_t i = letGoAt + 1; i < waits.size(); ++i)
                 EXPECT_EQ(waits[i].ms, DeviceScanPace{}.noticeBoundMs) << "wait " << i;
             CloseWindow();
@@ -336,7 +360,7 @@ TEST_F(DeviceScanThreadTest, ANoticeOrAnotherInterfaceToTryBringsTheQuickPaceBac
         ASSERT_TRUE(held.back().Valid());
         size_t changedAt = 0;
         const std::vector<Wait> waits = RunScripted(100, [&](const std::vector<Wait>& sofar) {
-            if (changedAt > 0 || !AtBound(sofar)) return;
+            if (changedAt > 0 || !AtRetryBound(sofar)) return;
             c.change(bus, held);
             changedAt = sofar.size();
         });
@@ -540,7 +564,7 @@ TEST_F(HidrawScanThreadTest, ANodeWithoutAccessIsTriedEverMoreRarelyUntilItsPerm
     Open();
     size_t changedAt = 0;
     const std::vector<Wait> waits = RunScripted(100, [&](const std::vector<Wait>& sofar) {
-        if (changedAt > 0 || !AtBound(sofar)) return;
+        if (changedAt > 0 || !AtRetryBound(sofar)) return;
         tree_.SetAccess("hidraw3", false);
         changedAt = sofar.size();
     });

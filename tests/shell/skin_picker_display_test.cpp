@@ -174,6 +174,15 @@ protected:
     }
 
     bool PickerOpen() const { return win::IsWindow(frameHwnd_) != FALSE; }
+    // Whether the picker is still a window of the program or on the screen.
+    // The server is asked once it has taken what the program sent before on
+    // its own connection (the picker's window destroyed): a question on the
+    // test's connection may otherwise be answered first.
+    bool PickerThere() {
+        if (PickerOpen()) return true;
+        XSync(static_cast<tavrik::x11::X11Backend&>(GetDisplayBackend()).display(), False);
+        return driver_->Viewable(frameXid_);
+    }
 
     // Clicks a control of the owner on the screen.
     void ClickOnOwner(const wchar_t* name) {
@@ -291,7 +300,7 @@ TEST_F(SkinPickerTest, TheOwnersBackgroundIsMarkedAndTheMarkFollowsThePick) {
 // cancel is not (the first picture told is the one chosen after it), and
 // "My picture…" of the picker opened again brings the dialog again.
 TEST_F(SkinPickerTest, TheDialogComesUpWithThePickerClosedAndEachClickBringsItAgain) {
-    auto dialog = std::make_shared<WatchingDialog>([&] { return PickerOpen() || driver_->Viewable(frameXid_); });
+    auto dialog = std::make_shared<WatchingDialog>([&] { return PickerThere(); });
     const std::vector<const char*> answers = {nullptr, "/home/user/pictures/mine.png", "/home/user/pictures/two.png"};
     for (const char* answer : answers) answer ? dialog->Choose(answer) : dialog->Cancel();
     dialogs::SetFileDialogProvider(dialog);

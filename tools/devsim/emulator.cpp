@@ -246,6 +246,11 @@ bool Emulator::WaitForRecord(std::size_t count, std::chrono::milliseconds limit)
     return recordChanged_.wait_for(lock, limit, [&] { return record_.size() >= count; });
 }
 
+bool Emulator::WaitForDelayedReplies(std::chrono::milliseconds limit) {
+    std::unique_lock lock(schedulerMutex_);
+    return delayedSent_.wait_for(lock, limit, [&] { return pending_.empty() && !sending_; });
+}
+
 void Emulator::SetCommandHook(CommandHook hook) {
     std::lock_guard lock(mutex_);
     hook_ = std::move(hook);
@@ -495,6 +500,7 @@ void Emulator::SchedulerLoop() {
         }
         Pending p = std::move(*next);
         pending_.erase(next);
+        sending_ = true;
         lock.unlock();
         bool current;
         {
@@ -503,6 +509,8 @@ void Emulator::SchedulerLoop() {
         }
         if (current) SendInput(product_.commandInterface, p.report);  // a reply from before a replug is lost
         lock.lock();
+        sending_ = false;
+        delayedSent_.notify_all();
     }
 }
 

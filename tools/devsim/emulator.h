@@ -120,6 +120,8 @@ public:
     void SetRecordLimit(std::size_t limit);
     // Waits until the record holds at least `count` entries.
     bool WaitForRecord(std::size_t count, std::chrono::milliseconds limit) const;
+    // Waits until every reply a delay fault held back has been sent.
+    bool WaitForDelayedReplies(std::chrono::milliseconds limit);
 
     // Memory: take the lock while touching it when the device is in use.
     DeviceMemory& Memory() { return *memory_; }
@@ -178,7 +180,9 @@ private:
     };
     std::mutex schedulerMutex_;
     std::condition_variable schedulerCv_;
+    std::condition_variable delayedSent_;  // a held-back reply went out
     std::vector<Pending> pending_;
+    bool sending_ = false;  // one taken from pending_ is on its way out
     bool stopping_ = false;
     std::thread scheduler_;
 };
