@@ -37,7 +37,7 @@ CCorvaneHS6533Device::CCorvaneHS6533Device()
 }
 
 CCorvaneHS6533Device::~CCorvaneHS6533Device() {
-    StopOwnWork();
+    StopDeviceQueue();
     StopLightThread();
     CloseEventChannel();
 }
@@ -71,7 +71,7 @@ void CCorvaneHS6533Device::BindPanels() {
 // A setting the user changed meanwhile is read again.
 void CCorvaneHS6533Device::ConnectVia(const OwnRun& run, std::function<void()> done) {
     RunOwnStep(run, [this, done] {
-        return OwnTask([this, done]() -> OwnApply {
+        return DeviceTask([this, done]() -> DeviceApply {
             const ChipVolumeState state = ReadChipVolumeState();
             return [this, state, done] {
                 LoadProfile(1);

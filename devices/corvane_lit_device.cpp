@@ -26,7 +26,7 @@ CCorvaneLitDevice::CCorvaneLitDevice(int deviceType, LitEffectShape shape, const
 
 // The threads use the page: they end before any of it goes.
 CCorvaneLitDevice::~CCorvaneLitDevice() {
-    StopOwnWork();
+    StopDeviceQueue();
     StopLightThread();
     CloseEventChannel();
     StopWorker(m_listener, win::kListenerStopBoundMs, "event listener", true);
@@ -175,9 +175,9 @@ int CCorvaneLitDevice::WriteProfileBlock(int profile, int firstByte, int flag, i
     return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
 }
 
-OwnTask CCorvaneLitDevice::ProfileBlockWrite(int profile, int, int, int, int, std::function<void(int)> written) {
+DeviceTask CCorvaneLitDevice::ProfileBlockWrite(int profile, int, int, int, int, std::function<void(int)> written) {
     return [this, device = light_block::ToDevice(GetLightBlock(), m_defaultLightValues), profile,
-            written = std::move(written)]() -> OwnApply {
+            written = std::move(written)]() -> DeviceApply {
         const int sent = m_commandChannel.IsOpen() ? SendBracketed(m_commandChannel,
                                                                    [&] {
                                                                        return m_commandChannel.WriteParamBlock(
@@ -195,7 +195,7 @@ OwnTask CCorvaneLitDevice::ProfileBlockWrite(int profile, int, int, int, int, st
 // that the page shows it and the next change on the page starts from it.
 void CCorvaneLitDevice::ReadActiveProfileVia(const OwnRun& run) {
     RunOwnStep(run, [this] {
-        return [this]() -> OwnApply {
+        return [this]() -> DeviceApply {
             std::optional<BlockRead> read = ReadResyncBlock();
             return [this, read] {
                 // A block that could not be read changes nothing and tells the main window nothing.

@@ -70,8 +70,8 @@ public:
     void RefreshPage(int flag) override;
     void RestoreDefaultProfile() override;
     int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) override;
-    OwnTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
-                              std::function<void(int)> written) override;
+    DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                                 std::function<void(int)> written) override;
     void LoadNameLists() override;
     void IgniteRingLeds() override;
     // The auxiliary interface of these devices is one: the type is not looked at.

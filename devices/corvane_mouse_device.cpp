@@ -66,7 +66,7 @@ CCorvaneMouseDevice::CCorvaneMouseDevice() {
 
 // The threads use the page: they end before any of it goes.
 CCorvaneMouseDevice::~CCorvaneMouseDevice() {
-    StopOwnWork();
+    StopDeviceQueue();
     StopArrivalKeyWrite();
     m_light0Buttons.clear();
     StopLightThread();
@@ -172,7 +172,7 @@ void CCorvaneMouseDevice::SelectFunctionTab(int code) {
 // --- Connection ------------------------------------------------------------------
 
 void CCorvaneMouseDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
-    run([this, known = m_deviceInfo, done]() -> OwnApply {
+    run([this, known = m_deviceInfo, done]() -> DeviceApply {
         const InfoRead info = ReadInfoAndTable(known);
         return [this, info, done] {
             TakeInfo(info);
@@ -187,7 +187,7 @@ void CCorvaneMouseDevice::ConnectVia(const OwnRun& run, std::function<void()> do
 
 void CCorvaneMouseDevice::ReadActiveProfileVia(const OwnRun& run) {
     RunOwnStep(run, [this] {
-        return [this]() -> OwnApply {
+        return [this]() -> DeviceApply {
             const ParamBlockRead block = ReadResyncBlock();
             return [this, block] {
                 int profile = 0;

@@ -134,8 +134,8 @@ public:
     int WriteMacros(const std::vector<int>& macros) override;
     // 1 when every command answered 1, else the first failure.
     int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) override;
-    OwnTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
-                              std::function<void(int)> written) override;
+    DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                                 std::function<void(int)> written) override;
     void LoadNameLists() override;
     void SelectFunctionTab(int code) override;
     void SelectKey(int position) override;

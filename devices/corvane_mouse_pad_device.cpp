@@ -13,7 +13,7 @@ CCorvaneMousePadDevice::CCorvaneMousePadDevice() : CCorvaneLitDevice(kTypeMouseP
 }
 
 CCorvaneMousePadDevice::~CCorvaneMousePadDevice() {
-    StopOwnWork();
+    StopDeviceQueue();
     StopLightThread();
     CloseEventChannel();
 }
@@ -28,7 +28,7 @@ LPVOID CCorvaneMousePadDevice::GetInterface(LPCTSTR pstrName) {
 }
 
 void CCorvaneMousePadDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
-    run([this, info = m_deviceInfo, done]() mutable -> OwnApply {
+    run([this, info = m_deviceInfo, done]() mutable -> DeviceApply {
         const bool read = ReadInfoInto(info);
         return [this, read, info, done] {
             if (read) m_deviceInfo = info;

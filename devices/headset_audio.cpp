@@ -358,7 +358,7 @@ bool CCorvaneHS6533Device::TakeEqWrite(const EqWritten& written) {
 }
 
 void CCorvaneHS6533Device::RunChipCommand(std::function<bool()> write, std::function<void(bool)> taken) {
-    RunUserCommand([write = std::move(write), taken = std::move(taken)]() -> OwnApply {
+    RunUserCommand([write = std::move(write), taken = std::move(taken)]() -> DeviceApply {
         const bool ok = write();
         return [taken, ok] { taken(ok); };
     });

@@ -263,10 +263,10 @@ int CCorvaneMouseDevice::WriteProfileBlock(int profile, int firstByte, int flag,
     return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
 }
 
-OwnTask CCorvaneMouseDevice::ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
-                                               std::function<void(int)> written) {
+DeviceTask CCorvaneMouseDevice::ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth,
+                                                  int screenHeight, std::function<void(int)> written) {
     return [this, block = BuildParamBlock(firstByte, flag, screenWidth, screenHeight), profile,
-            written = std::move(written)]() -> OwnApply {
+            written = std::move(written)]() -> DeviceApply {
         const int sent = SendBracketed([&] {
             return m_commandChannel.WriteParamBlock(block.data(), uint32_t(block.size()),
                                                     uint32_t(profile) * mouse_block::kProfileStride);
@@ -382,7 +382,7 @@ void CCorvaneMouseDevice::UploadShootData(std::function<void(int)> written) {
     // The gun files are read as the user saves them: what the mouse gets is
     // what the page held then, whatever is edited while the mouse is written.
     RunUserCommand([this, blob = BuildMacroBlob(LoadShootGunSteps(GetUserDataFolder())),
-                    written = std::move(written)]() -> OwnApply {
+                    written = std::move(written)]() -> DeviceApply {
         const ShootUpload upload = SendShootData(blob);
         return [this, upload, written] {
             if (upload.infoRead) m_deviceInfo = upload.info;

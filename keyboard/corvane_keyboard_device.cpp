@@ -49,7 +49,7 @@ CCorvaneKeyboardDevice::CCorvaneKeyboardDevice() {
 
 // The threads use the page: they end before any of it goes.
 CCorvaneKeyboardDevice::~CCorvaneKeyboardDevice() {
-    StopOwnWork();
+    StopDeviceQueue();
     StopArrivalKeyWrite();
     StopLightThreads();
     CloseEventChannel(kEventWired);
@@ -154,7 +154,7 @@ LightSetting CCorvaneKeyboardDevice::GetLightSetting() { return CurrentLightSett
 // the profile block and the clock written, then the keys on arrival. Each
 // step is posted once the one before is applied.
 void CCorvaneKeyboardDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
-    run([this, known = m_deviceInfo, run, done]() -> OwnApply {
+    run([this, known = m_deviceInfo, run, done]() -> DeviceApply {
         const TablesRead tables = ReadTables(known);
         return [this, tables, run, done] {
             TakeTables(tables);
@@ -173,10 +173,10 @@ void CCorvaneKeyboardDevice::FinishConnectVia(const OwnRun& run, const std::func
     RunOwnStep(run, [this] { return ProfileBlockWrite(0, 0, 1, 0, 0, {}); });
     // The main window's clock sync starts once the block write went out,
     // before the clock is written: a step of its own, queued behind it.
-    run([this, run, done]() -> OwnApply {
+    run([this, run, done]() -> DeviceApply {
         return [this, run, done] {
             win::SendMessageW(m_hMainWnd, WM_START_CLOCK_SYNC, 0, 0);
-            run([this, done]() -> OwnApply {
+            run([this, done]() -> DeviceApply {
                 WriteClock(0);
                 return [this, done] {
                     WriteKeysOnArrival();
@@ -187,8 +187,8 @@ void CCorvaneKeyboardDevice::FinishConnectVia(const OwnRun& run, const std::func
     });
 }
 
-OwnTask CCorvaneKeyboardDevice::ActiveBlockTaken(const OwnRun& run, std::function<void()> then) {
-    return [this, run, known = KnownForResync(), then = std::move(then)]() -> OwnApply {
+DeviceTask CCorvaneKeyboardDevice::ActiveBlockTaken(const OwnRun& run, std::function<void()> then) {
+    return [this, run, known = KnownForResync(), then = std::move(then)]() -> DeviceApply {
         const ActiveBlockRead block = ReadResyncBlock(known);
         return [this, run, block, then] {
             int profile = 0;

@@ -99,8 +99,8 @@ public:
     // 1 when every command returned 1, else the first failure.
     int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) override;
     // The keyboard keeps its own flag and screen size in the block.
-    OwnTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
-                              std::function<void(int)> written) override;
+    DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                                 std::function<void(int)> written) override;
     void LoadNameLists() override;
     void SelectFunctionTab(int code) override;
     void SetAudioLightInfo(AudioLightSetting setting) override;
@@ -477,7 +477,7 @@ private:
     int TakeResyncBlock(const ActiveBlockRead& read, int* profile, const OwnRun& run);
     // The active block read (ReadResyncBlock), then taken as the page's
     // on the UI thread, the page refreshed and `then` run when given.
-    OwnTask ActiveBlockTaken(const OwnRun& run, std::function<void()> then);
+    DeviceTask ActiveBlockTaken(const OwnRun& run, std::function<void()> then);
     // The connect's steps after its block read: the light threads, the
     // page's block and the clock written, the keys on arrival, then `done`.
     void FinishConnectVia(const OwnRun& run, const std::function<void()>& done);

@@ -55,7 +55,7 @@ std::function<int()> CCorvaneKeyboardDevice::ColorBufferWriter(const std::array<
 }
 
 void CCorvaneKeyboardDevice::PostColorBuffer(const std::array<uint8_t, 512>& buffer) {
-    RunUserCommand([write = ColorBufferWriter(buffer)]() -> OwnApply {
+    RunUserCommand([write = ColorBufferWriter(buffer)]() -> DeviceApply {
         write();
         return {};
     });

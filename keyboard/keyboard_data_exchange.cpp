@@ -144,7 +144,7 @@ int CCorvaneKeyboardDevice::TakeResyncBlock(const ActiveBlockRead& read, int* pr
     SetRunningState(merged.light, false, &colors);
     // The keyboard shows the group it holds: its working colours take it.
     if (merged.light.mode == kCustomColorMode)
-        run([write = ColorBufferWriter(CustomColorBuffer())]() -> OwnApply {
+        run([write = ColorBufferWriter(CustomColorBuffer())]() -> DeviceApply {
             write();
             return {};
         });
@@ -177,13 +177,13 @@ int CCorvaneKeyboardDevice::WriteProfileBlock(int profile, int firstByte, int fl
     return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
 }
 
-OwnTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte, int, int, int,
-                                                  std::function<void(int)> written) {
+DeviceTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte, int, int, int,
+                                                     std::function<void(int)> written) {
     std::optional<KeyboardDeviceBlock> copy;
     if (m_hasBlockCopy) copy = m_blockCopy;
     return [this, copy, light = m_profile.GetLightInfo(), stages = m_profile.GetSystemStages(),
             modes = m_defaultLightValues, interval = m_frameInterval, profile, firstByte,
-            written = std::move(written)]() -> OwnApply {
+            written = std::move(written)]() -> DeviceApply {
         // The bytes the page does not manage must be the keyboard's own:
         // without a copy yet, the active block as it stands (nothing merged).
         ActiveBlockRead read;
@@ -278,7 +278,7 @@ int CCorvaneKeyboardDevice::WriteClock(int profile) {
 }
 
 void CCorvaneKeyboardDevice::WriteClockVia(const OwnRun& run) {
-    run([this]() -> OwnApply {
+    run([this]() -> DeviceApply {
         WriteClock(0);
         return {};
     });

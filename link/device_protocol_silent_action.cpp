@@ -23,6 +23,4 @@ CDeviceProtocol::SilentAction::~SilentAction() {
     t_actionSilent = nullptr;
 }
 
-std::atomic<bool>* CDeviceProtocol::ThreadAction() const {
-    return t_actionChannel == this ? t_actionSilent : nullptr;
-}
+std::atomic<bool>* CDeviceProtocol::ThreadAction() const { return t_actionChannel == this ? t_actionSilent : nullptr; }

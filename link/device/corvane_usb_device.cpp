@@ -188,7 +188,7 @@ void CCorvaneUSBDevice::SetLightingEnabled(int enabled) {
     // The keyboard is told as a command of the user: a late or silent
     // keyboard holds no window.
     if (enabled && m_nDeviceType == kTypeKeyboard)
-        RunUserCommand([this]() -> OwnApply {
+        RunUserCommand([this]() -> DeviceApply {
             m_commandChannel.SendLightOn();
             return {};
         });
@@ -448,7 +448,7 @@ void CCorvaneUSBDevice::WriteCurrentProfileBlock(std::function<void(int)> writte
     RunUserCommand(ProfileBlockWrite(0, 0, 1, ScreenWidth.load(), ScreenHeight.load(), std::move(written)));
 }
 
-void CCorvaneUSBDevice::RunUserCommand(OwnTask task) {
+void CCorvaneUSBDevice::RunUserCommand(DeviceTask task) {
     if (!task) return;
     // Counted as the page takes the user's choice, before anything the
     // program reads of its own accord and applies after it: such a read may
@@ -458,15 +458,15 @@ void CCorvaneUSBDevice::RunUserCommand(OwnTask task) {
     CDeviceOptionUI* const entry = m_pDeviceOption;
     if (entry == nullptr) {
         // The window's thread sends nothing: there the task goes to the
-        // worker all the same, its apply waiting for ApplyOwnWork.
+        // worker all the same, its apply waiting for ApplyDeviceResults.
         if (window_thread::IsCurrent())
-            UserRun(m_ownWork, {})(std::move(task));
+            UserRun(m_deviceQueue, {})(std::move(task));
         else
             UserRun()(std::move(task));
         return;
     }
     UserRun(
-        m_ownWork, [entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); }, m_userAction)(std::move(task));
+        m_deviceQueue, [entry] { entry->ArmTimer(TIMER_OPTION_DEVICE_RESULTS, 0); }, m_userAction)(std::move(task));
     ShowUserCommandBusy();
 }
 
@@ -478,9 +478,9 @@ CCorvaneUSBDevice::OneAction::~OneAction() {
     if (outermost_) page_.m_userAction.reset();
 }
 
-void CCorvaneUSBDevice::ApplyOwnWork() {
+void CCorvaneUSBDevice::ApplyDeviceResults() {
     const bool userBusy = UserCommandBusy();
-    m_ownWork.ApplyResults();
+    m_deviceQueue.ApplyResults();
     // Whatever the cursor shows of it: the last command the user gave, and
     // what its results posted, are over.
     if (userBusy && !UserCommandBusy())
@@ -528,13 +528,13 @@ void CCorvaneUSBDevice::PollStatusVia(const OwnRun&) {}
 OwnRun CCorvaneUSBDevice::OwnWork() {
     CDeviceOptionUI* const entry = m_pDeviceOption;
     if (entry == nullptr) return OwnRun();
-    return OwnWork([entry] { entry->ArmTimer(TIMER_OPTION_OWN_WORK, 0); });
+    return OwnWork([entry] { entry->ArmTimer(TIMER_OPTION_DEVICE_RESULTS, 0); });
 }
 
-void CCorvaneUSBDevice::RunOwnStep(const OwnRun& run, std::function<OwnTask()> step) {
+void CCorvaneUSBDevice::RunOwnStep(const OwnRun& run, std::function<DeviceTask()> step) {
     const uint32_t seen = UserChanges();
-    run([this, run, step, seen, task = step()]() -> OwnApply {
-        OwnApply apply = task();
+    run([this, run, step, seen, task = step()]() -> DeviceApply {
+        DeviceApply apply = task();
         return [this, run, step, seen, apply = std::move(apply)] {
             if (UserChanges() != seen) {
                 RunOwnStep(run, step);
@@ -580,7 +580,7 @@ void CCorvaneUSBDevice::ShowStatus(const DeviceStatusBlock& status) {
 void CCorvaneUSBDevice::PollStatusWith(const OwnRun& run, bool linkFirst,
                                        std::function<void(const DeviceStatusBlock&)> also) {
     if (!m_commandChannel.IsOpen()) return;
-    run([this, linkFirst, also = std::move(also)]() -> OwnApply {
+    run([this, linkFirst, also = std::move(also)]() -> DeviceApply {
         const std::optional<DeviceStatusBlock> status = ReadStatusBlock(linkFirst);
         // A tile that could not be read keeps what it shows; a figure shown
         // already leaves the window asleep.
@@ -634,10 +634,10 @@ KeysWritten CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
 void CCorvaneUSBDevice::WriteSavedKeysThen(AfterKeyWrite after, std::function<void(const KeysWritten&)> done) {
     RunUserCommand(SavedKeysWrite(after, std::move(done)));
 }
-OwnTask CCorvaneUSBDevice::SavedKeysWrite(AfterKeyWrite after, std::function<void(const KeysWritten&)> done) {
+DeviceTask CCorvaneUSBDevice::SavedKeysWrite(AfterKeyWrite after, std::function<void(const KeysWritten&)> done) {
     KeyListEdit* keys = KeyEdits();
     if (keys == nullptr) {
-        return [done = std::move(done)]() -> OwnApply {
+        return [done = std::move(done)]() -> DeviceApply {
             return [done] {
                 if (done) done({{KeyWrite::kWritten, 0, KeyWrite::kWritten}});
             };
@@ -649,7 +649,7 @@ OwnTask CCorvaneUSBDevice::SavedKeysWrite(AfterKeyWrite after, std::function<voi
     // of the page while the device is written, the file keeps what was saved.
     auto write = std::make_shared<ScopedKeyWrite>(keys->Mark());
     if (after == AfterKeyWrite::kSaveProfile) SaveProfile();
-    return [this, saved = keys->Saved(), write, done = std::move(done)]() -> OwnApply {
+    return [this, saved = keys->Saved(), write, done = std::move(done)]() -> DeviceApply {
         const KeyWriteResult result = WriteKeys(saved, WhenMacrosTooMany::kWriteKeyMap);
         write->Took(result);
         return [write, result, done] {
@@ -663,8 +663,8 @@ void CCorvaneUSBDevice::WriteKeysOnArrival() {
     if (keys == nullptr || !keys->Mark().FolderGaveKeys()) return;
     // The write starts once the own work queued before it is over, so that
     // the device sees the connect's reads and writes before its keys.
-    if (m_pDeviceOption != nullptr && !m_ownWork.WorkerIdle()) {
-        OwnWork()([this]() -> OwnApply { return [this] { WriteKeysOnArrival(); }; });
+    if (m_pDeviceOption != nullptr && !m_deviceQueue.WorkerIdle()) {
+        OwnWork()([this]() -> DeviceApply { return [this] { WriteKeysOnArrival(); }; });
         return;
     }
     // A write over without its entry's word is ended first.
@@ -692,9 +692,9 @@ void CCorvaneUSBDevice::EndArrivalKeyWrite() {
 std::optional<KeysWritten> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }
 int CCorvaneUSBDevice::WriteMacros(const std::vector<int>&) { return 0; }
 int CCorvaneUSBDevice::WriteProfileBlock(int, int, int, int, int) { return 0; }
-OwnTask CCorvaneUSBDevice::ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
-                                             std::function<void(int)> written) {
-    return [=, this]() -> OwnApply {
+DeviceTask CCorvaneUSBDevice::ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                                                std::function<void(int)> written) {
+    return [=, this]() -> DeviceApply {
         const int result = WriteProfileBlock(profile, firstByte, flag, screenWidth, screenHeight);
         return [written, result] {
             if (written) written(result);

@@ -14,7 +14,7 @@
 // Threads: everything runs on the UI thread except the effect steps, the
 // generators, StreamLedFrame and SetLedColor (light, stream and sync threads),
 // the arrival's write of keys (SendKeys on a thread of its own) and the
-// transactions of the program's own (on the page's worker, OwnTransactions).
+// transactions of the program's own (on the page's worker, DeviceQueue).
 // LEDs are atomic words (a frame may mix two ticks, never a torn LED), and the
 // light setting is copied under its own lock by every reader.
 
@@ -34,7 +34,7 @@
 #include "link/json_file_util.h"
 #include "link/base/key_list_entry.h"
 #include "link/device/arrival_key_write.h"
-#include "link/device/own_transactions.h"
+#include "link/device/device_queue.h"
 #include "link/device/scoped_key_write.h"
 #include "link/led_color.h"
 #include "link/led_state.h"
@@ -200,8 +200,8 @@ public:
     // the busy cursor until every command posted ended. The task works on
     // what it captured when posted, never on a member the UI thread writes.
     // A page without an entry runs it here, at once, but on the window's
-    // thread (link/window_thread.h), where its apply waits for ApplyOwnWork.
-    void RunUserCommand(OwnTask task);
+    // thread (link/window_thread.h), where its apply waits for ApplyDeviceResults.
+    void RunUserCommand(DeviceTask task);
     // UI thread: the user's commands the page takes while it lives are one
     // action (UserAction): once one of them finds the device silent, the
     // others send nothing and end as after a write the device did not
@@ -219,7 +219,7 @@ public:
         bool outermost_;
     };
     // UI thread: a command of the user was posted whose apply has not run.
-    bool UserCommandBusy() const { return m_ownWork.UserBusy(); }
+    bool UserCommandBusy() const { return m_deviceQueue.UserBusy(); }
 
     // --- Device-family interface -----------------------------------------
     // Binds the page's select panel and its key and light buttons.
@@ -257,22 +257,22 @@ public:
     virtual void ReadActiveProfileVia(const OwnRun& run);
     virtual void PollStatusVia(const OwnRun& run);
     // The page's worker for its own transactions: their results come back
-    // through the entry's timer TIMER_OPTION_OWN_WORK. Without an entry they
+    // through the entry's timer TIMER_OPTION_DEVICE_RESULTS. Without an entry they
     // run here.
     OwnRun OwnWork();
     // The page's worker, `ready` run on it each time a result waits to be
-    // applied (ApplyOwnWork), whether the page has an entry or not.
-    OwnRun OwnWork(std::function<void()> ready) { return OwnRun(m_ownWork, std::move(ready)); }
+    // applied (ApplyDeviceResults), whether the page has an entry or not.
+    OwnRun OwnWork(std::function<void()> ready) { return OwnRun(m_deviceQueue, std::move(ready)); }
     // UI thread: own work was posted whose result was not applied yet; what
     // else would use the channel from the entry's timers waits for it.
-    bool OwnWorkBusy() const { return m_ownWork.Busy(); }
+    bool DeviceQueueBusy() const { return m_deviceQueue.Busy(); }
     // UI thread: no task is queued or under way on the page's worker; their
     // results may still wait to be applied.
-    bool OwnWorkerIdle() { return m_ownWork.WorkerIdle(); }
+    bool DeviceQueueIdle() { return m_deviceQueue.WorkerIdle(); }
     // UI thread: the results of the own work and of the user's commands
     // that wait are applied; the page leaves its busy cursor once no command
     // of the user is left.
-    void ApplyOwnWork();
+    void ApplyDeviceResults();
     // A command of the user changes what the device holds (its lighting,
     // settings, profile or keys): what the program read of its own accord
     // before it is older than the page and the device. Counted as the page
@@ -285,13 +285,13 @@ public:
     // came between the post and the apply, its result is dropped and a task
     // built anew is run in its place (a read then reads what the user wrote,
     // a write carries it), until one goes through with no command between.
-    void RunOwnStep(const OwnRun& run, std::function<OwnTask()> step);
+    void RunOwnStep(const OwnRun& run, std::function<DeviceTask()> step);
     // Ends the own work: the task under way has its waits cancelled, what is
     // queued and what waits is dropped (a key write's mark still ends as its
     // device took the keys, see ScopedKeyWrite). A family's destructor calls it
     // before its own parts go (the tasks use them), and so does the entry,
     // whose timer the tasks arm.
-    void StopOwnWork() { m_ownWork.Stop(); }
+    void StopDeviceQueue() { m_deviceQueue.Stop(); }
     virtual int LoadProfile(int flag);
     virtual void RefreshPage(int flag);
     // Keys of the saved and the page's list playing a macro the macro list
@@ -327,7 +327,7 @@ public:
     // reached the device keeps the mark, as the device may hold anything then.
     void WriteSavedKeysThen(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);
     // The task of both: the mark set and the saved list taken as it is made.
-    OwnTask SavedKeysWrite(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);
+    DeviceTask SavedKeysWrite(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);
     // A device that connects, or comes back into its receiver's reach, takes
     // the saved key list once the device folder has given keys to a device
     // of the product, whatever the mark says: nothing on the bus tells two
@@ -353,7 +353,7 @@ public:
     // UI thread: the arrival's write of keys or the page's own work is under
     // way; what the entry's timers or a device event would ask of the channel
     // looks again later.
-    bool ChannelBusyInBackground() const { return ArrivalKeyWriteRunning() || OwnWorkBusy(); }
+    bool ChannelBusyInBackground() const { return ArrivalKeyWriteRunning() || DeviceQueueBusy(); }
     // Ends a write under way, its waits cancelled, its result dropped (the
     // mark stays set). A family's destructor calls it before its own parts
     // go (the write calls the family), and so does the entry, which the
@@ -387,8 +387,8 @@ public:
     // holds now, the task sends it (ending at its first transaction the
     // device leaves unanswered), and its apply hands `written` the result.
     // The base's task calls WriteProfileBlock on the worker.
-    virtual OwnTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
-                                      std::function<void(int)> written);
+    virtual DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
+                                         std::function<void(int)> written);
     virtual void LoadNameLists();
     virtual void SetExtraKeyMap(std::map<int, int> map);
     virtual void FadeLedState(int led, int mode);
@@ -491,7 +491,7 @@ protected:
     // The arrival's write of keys, and the order of every write of keys.
     ArrivalKeyWrite m_arrivalWrite{m_commandChannel};
     // The program's own transactions with the device and the user's commands.
-    OwnTransactions m_ownWork{m_commandChannel};
+    DeviceQueue m_deviceQueue{m_commandChannel};
     // The action whose commands the page takes now (OneAction), or none.
     UserAction m_userAction;
     // Any thread: the device's status block, after the receiver's word that

@@ -34,7 +34,7 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
         case TIMER_OPTION_KEEPALIVE:
         case TIMER_OPTION_LINK_QUERY:
         case TIMER_OPTION_KEYS_WRITTEN:
-        case TIMER_OPTION_OWN_WORK:
+        case TIMER_OPTION_DEVICE_RESULTS:
             break;
         default:
             return false;
@@ -45,8 +45,8 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
         m_pDevice->EndArrivalKeyWrite();
         return true;
     }
-    if (id == TIMER_OPTION_OWN_WORK) {
-        m_pDevice->ApplyOwnWork();
+    if (id == TIMER_OPTION_DEVICE_RESULTS) {
+        m_pDevice->ApplyDeviceResults();
         return true;
     }
     // The arrival's write of keys and the page's own work run on threads of
@@ -82,7 +82,7 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
             break;
         case TIMER_OPTION_KEEPALIVE: {
             CDeviceProtocol& channel = m_pDevice->CommandChannel();
-            m_pDevice->OwnWork()([&channel]() -> OwnApply {
+            m_pDevice->OwnWork()([&channel]() -> DeviceApply {
                 channel.BeginSession();
                 channel.EndSession();
                 return {};
@@ -202,7 +202,7 @@ void CDeviceOptionUI::OnConnectTimer() {
         return;
     }
     CCorvaneUSBDevice* const page = m_pDevice;
-    page->OwnWork()([this, page, &channel]() -> OwnApply {
+    page->OwnWork()([this, page, &channel]() -> DeviceApply {
         const LinkSeen seen = Seen(channel, page->CheckDongleLink() != 0);
         return [this, seen] {
             if (seen == LinkSeen::kUnknown) {
@@ -248,7 +248,7 @@ void CDeviceOptionUI::OnOnlineTimer() {
     CDeviceProtocol& channel = m_pDevice->CommandChannel();
     if (!channel.IsReceiverMode()) return;
     CCorvaneUSBDevice* const page = m_pDevice;
-    page->OwnWork()([this, page, &channel]() -> OwnApply {
+    page->OwnWork()([this, page, &channel]() -> DeviceApply {
         const LinkSeen seen = Seen(channel, page->CheckDongleLink() != 0);
         return [this, seen] { OnOnlineChecked(seen); };
     });
@@ -283,7 +283,7 @@ void CDeviceOptionUI::OnLinkQueryTimer() {
         m_linkQueryDone = nullptr;
         return;
     }
-    m_pDevice->OwnWork()([this, &channel]() -> OwnApply {
+    m_pDevice->OwnWork()([this, &channel]() -> DeviceApply {
         const LinkSeen seen = Seen(channel, channel.QueryLink());
         return [this, seen] { OnLinkQueried(seen); };
     });

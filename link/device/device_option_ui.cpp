@@ -50,7 +50,7 @@ CDeviceOptionUI::~CDeviceOptionUI() {
     // The page may outlive its entry: its arrival's write and its own work
     // would arm a timer of this entry as they end.
     if (m_pDevice) {
-        m_pDevice->StopOwnWork();
+        m_pDevice->StopDeviceQueue();
         m_pDevice->StopArrivalKeyWrite();
         m_pDevice->SetDeviceOption(nullptr);
     }

@@ -7,7 +7,7 @@
 // its device page: its timers connect the page, refresh the LED preview, poll
 // the status, watch the 2.4 GHz link and keep it alive. What they ask of the
 // device runs on the page's worker (CCorvaneUSBDevice::OwnWork), and the
-// timers go on with its result once TIMER_OPTION_OWN_WORK brings it back.
+// timers go on with its result once TIMER_OPTION_DEVICE_RESULTS brings it back.
 //
 // Timers are paint-manager timers of the entry; every callback first kills
 // its own timer, a periodic one is re-armed by its callback. The entry
@@ -39,12 +39,12 @@ enum DeviceOptionTimer : DuiLib::UINT {
     TIMER_OPTION_RESYNC = 1002,   // the device reported a change: read the active profile
     TIMER_OPTION_1003 = 1003,
     TIMER_OPTION_1004 = 1004,
-    TIMER_OPTION_STATUS = 1005,        // status poll
-    TIMER_OPTION_ONLINE = 1007,        // receiver: is the device still linked?
-    TIMER_OPTION_KEEPALIVE = 1008,     // receiver: empty begin/end pair
-    TIMER_OPTION_LINK_QUERY = 1009,    // link queries after a switch to the receiver
-    TIMER_OPTION_KEYS_WRITTEN = 1010,  // the arrival's write of keys is over
-    TIMER_OPTION_OWN_WORK = 1011,      // results of the page's own transactions wait
+    TIMER_OPTION_STATUS = 1005,          // status poll
+    TIMER_OPTION_ONLINE = 1007,          // receiver: is the device still linked?
+    TIMER_OPTION_KEEPALIVE = 1008,       // receiver: empty begin/end pair
+    TIMER_OPTION_LINK_QUERY = 1009,      // link queries after a switch to the receiver
+    TIMER_OPTION_KEYS_WRITTEN = 1010,    // the arrival's write of keys is over
+    TIMER_OPTION_DEVICE_RESULTS = 1011,  // results of the page's own transactions wait
 };
 
 // The main window's message an entry sends when its device comes online (lParam

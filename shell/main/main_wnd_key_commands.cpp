@@ -136,7 +136,7 @@ void CMainWnd::SaveKeyAssignments() {
     page->SaveProfile();
     if (CDeviceProfileUI* bar = page->GetProfileBar()) bar->EnableProfileRow(false);
     if (CKeySetControlUI* editor = KeySetPageOf(page)) editor->EnableSaveButtons(false);
-    page->RunUserCommand([page, saved, write, this]() -> OwnApply {
+    page->RunUserCommand([page, saved, write, this]() -> DeviceApply {
         const KeyWriteResult written = page->WriteKeys(saved.list, CCorvaneUSBDevice::WhenMacrosTooMany::kStop);
         write->Took(written);
         return [this, page, saved, write, written] {

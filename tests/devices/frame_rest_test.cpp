@@ -222,7 +222,7 @@ TEST_P(OwnTimerRest, TheFramesRestOn) {
     entry->ArmTimer(c.timer, 1);
     ASSERT_TRUE(PumpUntil([&] {
         if (c.command == 0) return entry->TimerPeriod(c.timer) == 0;
-        return bound->device.Requests(c.command).size() > asked && !Page().OwnWorkBusy();
+        return bound->device.Requests(c.command).size() > asked && !Page().DeviceQueueBusy();
     }));
     // A frame woken by the timer or by its result comes before a timer armed
     // after them for longer than the first frame's wait.

@@ -692,8 +692,8 @@ TEST_P(HeadsetChipTakesItsTime, ClicksReturnBeforeTheChipAnswersAndTheLastOneSta
     held.Release();
     EXPECT_TRUE(tavrik::test::WaitUntil(
         [&] {
-            entry.DeviceTimerProc(TIMER_OPTION_OWN_WORK);
-            return !page.OwnWorkBusy();
+            entry.DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
+            return !page.DeviceQueueBusy();
         },
         std::chrono::milliseconds(tavrik::test::WaitBoundMs(10000)), std::chrono::milliseconds(1)));
     ASSERT_TRUE(chip.Get(c.property).has_value());
@@ -707,7 +707,7 @@ TEST_P(HeadsetChipTakesItsTime, ClicksReturnBeforeTheChipAnswersAndTheLastOneSta
     }
     EXPECT_FALSE(page.UserCommandBusy());
     EXPECT_TRUE(messages.empty());
-    page.StopOwnWork();
+    page.StopDeviceQueue();
     page.SetDeviceOption(nullptr);
 }
 
@@ -740,14 +740,14 @@ TEST_F(HeadsetAudio, TheConnectAsksTheChipBesideTheWindow) {
     held.Release();
     EXPECT_TRUE(tavrik::test::WaitUntil(
         [&] {
-            entry.DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+            entry.DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
             return connected;
         },
         std::chrono::milliseconds(tavrik::test::WaitBoundMs(10000)), std::chrono::milliseconds(1)));
     EXPECT_EQ(page.Settings().micInValue, micIn);
     EXPECT_EQ(page.Settings().micInSelect, muted == 0 ? 1 : 0);
     EXPECT_TRUE(messages.empty());
-    page.StopOwnWork();
+    page.StopDeviceQueue();
     page.SetDeviceOption(nullptr);
 }
 

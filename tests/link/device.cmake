@@ -7,7 +7,7 @@ set(_device_libs tavrik_device_ui_fixture link_device)
 # What the base sends on its command channel, against the device emulator.
 if(TARGET devsim)
   list(APPEND _device_tests ${CMAKE_CURRENT_LIST_DIR}/corvane_usb_device_channel_test.cpp
-                            ${CMAKE_CURRENT_LIST_DIR}/own_transactions_test.cpp)
+                            ${CMAKE_CURRENT_LIST_DIR}/device_queue_test.cpp)
   list(APPEND _device_libs devsim)
 endif()
 tavrik_test(link_device_tests LABEL link SOURCES ${_device_tests} LIBS ${_device_libs})

@@ -212,7 +212,7 @@ TEST_F(CableAndReceiverTest, PullingTheCableMovesThePageToTheReceiverAndPlugging
 
     // The keep-alive reaches the keyboard through the receiver (beside the
     // window: its pair is over once the page's own work is).
-    ASSERT_TRUE(PumpUntil([&] { return !receiver_->Requests(CMD_BEGIN).empty() && !page_->OwnWorkBusy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !receiver_->Requests(CMD_BEGIN).empty() && !page_->DeviceQueueBusy(); }));
     EXPECT_FALSE(receiver_->Requests(CMD_END).empty());
 
     cable_->Replug();
@@ -237,7 +237,8 @@ TEST_F(CableAndReceiverTest, NegativeLinkAnswersAreAskedAgainFromTheTimerAndElev
 
     // Each query runs beside the window: the chain is over once the last
     // one's answer was taken.
-    ASSERT_TRUE(PumpUntil([&] { return entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY) == 0 && !page_->OwnWorkBusy(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY) == 0 && !page_->DeviceQueueBusy(); }));
     EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 11u);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kFirstOnlineCheckMs);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), 0u);
@@ -246,7 +247,7 @@ TEST_F(CableAndReceiverTest, NegativeLinkAnswersAreAskedAgainFromTheTimerAndElev
     // The keyboard comes into reach: the online check finds it.
     receiver_->SetLinked(true);
     entry_->DeviceTimerProc(TIMER_OPTION_ONLINE);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
     EXPECT_TRUE(entry_->IsShown());
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kOnlineCheckMs);
 }
@@ -267,7 +268,7 @@ TEST_F(CableAndReceiverTest, AnUnansweredFirstLinkQueryLeavesTheWindowFree) {
             cable_->Replug();
             ScanPass();
             ASSERT_FALSE(page_->CommandChannel().IsReceiverMode());
-            ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+            ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
             for (UINT timer : {TIMER_OPTION_CONNECT, TIMER_OPTION_ONLINE, TIMER_OPTION_KEEPALIVE, TIMER_OPTION_STATUS})
                 entry_->KillOwnTimer(timer);
         }
@@ -289,7 +290,7 @@ TEST_F(CableAndReceiverTest, AnUnansweredFirstLinkQueryLeavesTheWindowFree) {
         // The query goes out while the window serves its messages, and
         // waits beside it: the page is not connected before it is answered.
         ASSERT_TRUE(PumpUntil([&] { return !receiver_->Requests(CMD_LINK_QUERY).empty(); }));
-        EXPECT_TRUE(page_->OwnWorkBusy()) << "the query did not wait beside the window";
+        EXPECT_TRUE(page_->DeviceQueueBusy()) << "the query did not wait beside the window";
         EXPECT_EQ(page_->connected, 0);
 
         // Its two reads pass, the one owed reply is waited for (as long as
@@ -303,7 +304,8 @@ TEST_F(CableAndReceiverTest, AnUnansweredFirstLinkQueryLeavesTheWindowFree) {
             EXPECT_GE(page_->polled, 1);
         } else {
             ASSERT_TRUE(PumpUntil(
-                [&] { return entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY) == 0 && !page_->OwnWorkBusy(); }, boundMs));
+                [&] { return entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY) == 0 && !page_->DeviceQueueBusy(); },
+                boundMs));
             EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 11u);
             EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kFirstOnlineCheckMs);
             EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), 0u);
@@ -328,7 +330,7 @@ TEST_F(CableAndReceiverTest, ALinkAnswerAfterTheCableCameBackConnectsNothing) {
     ScanPass();
     ASSERT_FALSE(channel.IsReceiverMode());
     entry_->KillOwnTimer(TIMER_OPTION_CONNECT);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_, 3 * int(timeouts.receiverRead) + 5000));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_, 3 * int(timeouts.receiverRead) + 5000));
     mainwndtest::Pump();
     EXPECT_EQ(page_->connected, 0);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY), 0u);

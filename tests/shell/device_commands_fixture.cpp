@@ -104,7 +104,7 @@ CountingKeyboard* DeviceCommandsTest::ConnectKeyboard() {
 
 bool DeviceCommandsTest::ConnectOver() {
     CCorvaneUSBDevice* page = commands_->GetCurrentDevice();
-    return page != nullptr && !page->OwnWorkBusy();
+    return page != nullptr && !page->DeviceQueueBusy();
 }
 
 CCorvaneMouseDevice* DeviceCommandsTest::ConnectMouse() {
@@ -183,7 +183,7 @@ bool DeviceCommandsTest::CommandsOver() {
     return PumpFor(
         [this] {
             for (CCorvaneUSBDevice* page : commands_->AllDevicePages())
-                if (page->OwnWorkBusy()) return false;
+                if (page->DeviceQueueBusy()) return false;
             return true;
         },
         10000);

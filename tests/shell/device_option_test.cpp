@@ -132,17 +132,17 @@ TEST_F(DeviceOptionTest, OnlineNoticesNameTheEntryItself) {
     // that arrived after others of other kinds.
     PageOf(kKeyboardEntry)->SetModelRow(padEntry);
     entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     ASSERT_TRUE(entry->IsShown());
 
     receiver.SetLinked(false);
     entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_FALSE(entry->IsShown());
     EXPECT_FALSE(Entry(padEntry)->IsShown());
     receiver.SetLinked(true);
     entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_TRUE(entry->IsShown());
     EXPECT_FALSE(Entry(padEntry)->IsShown()) << "the notice reached the entry of the page's model row";
 }
@@ -158,7 +158,7 @@ TEST_F(DeviceOptionTest, ReceiverChain) {
 
     // The keyboard is off: the entry stays hidden and the link is asked again in 3 s.
     entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_FALSE(entry->IsShown());
     EXPECT_EQ(page->connected, 0);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_CONNECT), CDeviceOptionUI::kLinkRetryMs);
@@ -166,7 +166,7 @@ TEST_F(DeviceOptionTest, ReceiverChain) {
     // Switched on: shown, selected and connected, with keep-alive, status and online check.
     receiver.SetLinked(true);
     entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_TRUE(entry->IsShown());
     EXPECT_EQ(CurrentEntry(), kKeyboardEntry);
     EXPECT_EQ(page->connected, 1);
@@ -180,7 +180,7 @@ TEST_F(DeviceOptionTest, ReceiverChain) {
 
     receiver.ClearRecord();
     entry->DeviceTimerProc(TIMER_OPTION_KEEPALIVE);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_EQ(receiver.Requests(CMD_BEGIN).size(), 1u);
     EXPECT_EQ(receiver.Requests(CMD_END).size(), 1u);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_KEEPALIVE), CDeviceOptionUI::kKeepAliveMs);
@@ -188,7 +188,7 @@ TEST_F(DeviceOptionTest, ReceiverChain) {
     // Out of reach: hidden, with the selection gone; back: shown again.
     receiver.SetLinked(false);
     entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_FALSE(entry->IsShown());
     EXPECT_EQ(window_->GetCurrentDevice(), nullptr);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kOnlineCheckMs);
@@ -197,7 +197,7 @@ TEST_F(DeviceOptionTest, ReceiverChain) {
     receiver.SetLinked(true);
     const int polled = page->polled;
     entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_TRUE(entry->IsShown());
     EXPECT_EQ(page->polled, polled);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kFirstStatusMs);
@@ -208,7 +208,7 @@ TEST_F(DeviceOptionTest, ReceiverChain) {
     receiver.Unplug();
     ScanPass();
     entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_ONLINE), 0u);
 }
 

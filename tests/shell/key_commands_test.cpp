@@ -93,7 +93,7 @@ protected:
         // A receiver's entry shows once its connect timer has seen the link.
         if (device_->Product().receiver) {
             Entry(discoverytest::kKeyboardEntry)->DeviceTimerProc(TIMER_OPTION_CONNECT);
-            ASSERT_TRUE(mainwndtest::FinishOwnWork(Entry(discoverytest::kKeyboardEntry)));
+            ASSERT_TRUE(mainwndtest::FinishDeviceQueue(Entry(discoverytest::kKeyboardEntry)));
         }
         // The entry's clock (connect, frames, status) stays off: the test
         // connects the page itself, and repaints of the lights would flood
@@ -115,7 +115,7 @@ protected:
     }
 
     // The commands to the keyboard, which run beside the window, are over.
-    void Settle() { ASSERT_TRUE(mainwndtest::FinishOwnWork(Entry(discoverytest::kKeyboardEntry))); }
+    void Settle() { ASSERT_TRUE(mainwndtest::FinishDeviceQueue(Entry(discoverytest::kKeyboardEntry))); }
     // The user picks the keyboard-key category.
     void ChooseKeyboardKeyCategory() {
         keys_->SelectFunctionItem(keys_->FindFunctionItem(kCategoryKeyboardKey));

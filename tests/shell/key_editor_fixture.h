@@ -180,7 +180,7 @@ protected:
         return int(tavrik::test::DeviceWait(milliseconds(marginMs), kMostStepExchanges, replyDelay_).count());
     }
     // What the entry's timers asked of the device is over and applied.
-    bool FinishOwnWorkOf(CDeviceOptionUI* entry) { return mainwndtest::FinishOwnWork(entry, DeviceBoundMs()); }
+    bool FinishOwnWorkOf(CDeviceOptionUI* entry) { return mainwndtest::FinishDeviceQueue(entry, DeviceBoundMs()); }
     // The lighting would repaint the page all the time; keys are watched here.
     void StopLights() {
         if (auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(page_)) keyboard->StopLightThreads();
@@ -209,7 +209,7 @@ protected:
         if (CDeviceOptionUI* entry = page_->GetDeviceOption()) {
             const ProtocolTimeouts& waits = page_->CommandChannel().m_timeouts;
             const int owed = tavrik::test::WaitBoundMs(int(std::max(waits.wiredRead, waits.receiverRead)));
-            EXPECT_TRUE(mainwndtest::FinishOwnWork(entry, DeviceBoundMs() + owed));
+            EXPECT_TRUE(mainwndtest::FinishDeviceQueue(entry, DeviceBoundMs() + owed));
         }
     }
     // Save to device, and its write, which runs beside the window, ended.
@@ -303,7 +303,8 @@ protected:
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(mainwndtest::PumpUntil(
             [page] {
-                if (CDeviceOptionUI* entry = page->GetDeviceOption()) entry->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+                if (CDeviceOptionUI* entry = page->GetDeviceOption())
+                    entry->DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
                 page->EndArrivalKeyWrite();
                 return !page->ChannelBusyInBackground();
             },

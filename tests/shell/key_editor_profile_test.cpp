@@ -108,7 +108,7 @@ TEST_F(KeyEditorAcrossProfiles, AProfileWithoutTheSelectedKeyClosesTheKeyPage) {
 
     wnd_->ApplyKeyAssignment();
     wnd_->SaveKeyAssignments();
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_EQ(KeyList(), shorter);
     EXPECT_EQ(KeyMap(), map);
     EXPECT_EQ(profile_test::ReadJson(ProfileFile())["Device"][0]["KeyList"], saved);
@@ -130,7 +130,7 @@ TEST_F(KeyEditorAcrossProfiles, AMouseButtonEditReachesTheMouseAndTheFileOnSave)
 
     wnd_->SaveKeyAssignments();
 
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_FALSE(Enabled(L"key_butt_prosave"));
     // The mouse keeps its key map in its own order: one slot differs, and
     // holds the new function.
@@ -198,7 +198,7 @@ TEST_P(KeyEditorCancel, CancelPutsBackEveryKeyEditedSinceTheLastSave) {
     EXPECT_TRUE(SavedAsDefault(a));
     EXPECT_TRUE(SavedAsDefault(b));
     wnd_->SaveKeyAssignments();
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_EQ(KeyMap(), shippedMap_);
 
     // A saves E; then both become C, and Cancel goes back to the save: A
@@ -206,7 +206,7 @@ TEST_P(KeyEditorCancel, CancelPutsBackEveryKeyEditedSinceTheLastSave) {
     Pick(a, L"E");
     if (HasFatalFailure()) return;
     wnd_->SaveKeyAssignments();
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     const std::vector<KeyListEntry> saved = KeyList();
     const std::vector<KeyFunction> savedMap = KeyMap();
     const std::wstring shownE = Shown(a);
@@ -221,7 +221,7 @@ TEST_P(KeyEditorCancel, CancelPutsBackEveryKeyEditedSinceTheLastSave) {
     EXPECT_EQ(Shown(a), shownE);
     EXPECT_EQ(Shown(b), shownB);
     wnd_->SaveKeyAssignments();
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_EQ(KeyMap(), savedMap);
     EXPECT_FALSE(SavedAsDefault(a));
     EXPECT_TRUE(SavedAsDefault(b));
@@ -345,7 +345,7 @@ protected:
         const KeyFunction chosen = KeyList()[size_t(key)].current.function;
         ASSERT_TRUE(IsMacroFunction(chosen.code) && chosen.param1 == 0);
         wnd_->SaveKeyAssignments();
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+        ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
         ASSERT_NE(KeyMap(), shippedMap_);
         ASSERT_FALSE(SavedAsDefault(key));
         ASSERT_FALSE(Enabled(L"key_butt_keycancel"));
@@ -393,7 +393,7 @@ TEST_P(PendingKeyEdit, DeviceFileAndPageAgreeAfterAMacroDeleteOrAReconnect) {
         }
         wnd_->ApplyKeyAssignment();
         wnd_->SaveKeyAssignments();
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+        ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
         EXPECT_EQ(KeyList(), shipped);
         EXPECT_EQ(KeyMap(), shippedMap_);
         EXPECT_TRUE(SavedAsDefault(a));
@@ -491,7 +491,7 @@ TEST_P(MacroDeleteWrite, DevicePageAndFileAgreeOnceTheDeviceAnswers) {
     PlayMacro(d, 1);
     if (HasFatalFailure()) return;
     wnd_->SaveKeyAssignments();
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     ASSERT_FALSE(AnyButton());
     const Plays m0 = DevicePlays(s), m1 = DevicePlays(d);
     ASSERT_FALSE(m0.events.empty());
@@ -536,7 +536,7 @@ TEST_P(MacroDeleteWrite, DevicePageAndFileAgreeOnceTheDeviceAnswers) {
     if (c.fault == DeleteFault::kKeyMapRefused) {
         device_->SetCommandHook(nullptr);
         wnd_->SaveKeyAssignments();
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+        ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     } else {
         UnplugAndPlugAgain();
         if (HasFatalFailure()) return;

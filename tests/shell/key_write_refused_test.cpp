@@ -137,7 +137,7 @@ TEST_P(KeyRepair, ADeviceThatMissedItsKeysGetsThemAfterAnotherOfItsKindTookThem)
     ASSERT_NE(entry, nullptr);
     wnd_->asked.clear();
     entry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     FinishArrivalWrite();
     if (HasFatalFailure()) return;
     StopLights();
@@ -172,9 +172,9 @@ TEST_P(KeyRepair, ADeviceOutOfReachGetsItsKeysBackInReachAfterAnotherOfItsKindTo
     wnd_->asked.clear();
     // The switch to the cable polled the status on the page's worker: the
     // connect goes once that is over, as the entry's timer would see it.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(cableEntry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(cableEntry));
     cableEntry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(cableEntry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(cableEntry));
     FinishArrivalWriteOf(cablePage);
     if (HasFatalFailure()) return;
     StopLights();

@@ -192,7 +192,7 @@ TEST_P(KeysOnArrivalNamed, ARefusalOverAnotherDevicesPageNamesTheDevice) {
     ASSERT_NE(keyboardEntry, nullptr);
     ASSERT_TRUE(keyboardEntry->IsShown());
     keyboardEntry->DeviceTimerProc(TIMER_OPTION_CONNECT);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(keyboardEntry));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(keyboardEntry));
     auto* keyboard = dynamic_cast<CCorvaneKeyboardDevice*>(keyboardEntry->GetDevice());
     ASSERT_NE(keyboard, nullptr);
     FinishArrivalWriteOf(keyboard);

@@ -128,7 +128,7 @@ TEST_P(KeysOnArrivalUnanswered, TheWindowAnswersWhileTheDeviceDoesNot) {
         CDeviceOptionUI* entry = DeviceEntry();
         ASSERT_NE(entry, nullptr);
         entry->DeviceTimerProc(TIMER_OPTION_KEEPALIVE);
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry));
+        ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
         wnd_->GetPaintManager()->KillTimer(entry);
     }
     // A cable's connect reads the device before it writes.

@@ -51,11 +51,11 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-bool FinishOwnWork(CDeviceOptionUI* entry, int timeoutMs) {
+bool FinishDeviceQueue(CDeviceOptionUI* entry, int timeoutMs) {
     return tavrik::test::WaitUntil(
         [entry] {
-            entry->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
-            return entry->GetDevice() == nullptr || !entry->GetDevice()->OwnWorkBusy();
+            entry->DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
+            return entry->GetDevice() == nullptr || !entry->GetDevice()->DeviceQueueBusy();
         },
         std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(1));
 }

@@ -26,11 +26,11 @@ using namespace DuiLib;
 void Pump();
 // Pumps until `done` holds or the time runs out.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
-// Serves the entry's timer TIMER_OPTION_OWN_WORK until what its timers asked
+// Serves the entry's timer TIMER_OPTION_DEVICE_RESULTS until what its timers asked
 // of the device on the page's worker is over and applied, or the time runs
 // out. Only that timer: what a test looks at next is what the timer it
 // called left, not what other timers firing meanwhile changed.
-bool FinishOwnWork(CDeviceOptionUI* entry, int timeoutMs = 5000);
+bool FinishDeviceQueue(CDeviceOptionUI* entry, int timeoutMs = 5000);
 
 // The main window with every operation of a later feature recorded.
 class RecordingMainWnd : public CMainWnd {

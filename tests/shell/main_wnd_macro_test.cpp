@@ -199,7 +199,7 @@ TEST_F(MacroCommandsTest, DeletingMacroTwoOfFourRepairsEveryProfile) {
     wnd_->OnDeleteMacro();
     // The repaired keys go to the keyboard beside the window; what the write
     // came to is said once it is over.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page->GetDeviceOption()));
     EXPECT_EQ(wnd_->asked, (std::vector<std::wstring>{L"message_text_4", L"message_text_2"}));
     auto check = [&](const std::vector<KeyListEntry>& keys, const std::string& where) {
         SCOPED_TRACE(where);
@@ -259,7 +259,7 @@ TEST_F(MacroCommandsTest, DeletingAMacroRepairsTheMousesKeysToo) {
     wnd_->OnDeleteMacro();
     // The repaired keys go to the mouse beside the window; what the write
     // came to is said once it is over.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(mouse->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(mouse->GetDeviceOption()));
     EXPECT_EQ(wnd_->asked, (std::vector<std::wstring>{L"message_text_4", L"message_text_2"}));
     auto check = [&](const std::vector<KeyListEntry>& list, const std::string& where) {
         SCOPED_TRACE(where);

@@ -64,7 +64,7 @@ TEST_F(MouseCommandsTest, TheSaveSendsTheFourGunsToTheCurrentMouse) {
     WriteGuns(win::ToFsPath(mouse->GetUserDataFolder().GetData()));
     wnd_->OnSaveShootData();
     // The upload runs beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(mouse->GetDeviceOption(), tavrik::test::WaitBoundMs(10000)));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(mouse->GetDeviceOption(), tavrik::test::WaitBoundMs(10000)));
     auto lock = device_->Lock();
     const auto table = tavrik::devsim::ViewShoot(device_->Memory());
     ASSERT_TRUE(table.has_value());
@@ -80,7 +80,7 @@ TEST_F(MouseCommandsTest, WithAKeyboardAsTheCurrentDeviceNothingIsSent) {
     ASSERT_EQ(dynamic_cast<CCorvaneMouseDevice*>(wnd_->GetCurrentDevice()), nullptr);
     wnd_->OnSaveShootData();
     ASSERT_TRUE(
-        mainwndtest::FinishOwnWork(wnd_->GetCurrentDevice()->GetDeviceOption(), tavrik::test::WaitBoundMs(10000)));
+        mainwndtest::FinishDeviceQueue(wnd_->GetCurrentDevice()->GetDeviceOption(), tavrik::test::WaitBoundMs(10000)));
     EXPECT_TRUE(device_->Requests(CMD_WRITE_SHOOT).empty());
     EXPECT_TRUE(device_->Requests(CMD_BEGIN).empty());
 }
@@ -137,7 +137,7 @@ TEST_F(MouseCommandsTest, AFullLedSelectionReloadsTheMouseFromTheKeyLightDocumen
         device_->ClearRecord();
         wnd_->ApplyMouseKeySelectionLight(panel);
         // The write runs beside the window.
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(mouse->GetDeviceOption()));
+        ASSERT_TRUE(mainwndtest::FinishDeviceQueue(mouse->GetDeviceOption()));
         EXPECT_EQ(!device_->Requests(CMD_WRITE_PARAMS).empty(), c.written);
     }
 }

@@ -118,14 +118,14 @@ protected:
             std::chrono::milliseconds(tavrik::test::WaitBoundMs(5000)), std::chrono::milliseconds(1));
     }
     // Applies what waits; what that posts runs on the worker meanwhile.
-    void ApplyWaiting() { entry_->DeviceTimerProc(TIMER_OPTION_OWN_WORK); }
+    void ApplyWaiting() { entry_->DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS); }
 
     // The re-sync the device's settings-changed event starts, up to its
     // block read answered, its result not applied.
     void ResyncUpToItsApply() {
         const size_t before = device_->Requests(CMD_READ_PARAMS).size();
         entry_->DeviceTimerProc(TIMER_OPTION_RESYNC);
-        ASSERT_TRUE(page_->OwnWorkBusy()) << "the re-sync was not posted";
+        ASSERT_TRUE(page_->DeviceQueueBusy()) << "the re-sync was not posted";
         ASSERT_TRUE(BlockReadAnswered(before)) << "the re-sync's read never ended";
     }
     // The connect, its steps applied as they end, up to its block read
@@ -187,7 +187,7 @@ TEST_P(OwnReadOvertaken, ThePageTheProfileAndTheDeviceKeepTheClickedColour) {
         ASSERT_NO_FATAL_FAILURE(RunOwnRead());
         ASSERT_NO_FATAL_FAILURE(ClickTheSwatch());
     }
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_, tavrik::test::WaitBoundMs(10000)));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_, tavrik::test::WaitBoundMs(10000)));
     const Colour wanted = Swatch();
     EXPECT_EQ(OnTheDevice(), wanted);
     EXPECT_EQ(OfThePage(), wanted);

@@ -77,13 +77,13 @@ protected:
     void ExpectWaitingBesideTheWindow(uint8_t command, size_t before) {
         // The receiver's link check comes first: its result posts the read.
         const auto requested = [&] {
-            entry_->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+            entry_->DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
             return device_->Requests(command).size() > before;
         };
         ASSERT_TRUE(tavrik::test::WaitUntil(requested, std::chrono::milliseconds(5000), std::chrono::milliseconds(1)))
             << "the request never reached the device";
         EXPECT_TRUE(page_->CommandChannel().IsBusy()) << "the timer returned only after the device's silence";
-        EXPECT_TRUE(page_->OwnWorkBusy());
+        EXPECT_TRUE(page_->DeviceQueueBusy());
         // What else would use the channel looks again later.
         const size_t begins = device_->Requests(CMD_BEGIN).size();
         entry_->DeviceTimerProc(TIMER_OPTION_KEEPALIVE);
@@ -98,7 +98,7 @@ protected:
         page_->WriteCurrentProfileBlock([&written](int result) { written = result; });
         ASSERT_TRUE(tavrik::test::WaitUntil(
             [&] {
-                entry_->DeviceTimerProc(TIMER_OPTION_OWN_WORK);
+                entry_->DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
                 return written != -7;
             },
             std::chrono::milliseconds(5000), std::chrono::milliseconds(1)));
@@ -112,7 +112,7 @@ protected:
 TEST_P(OwnWorkOnThePage, AStatusReadLeftUnansweredHoldsNothingAndTheTileKeepsItsFigure) {
     SetBattery(80);
     entry_->DeviceTimerProc(TIMER_OPTION_STATUS);
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
     ASSERT_EQ(Tile(), L"80%");
 
     SetBattery(40);
@@ -122,19 +122,19 @@ TEST_P(OwnWorkOnThePage, AStatusReadLeftUnansweredHoldsNothingAndTheTileKeepsIts
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kStatusMs);
     ExpectWaitingBesideTheWindow(CMD_READ_STATUS, polls);
     UserWritesTheBlock();
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
     EXPECT_EQ(Tile(), L"80%");
 
     // The next poll: read once the device answers again.
     const size_t reads = device_->Requests(CMD_READ_STATUS).size();
     entry_->DeviceTimerProc(TIMER_OPTION_STATUS);
     if (GetParam().silence == Silence::kOnce) {
-        ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+        ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
         EXPECT_EQ(Tile(), L"40%");
     } else {
         ExpectWaitingBesideTheWindow(CMD_READ_STATUS, reads);
-        page_->StopOwnWork();
-        EXPECT_FALSE(page_->OwnWorkBusy());
+        page_->StopDeviceQueue();
+        EXPECT_FALSE(page_->DeviceQueueBusy());
         EXPECT_EQ(Tile(), L"80%");
     }
     EXPECT_TRUE(wnd_->asked.empty());
@@ -149,7 +149,7 @@ TEST_P(OwnWorkOnThePage, AConnectWhoseFirstReadIsUnansweredHoldsNothingAndGoesOn
     entry_->DeviceTimerProc(TIMER_OPTION_CONNECT);
     ExpectWaitingBesideTheWindow(CMD_READ_INFO, infoReads);
     UserWritesTheBlock();
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry_));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
     // Connected as after a failed read: the page's clock runs, and the
     // keyboard's block, read after the unanswered request, is the page's.
     EXPECT_NE(entry_->TimerPeriod(TIMER_OPTION_FRAME), 0u);

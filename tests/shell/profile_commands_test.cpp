@@ -184,7 +184,7 @@ TEST_F(ProfileCommands, ResetCancelledChangesNothingAndConfirmedReachesTheKeyboa
     wnd_->answers = {0};
     wnd_->OnResetProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_EQ(*profile_test::ReadText(Folder() / (Id(0) + ".Json")), before);
     EXPECT_TRUE(Commands().empty());
     EXPECT_TRUE(wnd_->calls.empty());
@@ -192,7 +192,7 @@ TEST_F(ProfileCommands, ResetCancelledChangesNothingAndConfirmedReachesTheKeyboa
     wnd_->answers = {1};
     wnd_->OnResetProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_NE(ReadJson(Folder() / (Id(0) + ".Json"))["Device"][0]["LightInfo"]["SelectItem"], 9);
     EXPECT_TRUE(Sent(CMD_WRITE_PARAMS));
     EXPECT_TRUE(Sent(CMD_WRITE_KEYMAP));
@@ -212,7 +212,7 @@ TEST_F(ProfileCommands, ResetWithMacrosThatDoNotFitReportsThemAndStillWritesTheK
     wnd_->answers = {1};
     wnd_->OnResetProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     ASSERT_EQ(wnd_->messages.size(), 2u);
     EXPECT_EQ(wnd_->messages[0], "message_text_22/1");
     EXPECT_NE(wnd_->messages[1].find(" (text)/0"), std::string::npos);
@@ -233,7 +233,7 @@ TEST_F(ProfileCommands, ATranslatedPercentSIsShownLiterally) {
     Choose(0);
     wnd_->ApplySelectedProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     ASSERT_EQ(wnd_->messages.size(), 1u);
     EXPECT_EQ(wnd_->messages[0].rfind("%s: ", 0), 0u) << wnd_->messages[0];
     EXPECT_NE(wnd_->messages[0].find(" too many (text)/0"), std::string::npos);
@@ -278,7 +278,7 @@ TEST_F(ProfileCommands, TheProfileSwitchWritesTheBlockTheMacrosAndTheKeyMap) {
     Choose(1);
     wnd_->ApplySelectedProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_EQ(page_->GetProfileId().str(), win::FromUtf8(Id(1)));
     EXPECT_EQ(page_->GetLightSetting().mode, 5);
     EXPECT_EQ(Index()["profileselect"], 1);
@@ -294,7 +294,7 @@ TEST_F(ProfileCommands, AnAddedProfileIsSelectedAndTheKeyboardTakesIt) {
     wnd_->answers = {1};
     wnd_->OnAddProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     ASSERT_EQ(Profiles(), 2u);
     EXPECT_EQ(bar_->GetSelectedIndex(), 1);
     EXPECT_EQ(Index()["profileselect"], 1);
@@ -312,13 +312,13 @@ TEST_F(ProfileCommands, AfterADeleteTheKeyboardGetsTheNewProfileAndNoDeletedFile
     Choose(1);
     wnd_->ApplySelectedProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     const std::string deleted = Id(1);
     keyboard_.ClearRecord();
     wnd_->answers = {1};
     wnd_->OnDeleteProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_FALSE(fs::exists(Folder() / (deleted + ".Json")));
     EXPECT_EQ(page_->GetProfileId().str(), win::FromUtf8(Id(0)));
     EXPECT_EQ(page_->GetLightSetting().mode, 4);
@@ -396,7 +396,7 @@ TEST_F(ProfileCommands, WithoutADeviceTheQuestionsAreStillAskedAndNothingElseHap
     wnd_->OnCopyProfile();
     wnd_->OnResetProfile();
     // The commands write the device beside the window.
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(page_->GetDeviceOption()));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(page_->GetDeviceOption()));
     EXPECT_EQ(wnd_->messages.size(), 4u);
     EXPECT_TRUE(wnd_->Called("SetDeviceUiEnabled 01"));
     EXPECT_EQ(Profiles(), 1u);

@@ -79,7 +79,7 @@ TEST_P(ProfileSwitchOnAHungDevice, EndsTogetherWhenSilentAndWritesEverythingWhen
     static_cast<CComboUI*>(bar_->FindSubControl(L"device_profile_combo"))->SelectItem1(1, false, false);
     wnd_->ApplySelectedProfile();
     EXPECT_TRUE(page_->UserCommandBusy()) << "the switch waited for the device";
-    ASSERT_TRUE(mainwndtest::FinishOwnWork(entry, tavrik::test::WaitBoundMs(60000)));
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry, tavrik::test::WaitBoundMs(60000)));
     EXPECT_FALSE(page_->UserCommandBusy());
     // The page and the profile are the switch's either way.
     EXPECT_NE(page_->GetProfileId().str(), before);

@@ -68,10 +68,10 @@ protected:
     // The device's write of the command is over, its result not applied:
     // nothing here pumps the window's messages.
     void WaitForTheWrite() {
-        ASSERT_TRUE(tavrik::test::WaitUntil([this] { return page_->OwnWorkerIdle(); },
+        ASSERT_TRUE(tavrik::test::WaitUntil([this] { return page_->DeviceQueueIdle(); },
                                             std::chrono::milliseconds(DeviceBoundMs())))
             << "the command's write never ended";
-        ASSERT_TRUE(page_->OwnWorkBusy()) << "the result was applied: the window was not closed before it";
+        ASSERT_TRUE(page_->DeviceQueueBusy()) << "the result was applied: the window was not closed before it";
     }
     // The key S as the profile file at `file` holds it.
     uint32_t FileKey(const fs::path& file, int key) { return SavedKey(file, key)["Assignment"].asUInt(); }

@@ -160,7 +160,7 @@ protected:
     int Shown() { return (this->*GetParam().command.shown)(); }
     int Held() { return (this->*GetParam().command.held)(); }
     size_t Requests(uint8_t command) { return device_->Requests(command).size(); }
-    bool Finish() { return mainwndtest::FinishOwnWork(entry_, tavrik::test::WaitBoundMs(20000)); }
+    bool Finish() { return mainwndtest::FinishDeviceQueue(entry_, tavrik::test::WaitBoundMs(20000)); }
     // Reply waits of `ms`, scaled as every bound of the tests.
     void Waits(int ms) {
         ProtocolTimeouts waits;
@@ -329,7 +329,7 @@ protected:
         SetTimeouts(slow);
         ASSERT_TRUE(Finish());
     }
-    bool Finish() { return mainwndtest::FinishOwnWork(entry_, tavrik::test::WaitBoundMs(20000)); }
+    bool Finish() { return mainwndtest::FinishDeviceQueue(entry_, tavrik::test::WaitBoundMs(20000)); }
     // The device answers its next request of `command` late.
     void LateOnce(uint8_t command) {
         Fault late;

@@ -49,7 +49,7 @@ inline ::testing::AssertionResult RunThroughWorker(CCorvaneUSBDevice& page,
     }));
     const auto end = Deadline(bound);
     constexpr auto kLook = std::chrono::milliseconds(10);
-    while (page.OwnWorkBusy()) {
+    while (page.DeviceQueueBusy()) {
         if (std::chrono::steady_clock::now() >= end)
             return ::testing::AssertionFailure()
                    << "the page's own work left results to apply after " << WaitBound(bound).count() << " ms";
@@ -58,7 +58,7 @@ inline ::testing::AssertionResult RunThroughWorker(CCorvaneUSBDevice& page,
             ready->wake.wait_for(lock, kLook, [&] { return ready->waiting; });
             ready->waiting = false;
         }
-        page.ApplyOwnWork();
+        page.ApplyDeviceResults();
     }
     return ::testing::AssertionSuccess();
 }

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/device/own_transactions.h"
+#include "link/device/device_queue.h"
 #include "link/device_blocks.h"
 #include "link/device_packet.h"
 #include "link/device_protocol.h"
@@ -49,7 +49,7 @@ struct OwnWork : ::testing::TestWithParam<ProductKind> {
         channel.m_timeouts = EndlessReads();
     }
     // Posts a task whose result is ready once `ready` counts it.
-    void Post(OwnTask task, TaskFor owner = TaskFor::kProgram) {
+    void Post(DeviceTask task, TaskFor owner = TaskFor::kProgram) {
         work.Post(
             std::move(task), [this] { ready.fetch_add(1); }, owner);
     }
@@ -57,8 +57,8 @@ struct OwnWork : ::testing::TestWithParam<ProductKind> {
         return WaitUntil([&] { return ready.load() >= n; }, 10s, 1ms);
     }
     // A status read, its result kept for the test.
-    OwnTask StatusRead(std::atomic<int>& result) {
-        return [this, &result]() -> OwnApply {
+    DeviceTask StatusRead(std::atomic<int>& result) {
+        return [this, &result]() -> DeviceApply {
             DeviceStatusBlock status;
             result.store(channel.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0));
             return [] {};
@@ -72,7 +72,7 @@ struct OwnWork : ::testing::TestWithParam<ProductKind> {
     Emulator& device;
     CDeviceProtocol channel;
     std::atomic<int> ready{0};
-    OwnTransactions work{channel};
+    DeviceQueue work{channel};
 };
 
 TEST_P(OwnWork, TasksRunInTheirOrderOnAThreadOfTheirOwnAndApplyWhereAsked) {
@@ -83,7 +83,7 @@ TEST_P(OwnWork, TasksRunInTheirOrderOnAThreadOfTheirOwnAndApplyWhereAsked) {
     std::vector<bool> ranOnUi;
     std::vector<bool> appliedOnUi;
     for (int i = 0; i < 3; ++i)
-        Post([&, i]() -> OwnApply {
+        Post([&, i]() -> DeviceApply {
             {
                 std::lock_guard<std::mutex> guard(lock);
                 ran.push_back(i);
@@ -115,7 +115,7 @@ TEST_P(OwnWork, TasksRunInTheirOrderOnAThreadOfTheirOwnAndApplyWhereAsked) {
 // A task with nothing to apply (an idle device's unchanged status) is over
 // with its transactions: the UI thread is not woken for it and owes nothing.
 TEST_P(OwnWork, ATaskWithNothingToApplyIsOverWithItsTransactions) {
-    Post([&]() -> OwnApply {
+    Post([&]() -> DeviceApply {
         EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
         return {};
     });
@@ -125,7 +125,7 @@ TEST_P(OwnWork, ATaskWithNothingToApplyIsOverWithItsTransactions) {
     EXPECT_FALSE(work.Busy());
     // One with an apply is owed until it is applied.
     int applied = 0;
-    Post([&]() -> OwnApply { return [&] { ++applied; }; });
+    Post([&]() -> DeviceApply { return [&] { ++applied; }; });
     ASSERT_TRUE(ReadyCount(1));
     EXPECT_TRUE(work.Busy());
     work.ApplyResults();
@@ -136,10 +136,10 @@ TEST_P(OwnWork, ATaskWithNothingToApplyIsOverWithItsTransactions) {
 // What an apply posts comes after it, and the work is owed until then.
 TEST_P(OwnWork, AnApplyMayPostTheNextStep) {
     std::vector<int> steps;
-    Post([&]() -> OwnApply {
+    Post([&]() -> DeviceApply {
         return [&] {
             steps.push_back(1);
-            Post([&]() -> OwnApply { return [&] { steps.push_back(2); }; });
+            Post([&]() -> DeviceApply { return [&] { steps.push_back(2); }; });
         };
     });
     ASSERT_TRUE(ReadyCount(1));
@@ -159,14 +159,14 @@ TEST_P(OwnWork, AStopCancelsTheWaitForASilentDeviceAndDropsTheRest) {
     std::atomic<int> result{-7};
     bool applied = false;
     work.Post(
-        [&]() -> OwnApply {
+        [&]() -> DeviceApply {
             DeviceStatusBlock status;
             result.store(channel.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0));
             return [&] { applied = true; };
         },
         {});
     bool queuedRan = false;
-    Post([&]() -> OwnApply {
+    Post([&]() -> DeviceApply {
         queuedRan = true;
         return {};
     });
@@ -183,14 +183,14 @@ TEST_P(OwnWork, AStopCancelsTheWaitForASilentDeviceAndDropsTheRest) {
 
 TEST_P(OwnWork, ResultsWaitingAtAStopAreDroppedAndTheWorkStartsAgain) {
     int applied = 0;
-    Post([&]() -> OwnApply { return [&] { ++applied; }; });
+    Post([&]() -> DeviceApply { return [&] { ++applied; }; });
     ASSERT_TRUE(ReadyCount(1));
     work.Stop();
     EXPECT_FALSE(work.Busy());
     work.ApplyResults();
     EXPECT_EQ(applied, 0);
 
-    Post([&]() -> OwnApply { return [&] { ++applied; }; });
+    Post([&]() -> DeviceApply { return [&] { ++applied; }; });
     ASSERT_TRUE(ReadyCount(2));
     work.ApplyResults();
     EXPECT_EQ(applied, 1);
@@ -227,7 +227,7 @@ TEST_P(OwnWork, AStopNeverWaitsForAnotherThreadsUnansweredRead) {
         CDeviceProtocol link;
         ASSERT_TRUE(OpenCommandChannel(link, silent));
         link.m_timeouts = EndlessReads();
-        OwnTransactions own(link);
+        DeviceQueue own(link);
         silent.Inject({FaultKind::NoReply, 1, CMD_WRITE_PARAMS, 0, 0, 0});
         const std::vector<uint8_t> block(48, 0x5A);
         std::future<int32_t> holder = std::async(std::launch::async, [&] {
@@ -239,7 +239,7 @@ TEST_P(OwnWork, AStopNeverWaitsForAnotherThreadsUnansweredRead) {
         std::atomic<bool> started{false};
         std::atomic<int> result{-7};
         own.Post(
-            [&]() -> OwnApply {
+            [&]() -> DeviceApply {
                 started.store(true);
                 DeviceStatusBlock status;
                 result.store(link.ReadStatus(status.bytes, DeviceStatusBlock::kSize, 0));
@@ -277,7 +277,7 @@ TEST_P(OwnWork, AUserTaskQueuedBehindALateReadRunsNextAndIsAnswered) {
     Post(StatusRead(status));
     ASSERT_TRUE(StatusRequested(1));
     Post(
-        [&]() -> OwnApply {
+        [&]() -> DeviceApply {
             ranOnUi.store(std::this_thread::get_id() == ui);
             begun.store(channel.BeginSession());
             return [&] { applied = true; };
@@ -305,7 +305,7 @@ TEST_P(OwnWork, UserAndOwnTasksKeepTheirOrder) {
     std::vector<int> ran;
     for (int i = 0; i < 6; ++i)
         Post(
-            [&, i]() -> OwnApply {
+            [&, i]() -> DeviceApply {
                 EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
                 std::lock_guard<std::mutex> guard(lock);
                 ran.push_back(i);
@@ -331,7 +331,7 @@ TEST_P(OwnWork, AUserTaskKeepsItsWaitsWhenAnotherThreadWantsTheChannel) {
     device.Inject(late);
     std::atomic<int> begun{-7};
     Post(
-        [&]() -> OwnApply {
+        [&]() -> DeviceApply {
             begun.store(channel.BeginSession());
             return {};
         },
@@ -361,7 +361,7 @@ TEST_P(OwnWork, AStopLetsAnAnsweredUserWriteEndWholeAndCutsASilentOne) {
     };
     // The grace is a bound like the test's others: the late write is to end
     // within it however slowly this build runs.
-    work.SetUserStopGraceMs(uint32_t(tavrik::test::WaitBoundMs(int(OwnTransactions::kUserStopGraceMs))));
+    work.SetUserStopGraceMs(uint32_t(tavrik::test::WaitBoundMs(int(DeviceQueue::kUserStopGraceMs))));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         device.ClearRecord();
@@ -375,13 +375,13 @@ TEST_P(OwnWork, AStopLetsAnAnsweredUserWriteEndWholeAndCutsASilentOne) {
         std::atomic<int> written{-7};
         std::atomic<bool> queuedRan{false};
         work.Post(
-            [&]() -> OwnApply {
+            [&]() -> DeviceApply {
                 written.store(channel.WriteParamBlock(block.data(), uint32_t(block.size()), 0));
                 return {};
             },
             {}, TaskFor::kUser);
         work.Post(
-            [&]() -> OwnApply {
+            [&]() -> DeviceApply {
                 queuedRan.store(true);
                 return {};
             },

@@ -1,12 +1,15 @@
 #pragma once
-// OwnTransactions: what a page asks of its device of its own accord (the
-// status poll, the keep-alive, the receiver's link checks, a connect's reads
-// and the writes that follow them, the re-sync after a device event, the
-// clock). Nobody waits for these, and a device that leaves one unanswered
-// must not hold the window for the read's time-outs: they run one at a time
-// on a thread of the page's own, each giving the channel way to what the
-// user asks of the device once the device is late (CDeviceProtocol::GiveWay),
-// and each hands its result back to the UI thread, which applies it.
+// DeviceQueue: the page's queue of work with its device, run one task at a
+// time on a thread of the page's own, beside the window. Its tasks are of
+// two kinds (TaskFor). The program's own work: what the page asks of its
+// device of its own accord (the status poll, the keep-alive, the receiver's
+// link checks, a connect's reads and the writes that follow them, the
+// re-sync after a device event, the clock). Nobody waits for these, and a
+// device that leaves one unanswered must not hold the window for the read's
+// time-outs: each gives the channel way to what the user asks of the device
+// once the device is late (CDeviceProtocol::GiveWay). And the user's
+// commands (below). Each task hands its result back to the UI thread, which
+// applies it.
 //
 // A task is split in two: its transactions, on the worker, use the channel
 // and what the task holds of its own (never a member the UI thread writes);
@@ -35,9 +38,9 @@
 #include "link/page_worker.h"
 
 // UI thread: what a task's result comes to on the page; may be empty.
-using OwnApply = std::function<void()>;
+using DeviceApply = std::function<void()>;
 // The transactions of a task; returns its apply.
-using OwnTask = std::function<OwnApply()>;
+using DeviceTask = std::function<DeviceApply()>;
 // Whom a task runs for: the program of its own accord (it gives the channel
 // way to the user's commands), or the user (it claims the channel).
 enum class TaskFor { kProgram, kUser };
@@ -48,13 +51,13 @@ enum class TaskFor { kProgram, kUser };
 // its own.
 using UserAction = std::shared_ptr<std::atomic<bool>>;
 
-class OwnTransactions {
+class DeviceQueue {
 public:
-    explicit OwnTransactions(CDeviceProtocol& channel);
+    explicit DeviceQueue(CDeviceProtocol& channel);
     // Stops the worker (see Stop).
-    ~OwnTransactions();
-    OwnTransactions(const OwnTransactions&) = delete;
-    OwnTransactions& operator=(const OwnTransactions&) = delete;
+    ~DeviceQueue();
+    DeviceQueue(const DeviceQueue&) = delete;
+    DeviceQueue& operator=(const DeviceQueue&) = delete;
 
     // UI thread: queues `task` behind those posted before; `ready` runs on the
     // worker once its apply waits for the UI thread (it arms a timer whose
@@ -63,7 +66,7 @@ public:
     // cannot start runs the task and its apply here, with the waits of a
     // transaction the user asked for.
     // A user's task of `action` runs as a part of it.
-    void Post(OwnTask task, std::function<void()> ready, TaskFor owner = TaskFor::kProgram, UserAction action = {});
+    void Post(DeviceTask task, std::function<void()> ready, TaskFor owner = TaskFor::kProgram, UserAction action = {});
     // UI thread: applies the results that wait, in the order their tasks
     // were posted.
     void ApplyResults();
@@ -91,13 +94,13 @@ public:
 
 private:
     struct Queued {
-        OwnTask task;
+        DeviceTask task;
         std::function<void()> ready;
         TaskFor owner = TaskFor::kProgram;
         UserAction action;
     };
     struct Result {
-        OwnApply apply;
+        DeviceApply apply;
         TaskFor owner = TaskFor::kProgram;
     };
     static win::DWORD Run(void* parameter);
@@ -135,16 +138,16 @@ private:
 // posted to a page's worker.
 class TaskRun {
 public:
-    void operator()(OwnTask task) const;
+    void operator()(DeviceTask task) const;
     bool Here() const { return worker_ == nullptr; }
 
 protected:
     TaskRun(TaskFor owner) : owner_(owner) {}
-    TaskRun(OwnTransactions& worker, std::function<void()> ready, TaskFor owner, UserAction action = {})
+    TaskRun(DeviceQueue& worker, std::function<void()> ready, TaskFor owner, UserAction action = {})
         : worker_(&worker), ready_(std::move(ready)), owner_(owner), action_(std::move(action)) {}
 
 private:
-    OwnTransactions* worker_ = nullptr;
+    DeviceQueue* worker_ = nullptr;
     std::function<void()> ready_;
     TaskFor owner_;
     UserAction action_;
@@ -155,8 +158,7 @@ class OwnRun : public TaskRun {
 public:
     // Runs here.
     OwnRun() : TaskRun(TaskFor::kProgram) {}
-    OwnRun(OwnTransactions& worker, std::function<void()> ready)
-        : TaskRun(worker, std::move(ready), TaskFor::kProgram) {}
+    OwnRun(DeviceQueue& worker, std::function<void()> ready) : TaskRun(worker, std::move(ready), TaskFor::kProgram) {}
 };
 
 // A command the user gave the device.
@@ -165,6 +167,6 @@ public:
     // Runs here.
     UserRun() : TaskRun(TaskFor::kUser) {}
     // Posted to `worker`, a part of `action` when one is given.
-    UserRun(OwnTransactions& worker, std::function<void()> ready, UserAction action = {})
+    UserRun(DeviceQueue& worker, std::function<void()> ready, UserAction action = {})
         : TaskRun(worker, std::move(ready), TaskFor::kUser, std::move(action)) {}
 };

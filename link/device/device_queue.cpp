@@ -1,17 +1,17 @@
-#include "link/device/own_transactions.h"
+#include "link/device/device_queue.h"
 
 #include <chrono>
 #include <utility>
 
-OwnTransactions::OwnTransactions(CDeviceProtocol& channel) : channel_(channel) {}
+DeviceQueue::DeviceQueue(CDeviceProtocol& channel) : channel_(channel) {}
 
-OwnTransactions::~OwnTransactions() { Stop(); }
+DeviceQueue::~DeviceQueue() { Stop(); }
 
-void OwnTransactions::Post(OwnTask task, std::function<void()> ready, TaskFor owner, UserAction action) {
+void DeviceQueue::Post(DeviceTask task, std::function<void()> ready, TaskFor owner, UserAction action) {
     if (!task) return;
     if (worker_.thread == nullptr && !worker_.Start(this, &Run)) {
         // No thread: the task runs here, as one the user asked for.
-        if (OwnApply apply = task()) apply();
+        if (DeviceApply apply = task()) apply();
         return;
     }
     ++pending_;
@@ -24,12 +24,12 @@ void OwnTransactions::Post(OwnTask task, std::function<void()> ready, TaskFor ow
     wake_.notify_one();
 }
 
-win::DWORD OwnTransactions::Run(void* parameter) {
-    static_cast<OwnTransactions*>(static_cast<win::WorkerParam*>(parameter)->owner)->RunTasks();
+win::DWORD DeviceQueue::Run(void* parameter) {
+    static_cast<DeviceQueue*>(static_cast<win::WorkerParam*>(parameter)->owner)->RunTasks();
     return 0;
 }
 
-void OwnTransactions::RunTasks() {
+void DeviceQueue::RunTasks() {
     win::SetCurrentThreadName("own work");
     for (;;) {
         Queued next;
@@ -44,7 +44,7 @@ void OwnTransactions::RunTasks() {
             running_ = true;
             runningUser_ = next.owner == TaskFor::kUser;
         }
-        OwnApply apply;
+        DeviceApply apply;
         if (next.owner == TaskFor::kUser) {
             // The user waits for this one: it takes the channel from a
             // thread of the program's own whose device is late.
@@ -82,7 +82,7 @@ void OwnTransactions::RunTasks() {
     }
 }
 
-void OwnTransactions::ApplyResults() {
+void DeviceQueue::ApplyResults() {
     for (;;) {
         Result result;
         {
@@ -97,7 +97,7 @@ void OwnTransactions::ApplyResults() {
     }
 }
 
-void OwnTransactions::TaskDone(TaskFor owner) {
+void DeviceQueue::TaskDone(TaskFor owner) {
     const auto down = [](std::atomic<size_t>& count) {
         size_t now = count.load();
         while (now > 0 && !count.compare_exchange_weak(now, now - 1)) {
@@ -107,12 +107,12 @@ void OwnTransactions::TaskDone(TaskFor owner) {
     if (owner == TaskFor::kUser) down(userPending_);
 }
 
-bool OwnTransactions::WorkerIdle() {
+bool DeviceQueue::WorkerIdle() {
     std::lock_guard<std::mutex> lock(lock_);
     return queue_.empty() && !running_;
 }
 
-void OwnTransactions::Stop() {
+void DeviceQueue::Stop() {
     {
         // Set before the task's waits are cancelled: the worker takes no
         // other task and keeps no result.
@@ -139,11 +139,11 @@ void OwnTransactions::Stop() {
     userPending_.store(0);
 }
 
-void TaskRun::operator()(OwnTask task) const {
+void TaskRun::operator()(DeviceTask task) const {
     if (!task) return;
     if (worker_ != nullptr) {
         worker_->Post(std::move(task), ready_, owner_, action_);
         return;
     }
-    if (OwnApply apply = task()) apply();
+    if (DeviceApply apply = task()) apply();
 }
