@@ -171,10 +171,6 @@ int CCorvaneLitDevice::ReadProfileBlock(int* profile) {
     return 1;
 }
 
-int CCorvaneLitDevice::WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
-    return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
-}
-
 DeviceTask CCorvaneLitDevice::ProfileBlockWrite(int profile, int, int, int, int, std::function<void(int)> written) {
     return [this, device = light_block::ToDevice(GetLightBlock(), m_defaultLightValues), profile,
             written = std::move(written)]() -> DeviceApply {
@@ -185,9 +181,7 @@ DeviceTask CCorvaneLitDevice::ProfileBlockWrite(int profile, int, int, int, int,
                                                                            uint32_t(profile) * kProfileStride);
                                                                    })
                                                    : PROTOCOL_NOT_SENT;
-        return [written, sent] {
-            if (written) written(sent);
-        };
+        return BlockWritten(written, sent);
     };
 }
 

@@ -69,7 +69,6 @@ public:
     int LoadProfile(int flag) override;
     void RefreshPage(int flag) override;
     void RestoreDefaultProfile() override;
-    int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) override;
     DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
                                  std::function<void(int)> written) override;
     void LoadNameLists() override;

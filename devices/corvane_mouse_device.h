@@ -133,7 +133,6 @@ public:
     // -1 the table did not reach the mouse; -101 the receiver's mouse is not linked.
     int WriteMacros(const std::vector<int>& macros) override;
     // 1 when every command answered 1, else the first failure.
-    int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) override;
     DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
                                  std::function<void(int)> written) override;
     void LoadNameLists() override;

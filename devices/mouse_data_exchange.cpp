@@ -259,10 +259,6 @@ std::array<uint8_t, mouse_block::kWriteSize> CCorvaneMouseDevice::BuildParamBloc
     return b;
 }
 
-int CCorvaneMouseDevice::WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
-    return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
-}
-
 DeviceTask CCorvaneMouseDevice::ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth,
                                                   int screenHeight, std::function<void(int)> written) {
     return [this, block = BuildParamBlock(firstByte, flag, screenWidth, screenHeight), profile,
@@ -271,9 +267,7 @@ DeviceTask CCorvaneMouseDevice::ProfileBlockWrite(int profile, int firstByte, in
             return m_commandChannel.WriteParamBlock(block.data(), uint32_t(block.size()),
                                                     uint32_t(profile) * mouse_block::kProfileStride);
         });
-        return [written, sent] {
-            if (written) written(sent);
-        };
+        return BlockWritten(written, sent);
     };
 }
 

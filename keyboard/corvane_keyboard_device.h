@@ -97,7 +97,6 @@ public:
     // is not linked.
     int WriteMacros(const std::vector<int>& macros) override;
     // 1 when every command returned 1, else the first failure.
-    int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) override;
     // The keyboard keeps its own flag and screen size in the block.
     DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
                                  std::function<void(int)> written) override;

@@ -173,10 +173,6 @@ int CCorvaneKeyboardDevice::EnsureBlockCopy() {
     return PROTOCOL_OK;
 }
 
-int CCorvaneKeyboardDevice::WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
-    return WriteProfileBlockHere(profile, firstByte, flag, screenWidth, screenHeight);
-}
-
 DeviceTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte, int, int, int,
                                                      std::function<void(int)> written) {
     std::optional<KeyboardDeviceBlock> copy;
@@ -189,10 +185,7 @@ DeviceTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte,
         ActiveBlockRead read;
         if (!copy) {
             read.result = ReadActiveBlock(&read.block, &read.active);
-            if (read.result != PROTOCOL_OK)
-                return [written, r = read.result] {
-                    if (written) written(r);
-                };
+            if (read.result != PROTOCOL_OK) return BlockWritten(written, read.result);
         }
         const KeyboardDeviceBlock block = BuildDeviceBlock(copy ? *copy : read.block, light, stages, modes, interval,
                                                            LocalKeyboardClock(), uint8_t(firstByte));

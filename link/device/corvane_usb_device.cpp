@@ -479,23 +479,34 @@ CCorvaneUSBDevice::OneAction::~OneAction() {
 }
 
 void CCorvaneUSBDevice::ApplyDeviceResults() {
-    const bool userBusy = UserCommandBusy();
     m_deviceQueue.ApplyResults();
-    // Whatever the cursor shows of it: the last command the user gave, and
-    // what its results posted, are over.
-    if (userBusy && !UserCommandBusy())
-        DeviceTrace(L"device %ls: the user's command queue is over", m_sDeviceName.GetData());
     ShowUserCommandBusy();
 }
 
 void CCorvaneUSBDevice::ShowUserCommandBusy() {
-    // The page keeps working while its device is written, and says so the
-    // way a desktop says an application works in the background.
-    const int cursor = UserCommandBusy() ? DuiLib::UICURSOR_APPSTARTING : 0;
-    if (GetCursor() == cursor) return;
-    SetCursor(cursor);
-    DeviceTrace(cursor == 0 ? L"device %ls: the user's commands ended" : L"device %ls: the user's commands run",
-                m_sDeviceName.GetData());
+    const bool busy = UserCommandBusy();
+    if (busy == m_bUserCommandsRun) return;
+    m_bUserCommandsRun = busy;
+    CDeviceOptionUI* const entry = m_pDeviceOption;
+    if (busy) {
+        // The page keeps working while its device is written, and says so
+        // the way a desktop says an application works in the background:
+        // only for a command that is not over in a moment, so that the
+        // usual one of a few milliseconds does not flash the cursor.
+        if (entry) entry->ArmTimer(TIMER_OPTION_BUSY_CURSOR, CDeviceOptionUI::kBusyCursorDelayMs);
+        DeviceTrace(L"device %ls: the user's commands run", m_sDeviceName.GetData());
+        return;
+    }
+    if (entry) entry->KillOwnTimer(TIMER_OPTION_BUSY_CURSOR);
+    // The cursor goes before the trace says so.
+    SetCursor(0);
+    DeviceTrace(L"device %ls: the user's commands ended", m_sDeviceName.GetData());
+}
+
+void CCorvaneUSBDevice::ShowBusyCursor() {
+    if (!UserCommandBusy()) return;
+    SetCursor(DuiLib::UICURSOR_APPSTARTING);
+    DeviceTrace(L"device %ls: the busy cursor shows", m_sDeviceName.GetData());
 }
 
 void CCorvaneUSBDevice::SaveAndWriteProfile() {
@@ -691,17 +702,15 @@ void CCorvaneUSBDevice::EndArrivalKeyWrite() {
 }
 std::optional<KeysWritten> CCorvaneUSBDevice::TakeKeyRepair() { return std::exchange(m_keyRepair, std::nullopt); }
 int CCorvaneUSBDevice::WriteMacros(const std::vector<int>&) { return 0; }
-int CCorvaneUSBDevice::WriteProfileBlock(int, int, int, int, int) { return 0; }
-DeviceTask CCorvaneUSBDevice::ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
-                                                std::function<void(int)> written) {
-    return [=, this]() -> DeviceApply {
-        const int result = WriteProfileBlock(profile, firstByte, flag, screenWidth, screenHeight);
-        return [written, result] {
-            if (written) written(result);
-        };
+DeviceTask CCorvaneUSBDevice::ProfileBlockWrite(int, int, int, int, int, std::function<void(int)> written) {
+    return [written = std::move(written)]() -> DeviceApply { return BlockWritten(written, 0); };
+}
+DeviceApply CCorvaneUSBDevice::BlockWritten(std::function<void(int)> written, int result) {
+    return [written = std::move(written), result] {
+        if (written) written(result);
     };
 }
-int CCorvaneUSBDevice::WriteProfileBlockHere(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
+int CCorvaneUSBDevice::WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
     int result = PROTOCOL_NOT_SENT;
     UserRun()(ProfileBlockWrite(profile, firstByte, flag, screenWidth, screenHeight, [&result](int r) { result = r; }));
     return result;

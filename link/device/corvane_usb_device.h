@@ -197,7 +197,8 @@ public:
     // worker behind the work posted before it, with the channel claimed and
     // the full waits of its transactions, and its apply runs on the UI
     // thread once it ended; the window goes on meanwhile, and the page shows
-    // the busy cursor until every command posted ended. The task works on
+    // the busy cursor while commands posted still run a moment after the
+    // first of them was given, until every one ended. The task works on
     // what it captured when posted, never on a member the UI thread writes.
     // A page without an entry runs it here, at once, but on the window's
     // thread (link/window_thread.h), where its apply waits for ApplyDeviceResults.
@@ -220,6 +221,9 @@ public:
     };
     // UI thread: a command of the user was posted whose apply has not run.
     bool UserCommandBusy() const { return m_deviceQueue.UserBusy(); }
+    // UI thread, by the entry's TIMER_OPTION_BUSY_CURSOR: the busy cursor over
+    // the page when the user's commands still run.
+    void ShowBusyCursor();
 
     // --- Device-family interface -----------------------------------------
     // Binds the page's select panel and its key and light buttons.
@@ -380,13 +384,13 @@ public:
     // The macro table of `macros`: 0 taken, the events beyond the device's
     // room, or a failed protocol result (MacroTableFailure).
     virtual int WriteMacros(const std::vector<int>& macros);
-    // Writes the profile block here, on the calling thread, and returns the
-    // result.
-    virtual int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight);
+    // Writes the profile block here, on the calling thread (the family's
+    // ProfileBlockWrite, task and apply at once), and returns the result.
+    int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight);
     // The same write as a task: the block is built here from what the page
     // holds now, the task sends it (ending at its first transaction the
     // device leaves unanswered), and its apply hands `written` the result.
-    // The base's task calls WriteProfileBlock on the worker.
+    // The base has no block: its task writes nothing and gives 0.
     virtual DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int screenWidth, int screenHeight,
                                          std::function<void(int)> written);
     virtual void LoadNameLists();
@@ -465,6 +469,7 @@ protected:
     CDeviceProfileUI* m_pProfileBar = nullptr;
     DuiLib::CContainerUI* m_pSelectPanel = nullptr;
     CDeviceOptionUI* m_pDeviceOption = nullptr;
+    bool m_bUserCommandsRun = false;  // as ShowUserCommandBusy last found
     CMpDevicePowerUI* m_pPowerPanel = nullptr;
     DuiLib::CTabLayoutUI* m_pFunctionSwitch = nullptr;
     DuiLib::CTabLayoutUI* m_pKeyFunctionSwitch = nullptr;
@@ -505,11 +510,13 @@ protected:
     // Any thread: whether `status` is not the figure last shown (a poll that
     // read the same has nothing to hand the window).
     bool StatusIsNews(const DeviceStatusBlock& status) const;
-    // UI thread: the busy cursor over the page while a command of the user
-    // runs, the page's own cursor once none is left.
+    // UI thread: the user's commands began (the busy cursor is to show if
+    // they still run after a moment) or all ended (the page's own cursor
+    // again).
     void ShowUserCommandBusy();
-    // A family's WriteProfileBlock: its ProfileBlockWrite run here.
-    int WriteProfileBlockHere(int profile, int firstByte, int flag, int screenWidth, int screenHeight);
+    // The apply of a block write: hands `written`, when there is one, the
+    // write's result.
+    static DeviceApply BlockWritten(std::function<void(int)> written, int result);
     // The status poll of a family: on an open channel, the block read by
     // `run`, then `also` (when given) and ShowStatus with it; a block that
     // could not be read changes nothing.

@@ -35,6 +35,7 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
         case TIMER_OPTION_LINK_QUERY:
         case TIMER_OPTION_KEYS_WRITTEN:
         case TIMER_OPTION_DEVICE_RESULTS:
+        case TIMER_OPTION_BUSY_CURSOR:
             break;
         default:
             return false;
@@ -47,6 +48,10 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
     }
     if (id == TIMER_OPTION_DEVICE_RESULTS) {
         m_pDevice->ApplyDeviceResults();
+        return true;
+    }
+    if (id == TIMER_OPTION_BUSY_CURSOR) {
+        m_pDevice->ShowBusyCursor();
         return true;
     }
     // The arrival's write of keys and the page's own work run on threads of

@@ -45,6 +45,7 @@ enum DeviceOptionTimer : DuiLib::UINT {
     TIMER_OPTION_LINK_QUERY = 1009,      // link queries after a switch to the receiver
     TIMER_OPTION_KEYS_WRITTEN = 1010,    // the arrival's write of keys is over
     TIMER_OPTION_DEVICE_RESULTS = 1011,  // results of the page's own transactions wait
+    TIMER_OPTION_BUSY_CURSOR = 1012,     // the user's commands still run a moment after they began
 };
 
 // The main window's message an entry sends when its device comes online (lParam
@@ -82,6 +83,8 @@ public:
     // A timer that would use the channel while the arrival's write of keys
     // or the page's own work runs looks again after this long.
     static constexpr DuiLib::UINT kAfterArrivalWriteMs = 100;
+    // The user's commands show the busy cursor once they ran this long.
+    static constexpr DuiLib::UINT kBusyCursorDelayMs = 300;
 
     CDeviceOptionUI();
     ~CDeviceOptionUI() override;

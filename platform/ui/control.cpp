@@ -332,6 +332,12 @@ void CControlUI::SetFloat(bool bFloat) {
     NeedParentUpdate();
 }
 
+void CControlUI::SetCursor(int nCursor) {
+    if (nCursor == m_nCursor) return;
+    m_nCursor = nCursor;
+    if (m_pManager) m_pManager->CursorChanged(this);
+}
+
 CDuiString CControlUI::GetToolTip() const {
     if (!m_bResourceText) return m_sToolTip;
     return CResourceManager::GetInstance()->GetText(m_sToolTip);

@@ -117,7 +117,8 @@ public:
     CDuiString GetToolTipBody() const { return m_sUserToolText.IsEmpty() ? GetToolTip() : m_sUserToolText; }
     bool HasToolTip() const { return !m_sUserToolTitle.IsEmpty() || !GetToolTipBody().IsEmpty(); }
     int GetCursor() const { return m_nCursor; }
-    void SetCursor(int nCursor) { m_nCursor = nCursor; }
+    // Shown at once when the pointer rests on the control.
+    void SetCursor(int nCursor);
     bool IsContextMenuUsed() const { return m_bMenuUsed; }
     void SetContextMenuUsed(bool bMenuUsed) { m_bMenuUsed = bMenuUsed; }
     const CDuiString& GetUserData() const { return m_sUserData; }

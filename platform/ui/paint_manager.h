@@ -230,6 +230,10 @@ public:
     // button going up is heard by no one); on again, the control the pointer
     // rests on inside it shows hot.
     void EnabledChanged(CControlUI* control);
+    // A control's cursor changed: the pointer resting on it (or on a control
+    // inside it that names none of its own) shows the new one now, without
+    // waiting for the pointer to move.
+    void CursorChanged(CControlUI* control);
 
     // Control timers. Safe to call from any thread; the timer event is
     // delivered to the control on the UI thread. Re-arming an id replaces it.
@@ -312,6 +316,9 @@ private:
     void HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void HandleKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
     void UpdateHover(POINT pt, WPARAM wParam);
+    // The cursor the hovered control shows: its own, else its nearest
+    // container's that names one (0: the window's).
+    int HoverCursor() const;
     void RebuildFonts();
     // The controls invalidated alone that are painted by themselves, with
     // the part of each that the window shows; the others (something is

@@ -98,14 +98,26 @@ void CPaintManagerUI::UpdateHover(POINT pt, WPARAM wParam) {
         DispatchEvent(newHover, e);
     }
     if (m_pWindow) {
-        int cursor = 0;
-        for (CControlUI* c = m_pEventHover; c && !cursor; c = c->GetParent()) cursor = c->GetCursor();
+        const int cursor = HoverCursor();
         if (m_pEventHover) {
             TEventUI e = MakeEvent(UIEVENT_SETCURSOR, m_pEventHover, pt, 0, 0);
             DispatchEvent(m_pEventHover, e);
         }
         m_pWindow->SetCursorShape(cursor);
     }
+}
+
+int CPaintManagerUI::HoverCursor() const {
+    int cursor = 0;
+    for (const CControlUI* c = m_pEventHover; c && !cursor; c = c->GetParent()) cursor = c->GetCursor();
+    return cursor;
+}
+
+void CPaintManagerUI::CursorChanged(CControlUI* control) {
+    // The window's cursor is otherwise set again only as the pointer moves,
+    // which a pointer resting over a busy page never does.
+    if (!m_pWindow || !m_pEventHover || !IsWithin(m_pEventHover, control)) return;
+    m_pWindow->SetCursorShape(HoverCursor());
 }
 
 void CPaintManagerUI::ClearHover(CControlUI* within) {

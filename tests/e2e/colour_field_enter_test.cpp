@@ -25,12 +25,7 @@ TEST_F(ColourFieldEnterTest, EnterInTheGreenFieldSendsTheColourToTheKeyboard) {
 
     const auto field = WaitForControl("deng_edit_G", [](const ProbeControl& c) { return c.right > c.left; });
     ASSERT_TRUE(field) << Log("tavrik.log");
-    driver_->Click(field->CenterX(), field->CenterY());
-    driver_->Key(XK_End);
-    for (int i = 0; i < 3; ++i) driver_->Key(XK_BackSpace);
-    for (char digit : green) driver_->Key(XK_0 + (digit - '0'));
-    ASSERT_TRUE(WaitForControl("deng_edit_G", [&](const ProbeControl& c) { return c.text == green; }))
-        << "the field does not show what was typed";
+    ASSERT_TRUE(TypeDigits(*field, green)) << "the field does not show what was typed";
     driver_->Key(XK_Return);
 
     const std::array<int, 3> wanted = {before[0], std::stoi(green), before[2]};

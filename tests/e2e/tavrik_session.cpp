@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include <X11/keysym.h>
+
 namespace tavrik::test {
 
 using namespace std::chrono_literals;
@@ -236,6 +238,14 @@ bool TavrikSession::ShowDevicePage(const std::string& page) {
 bool TavrikSession::Poll(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                          const std::function<void()>& pump) {
     return PumpUntil(pump, done, timeout);
+}
+
+bool TavrikSession::TypeDigits(const ProbeControl& field, const std::string& digits) {
+    driver_->Click(field.CenterX(), field.CenterY());
+    driver_->Key(XK_End);
+    for (size_t i = 0; i < field.text.size(); ++i) driver_->Key(XK_BackSpace);
+    for (char digit : digits) driver_->Key(XK_0 + (digit - '0'));
+    return WaitForControl(field.name, [&](const ProbeControl& c) { return c.text == digits; }).has_value();
 }
 
 bool TavrikSession::PickKeyboardKey(const std::string& name) {

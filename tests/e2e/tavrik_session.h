@@ -103,6 +103,10 @@ protected:
     // key in the key picker once the picker shows it whole, as a user clicks
     // what is in sight. True once the key field shows it.
     bool PickKeyboardKey(const std::string& name);
+    // Types `digits` into the edit `field` in place of the text it shows, as
+    // a user does: clicks it, goes to its end, takes the text away with
+    // Backspace and types them, without Enter. True once the field shows them.
+    bool TypeDigits(const ProbeControl& field, const std::string& digits);
     // The language the program starts in (a language id, 1033 English), stored
     // as the settings window stores the user's choice.
     void ChooseStartLanguage(win::DWORD id);

@@ -166,14 +166,14 @@ protected:
     void AddProfile() {
         EmulatedKeyMap keyMap = EmulatorKeyMap(Product());
         Take(Product());
-        const size_t overBefore = CommandQueueOver();
+        const size_t overBefore = CommandsEnded();
         ASSERT_TRUE(Click("profile_fun_spread_btn")) << Log("tavrik.log");
         ASSERT_TRUE(Click("device_add_btn")) << Log("tavrik.log");
         ASSERT_TRUE(Confirm()) << Log("tavrik.log");
         ASSERT_TRUE(keyMap.WaitForWrites(1)) << Log("tavrik.log");
         ASSERT_TRUE(Poll([&] { return SelectedProfile() == 1; }, 30s)) << ProfileList();
-        ASSERT_TRUE(Poll([&] { return CommandQueueOver() > overBefore; }, 30s)) << "the add's commands never ended\n"
-                                                                                << Log("tavrik.log");
+        ASSERT_TRUE(Poll([&] { return CommandsEnded() > overBefore; }, 30s)) << "the add's commands never ended\n"
+                                                                             << Log("tavrik.log");
     }
 
     // The command as the user gives it, up to its last click; `given` says
@@ -269,16 +269,11 @@ protected:
         return false;
     }
 
-    // The program's trace lines as the page's busy cursor comes (a command
-    // of the user's under way) and goes (every one ended, the profile row
-    // free again).
+    // The program's trace lines as the user's commands begin (the first
+    // one given) and end (every one ended, the profile row free again); the
+    // busy cursor shows between them once they ran a moment.
     size_t CommandsRun() const { return LogCount("tavrik.log", "device " + Trace() + ": the user's commands run"); }
     size_t CommandsEnded() const { return LogCount("tavrik.log", "device " + Trace() + ": the user's commands ended"); }
-    // The trace line as the page's queue of the user's commands is over,
-    // whether or not its cursor showed them.
-    size_t CommandQueueOver() const {
-        return LogCount("tavrik.log", "device " + Trace() + ": the user's command queue is over");
-    }
 
     void RunCommand(const CommandCase& c, const std::map<std::string, Rgb>& swatches) {
         const size_t runBefore = CommandsRun();

@@ -26,7 +26,6 @@
 // X's own headers last: their macros (None, Expose, ...) would break the UI's names.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -520,16 +519,10 @@ TEST_F(ScreenEditorDisplay, TheToolsCursorShowsOverTheCanvas) {
     ASSERT_NE(pen, nullptr);
     ASSERT_NE(eraser, nullptr);
     ASSERT_NE(pen->pixels, eraser->pixels);
-    Display* d = driver_->display();
     auto shows = [&](const BackendCursorImage& image) {
-        XFixesCursorImage* shown = XFixesGetCursorImage(d);
-        if (!shown) return false;
-        bool same = shown->width == image.width && shown->height == image.height && shown->xhot == image.hotX &&
-                    shown->yhot == image.hotY;
-        for (int i = 0; same && i < image.width * image.height; ++i)
-            same = uint32_t(shown->pixels[i]) == image.pixels[size_t(i)];
-        XFree(shown);
-        return same;
+        const auto shown = driver_->ShownCursor();
+        return shown.width == image.width && shown.height == image.height && shown.hotX == image.hotX &&
+               shown.hotY == image.hotY && shown.pixels == image.pixels;
     };
     int x = 0, y = 0, w = 0, h = 0;
     Geometry(x, y, w, h);

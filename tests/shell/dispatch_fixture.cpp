@@ -25,10 +25,12 @@ static_assert(std::size(kOperationNames) == static_cast<std::size_t>(PageOperati
 
 std::string OperationName(PageOperation operation) { return kOperationNames[static_cast<int>(operation)]; }
 
-int FakePage::WriteProfileBlock(int profile, int firstByte, int flag, int width, int height) {
+DeviceTask FakePage::ProfileBlockWrite(int profile, int firstByte, int flag, int width, int height,
+                                       std::function<void(int)> written) {
+    // Recorded as the command is given: the write itself goes beside the window.
     log_->push_back("Write(" + std::to_string(profile) + "," + std::to_string(firstByte) + "," + std::to_string(flag) +
                     "," + std::to_string(width) + "x" + std::to_string(height) + ")");
-    return 1;
+    return [written = std::move(written)]() -> DeviceApply { return BlockWritten(written, 1); };
 }
 
 void FakePage::SelectFunctionTab(int code) { log_->push_back("DeviceTab(" + std::to_string(code) + ")"); }

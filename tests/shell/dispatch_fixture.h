@@ -26,7 +26,8 @@ public:
         SetKeyCount(type == kTypeKeyboard ? 104 : 8);
     }
     void SaveProfile() override { log_->push_back("Commit"); }
-    int WriteProfileBlock(int profile, int firstByte, int flag, int width, int height) override;
+    DeviceTask ProfileBlockWrite(int profile, int firstByte, int flag, int width, int height,
+                                 std::function<void(int)> written) override;
     void SelectFunctionTab(int code) override;
 
 private:

@@ -1,9 +1,10 @@
 // What the user asks of a keyboard or mouse (by cable and through its
 // receiver) runs beside the window: the click returns while the device has
-// not answered, the page shows the choice at once and the busy cursor until
-// the device took it, further clicks are taken in order, none lost and none
-// twice, and a device that stops answering ends the command at its first
-// unanswered transaction, with nothing said. Each kind of command the user
+// not answered, the page shows the choice at once and, once the command ran
+// a moment, the busy cursor until the device took it, further clicks are
+// taken in order, none lost and none twice, and a device that stops
+// answering ends the command at its first unanswered transaction, with
+// nothing said. Each kind of command the user
 // gives these devices is one row: the lighting, a DPI stage, the report
 // rate, the recoil table and the host lighting's switch.
 
@@ -190,6 +191,8 @@ TEST_P(UserCommandsOnThePage, ClicksReturnBeforeTheDeviceAnswersAndTheLastOneSta
     // Every click returned while the first one waits for its reply.
     if (c.last != c.first) EXPECT_EQ(Requests(c.last), lasts) << "a click waited for the device";
     EXPECT_TRUE(page_->UserCommandBusy()) << "a click waited for the device";
+    // A moment later the commands still run: the busy cursor shows.
+    entry_->DeviceTimerProc(TIMER_OPTION_BUSY_CURSOR);
     EXPECT_EQ(page_->GetCursor(), DuiLib::UICURSOR_APPSTARTING);
     // The page shows the last choice at once.
     if (c.shown != &UserCommandsOnThePage::NothingShown) EXPECT_EQ(Shown(), c.choices.back());
@@ -201,6 +204,7 @@ TEST_P(UserCommandsOnThePage, ClicksReturnBeforeTheDeviceAnswersAndTheLastOneSta
     if (c.held != &UserCommandsOnThePage::NothingKept) EXPECT_EQ(Held(), c.choices.back());
     EXPECT_FALSE(page_->UserCommandBusy());
     EXPECT_EQ(page_->GetCursor(), 0);
+    EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_BUSY_CURSOR), 0u) << "the busy cursor would come after its commands";
     EXPECT_TRUE(wnd_->asked.empty());
 }
 

@@ -543,6 +543,45 @@ TEST_F(ControlsTest, CursorFollowsTheControlUnderThePointer) {
     Pump();
 }
 
+// A cursor set while the pointer rests shows at once where it applies: on
+// the control under the pointer, and through a container of it onto a
+// control that names no cursor of its own; a control that names its own
+// keeps it, and a control elsewhere changes nothing.
+TEST_F(ControlsTest, ACursorSetUnderTheRestingPointerShowsWithoutAMove) {
+    TestWindow* w = Open(
+        LR"(<Window size='200,90'><VerticalLayout>
+        <VerticalLayout name='page' height='60'><Control name='plain' height='30'/>
+          <Button name='hand' height='30' cursor='hand'/></VerticalLayout>
+        <Control name='other' height='30'/></VerticalLayout></Window>)");
+    struct Case {
+        const wchar_t* changed;
+        int y;  // where the pointer rests
+        BackendCursor before, shown;
+    };
+    const Case cases[] = {
+        {L"plain", 15, BackendCursor::Arrow, BackendCursor::AppStarting},
+        {L"page", 15, BackendCursor::Arrow, BackendCursor::AppStarting},
+        {L"page", 45, BackendCursor::Hand, BackendCursor::Hand},
+        {L"other", 15, BackendCursor::Arrow, BackendCursor::Arrow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << win::ToUtf8(c.changed) << " changed, the pointer at y " << c.y);
+        BackendEvent e;
+        e.type = BackendEventType::MouseMove;
+        e.x = 50;
+        e.y = c.y;
+        display_->Inject(Surface(w), e);
+        ASSERT_EQ(Surface(w)->Cursor(), c.before);
+        CControlUI* changed = w->pm().FindControl(c.changed);
+        ASSERT_NE(changed, nullptr);
+        changed->SetCursor(UICURSOR_APPSTARTING);
+        EXPECT_EQ(Surface(w)->Cursor(), c.shown);
+        changed->SetCursor(0);
+        EXPECT_EQ(Surface(w)->Cursor(), c.before);
+    }
+    Pump();
+}
+
 TEST_F(ControlsTest, TooltipShowsAfterTheRestAndHidesOnLeave) {
     TestWindow* w = Open(
         LR"(<Window size='200,60'><VerticalLayout>

@@ -695,34 +695,21 @@ TEST_F(X11WindowTest, ClassCursorFromAnIcoFileIsThePointerOverTheWindow) {
     Display* d = driver_->display();
     int event = 0, error = 0;
     ASSERT_TRUE(XFixesQueryExtension(d, &event, &error));
-    struct Shown {
-        int width = 0, height = 0, hotX = -1, hotY = -1;
-        std::vector<uint32_t> pixels;
-    };
-    const auto shown = [&] {
-        Shown s;
-        XFixesCursorImage* image = XFixesGetCursorImage(d);
-        if (!image) return s;
-        s = {image->width, image->height, image->xhot, image->yhot, {}};
-        for (int i = 0; i < image->width * image->height; ++i) s.pixels.push_back(uint32_t(image->pixels[i]));
-        XFree(image);
-        return s;
-    };
-    const auto isPen = [&](const Shown& s) {
+    const auto isPen = [&](const test::CursorPicture& s) {
         return s.width == pen->width && s.height == pen->height && s.hotX == pen->hotX && s.hotY == pen->hotY &&
                s.pixels == pen->pixels;
     };
 
     w->SetClassCursor(pen);
     driver_->MoveTo(100 + 60, 100 + 40);
-    EXPECT_TRUE(PumpUntil([&] { return isPen(shown()); }));
+    EXPECT_TRUE(PumpUntil([&] { return isPen(driver_->ShownCursor()); }));
     // The pen's tip points: the hot spot is an opaque pixel.
     EXPECT_EQ(pen->pixels[size_t(pen->hotY * pen->width + pen->hotX)] >> 24, 0xFFu);
 
     w->SetClassCursor(nullptr);
     driver_->MoveTo(100 + 61, 100 + 41);
     EXPECT_TRUE(PumpUntil([&] {
-        const Shown s = shown();
+        const test::CursorPicture s = driver_->ShownCursor();
         return s.width > 0 && !isPen(s);
     }));
 }

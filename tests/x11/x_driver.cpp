@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <cairo.h>
 
@@ -19,6 +20,21 @@ XDriver::XDriver() { d_ = XOpenDisplay(nullptr); }
 
 XDriver::~XDriver() {
     if (d_) XCloseDisplay(d_);
+}
+
+CursorPicture XDriver::ShownCursor() {
+    CursorPicture shown;
+    XFixesCursorImage* image = XFixesGetCursorImage(d_);
+    if (!image) return shown;
+    shown.width = image->width;
+    shown.height = image->height;
+    shown.hotX = image->xhot;
+    shown.hotY = image->yhot;
+    // Each pixel in a long, 32 bits of ARGB.
+    for (int i = 0; i < image->width * image->height; ++i) shown.pixels.push_back(uint32_t(image->pixels[i]));
+    if (image->name) shown.name = image->name;
+    XFree(image);
+    return shown;
 }
 
 void XDriver::MoveTo(int x, int y) {

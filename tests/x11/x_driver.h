@@ -7,6 +7,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,16 @@ private:
     XErrorHandler previous_;
 };
 
+// The pointer's picture the server shows (read back through XFIXES): its
+// size, hot spot and pixels (ARGB), and its name when a cursor theme gave it
+// one ("" otherwise, and for each picture of an animated cursor).
+struct CursorPicture {
+    int width = 0, height = 0, hotX = -1, hotY = -1;
+    std::vector<uint32_t> pixels;
+    std::string name;
+    bool operator==(const CursorPicture&) const = default;
+};
+
 class XDriver {
 public:
     XDriver();
@@ -35,6 +46,8 @@ public:
 
     Display* display() const { return d_; }
     bool ok() const { return d_ != nullptr; }
+    // What the server shows of the pointer now; width 0 when it cannot say.
+    CursorPicture ShownCursor();
 
     void MoveTo(int x, int y);
     void Press(unsigned button);
