@@ -8,6 +8,7 @@
 #include "link/device/macro_blob.h"
 #include "link/device_light_bytes.h"
 #include "link/device_packet.h"
+#include "link/device_protocol_silent_action.h"
 #include "link/json_read.h"
 #include "link/macro_event_pack.h"
 #include "pages/macro_files.h"
@@ -49,6 +50,9 @@ void PutWord(uint8_t* at, int value) {
 
 bool CCorvaneMouseDevice::IsChannelUsable() {
     if (!m_commandChannel.IsOpen()) return false;
+    // A link query of an action whose device went silent is not sent: the
+    // write goes on to end as unanswered, not as a device out of reach.
+    if (ActionFoundSilent(m_commandChannel)) return true;
     return !m_commandChannel.IsReceiverMode() || m_commandChannel.QueryLink();
 }
 

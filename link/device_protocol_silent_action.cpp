@@ -2,6 +2,8 @@
 // found silent.
 #include <cassert>
 
+#include "link/device_protocol_silent_action.h"
+
 #include "link/device_protocol.h"
 
 namespace {
@@ -24,3 +26,7 @@ CDeviceProtocol::SilentAction::~SilentAction() {
 }
 
 std::atomic<bool>* CDeviceProtocol::ThreadAction() const { return t_actionChannel == this ? t_actionSilent : nullptr; }
+
+bool ActionFoundSilent(const CDeviceProtocol& channel) {
+    return t_actionChannel == &channel && t_actionSilent != nullptr && t_actionSilent->load();
+}
