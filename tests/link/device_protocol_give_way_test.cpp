@@ -21,12 +21,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using tavrik::devsim::Emulator;
 using tavrik::devsim::FaultKind;
 using tavrik::devsim::ProductKind;
-using tavrik::devsim::SimFixture;
 using tavrik::test::EndlessReads;
-using tavrik::test::OpenCommandChannel;
+using tavrik::test::SimChannel;
 using tavrik::test::WaitBound;
 using tavrik::test::WaitUntil;
 
@@ -46,11 +44,9 @@ struct Giving {
 };
 
 // One device on one channel, its replies waited for endlessly.
-struct Connected {
-    explicit Connected(ProductKind kind) : device(sim.Plug(kind)) {
-        EXPECT_TRUE(OpenCommandChannel(channel, device));
-        channel.m_timeouts = EndlessReads();
-    }
+struct Connected : SimChannel {
+    explicit Connected(ProductKind kind) : SimChannel(kind, EndlessReads()) {}
+
     // A paged write under a GiveWay, then one more command; then one after
     // the GiveWay.
     std::future<Giving> WriteGivingWay(const std::vector<uint8_t>& block) {
@@ -66,10 +62,6 @@ struct Connected {
             return seen;
         });
     }
-
-    SimFixture sim;
-    Emulator& device;
-    CDeviceProtocol channel;
 };
 
 bool Ends(std::future<Giving>& giving) { return giving.wait_for(WaitBound(20s)) == std::future_status::ready; }

@@ -26,8 +26,7 @@ using tavrik::devsim::Emulator;
 using tavrik::devsim::Fault;
 using tavrik::devsim::FaultKind;
 using tavrik::devsim::ProductKind;
-using tavrik::devsim::SimFixture;
-using tavrik::test::OpenCommandChannel;
+using tavrik::test::SimChannel;
 using tavrik::test::WaitBound;
 using tavrik::test::WaitUntil;
 
@@ -105,9 +104,8 @@ class OwedReplyTest : public ::testing::TestWithParam<ProductKind> {};
 
 // A device of the test's kind, its memory seeded, with a fault, on an open
 // channel.
-struct Faulty {
-    Faulty(ProductKind kind, const Fault& fault) : device(sim.Plug(kind)) {
-        EXPECT_TRUE(OpenCommandChannel(channel, device));
+struct Faulty : SimChannel {
+    Faulty(ProductKind kind, const Fault& fault) : SimChannel(kind) {
         channel.SetDataSize(240);
         Seed(device);
         device.Inject(fault);
@@ -125,10 +123,6 @@ struct Faulty {
     bool Reached(uint8_t command) {
         return WaitUntil([&] { return !device.Requests(command).empty(); }, 10s);
     }
-
-    SimFixture sim;
-    Emulator& device;
-    CDeviceProtocol channel;
 };
 
 // A thread giving way reads the device; the test's thread wants the channel
@@ -291,10 +285,9 @@ struct ParamRead {
 // A device whose first `given` requests of the parameter block are answered
 // more than a second late, every later one kLateMs late, so that the user's
 // read is still under way when the late replies come.
-struct LateParams {
+struct LateParams : SimChannel {
     LateParams(ProductKind kind, int given, uint32_t veryLateMs = kVeryLateMs, uint32_t lateMs = kLateMs)
-        : device(sim.Plug(kind)) {
-        EXPECT_TRUE(OpenCommandChannel(channel, device));
+        : SimChannel(kind) {
         Seed(device);
         device.Inject(Fault{FaultKind::Delay, given, CMD_READ_PARAMS, 0, veryLateMs});
         device.Inject(Fault{FaultKind::Delay, 1000, CMD_READ_PARAMS, given, lateMs});
@@ -326,10 +319,6 @@ struct LateParams {
         r.held.assign(params.begin() + offset, params.begin() + offset + length);
         return r;
     }
-
-    SimFixture sim;
-    Emulator& device;
-    CDeviceProtocol channel;
 };
 
 // The own read at offset 64 is given up; its reply comes more than a second

@@ -28,6 +28,7 @@ using tavrik::devsim::SimFixture;
 using tavrik::test::CloseCommandChannel;
 using tavrik::test::FastTimeouts;
 using tavrik::test::OpenCommandChannel;
+using tavrik::test::SimChannel;
 
 struct Chunk {
     uint32_t count;
@@ -324,10 +325,10 @@ TEST_F(ProtocolTest, EveryCommandPagesByItsChunkSize) {
 
 TEST_F(ProtocolTest, WritesLandInDeviceMemoryAndReadsInTheCallersBuffer) {
     for (ProductKind kind : {ProductKind::KeyboardCable, ProductKind::KeyboardReceiver}) {
-        SimFixture sim;
-        Emulator& device = sim.Plug(kind);
-        CDeviceProtocol channel;
-        ASSERT_TRUE(OpenCommandChannel(channel, device));
+        SimChannel link(kind);
+        ASSERT_TRUE(link.opened);
+        Emulator& device = link.device;
+        CDeviceProtocol& channel = link.channel;
         SCOPED_TRACE(device.Product().name);
 
         const auto block = Pattern(49, 11);
@@ -593,11 +594,10 @@ TEST_F(ProtocolTest, LateRepliesOfAnEarlierRequestAreDiscarded) {
 
 TEST_F(ProtocolTest, LongWaitLengthensOnlyWiredReplyWaits) {
     for (ProductKind kind : {ProductKind::KeyboardCable, ProductKind::KeyboardReceiver}) {
-        SimFixture sim;
-        Emulator& device = sim.Plug(kind);
-        CDeviceProtocol channel;
-        ASSERT_TRUE(OpenCommandChannel(channel, device));
-        channel.m_timeouts = FastTimeouts();
+        SimChannel link(kind, FastTimeouts());
+        ASSERT_TRUE(link.opened);
+        Emulator& device = link.device;
+        CDeviceProtocol& channel = link.channel;
         const bool receiver = device.Product().receiver;
         for (int flag : {0, 1}) {
             channel.SetLongWait(flag == 1);
@@ -645,15 +645,14 @@ TEST(ProtocolTimeouts, EachExchangeWaitsWithItsOwnTimeOut) {
     for (const auto& c : cases) {
         for (bool appliesLong : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (appliesLong ? ", its time-out long" : ", its time-out short"));
-            SimFixture sim;
-            Emulator& device = sim.Plug(c.kind);
-            CDeviceProtocol channel;
-            ASSERT_TRUE(OpenCommandChannel(channel, device));
             ProtocolTimeouts t;
             t.wiredWrite = t.receiverWrite = kLong;
             for (Field f : kReadFields) t.*f = appliesLong ? kShort : kLong;
             t.*c.applies = appliesLong ? kLong : kShort;
-            channel.m_timeouts = t;
+            SimChannel link(c.kind, t);
+            ASSERT_TRUE(link.opened);
+            Emulator& device = link.device;
+            CDeviceProtocol& channel = link.channel;
             channel.SetLongWait(c.longWait == 1);
             const uint8_t command = c.stream ? CMD_STREAM_COLORS : CMD_READ_STATUS;
             device.Inject({FaultKind::Delay, 1, command, 0, 250, 0});

@@ -28,9 +28,9 @@ using tavrik::devsim::Emulator;
 using tavrik::devsim::Fault;
 using tavrik::devsim::FaultKind;
 using tavrik::devsim::ProductKind;
-using tavrik::devsim::SimFixture;
 using tavrik::test::EndlessReads;
 using tavrik::test::OpenCommandChannel;
+using tavrik::test::SimChannel;
 using tavrik::test::WaitBound;
 using tavrik::test::WaitUntil;
 
@@ -43,11 +43,9 @@ Fault SilentStatus() {
     return fault;
 }
 
-struct OwnWork : ::testing::TestWithParam<ProductKind> {
-    OwnWork() : device(sim.Plug(GetParam())) {
-        EXPECT_TRUE(OpenCommandChannel(channel, device));
-        channel.m_timeouts = EndlessReads();
-    }
+struct OwnWork : ::testing::TestWithParam<ProductKind>, SimChannel {
+    OwnWork() : SimChannel(GetParam(), EndlessReads()) {}
+
     // Posts a task whose result is ready once `ready` counts it.
     void Post(DeviceTask task, TaskFor owner = TaskFor::kProgram) {
         work.Post(
@@ -68,9 +66,6 @@ struct OwnWork : ::testing::TestWithParam<ProductKind> {
         return WaitUntil([&] { return device.Requests(CMD_READ_STATUS).size() >= n; }, 10s, 1ms);
     }
 
-    SimFixture sim;
-    Emulator& device;
-    CDeviceProtocol channel;
     std::atomic<int> ready{0};
     DeviceQueue work{channel};
 };

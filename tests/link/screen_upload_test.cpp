@@ -18,7 +18,6 @@ using tavrik::devsim::Emulator;
 using tavrik::devsim::Fault;
 using tavrik::devsim::FaultKind;
 using tavrik::devsim::ProductKind;
-using tavrik::devsim::SimFixture;
 
 constexpr win::UINT kTransferProgress = 0x4901;
 
@@ -56,10 +55,10 @@ std::vector<uint8_t> Frames(size_t n) {
 }
 
 TEST(ScreenUpload, PostsEachNewPercentThenCompletion) {
-    SimFixture sim;
-    Emulator& keyboard = sim.Plug(ProductKind::KeyboardCable);
-    CDeviceProtocol channel;
-    ASSERT_TRUE(tavrik::test::OpenCommandChannel(channel, keyboard));
+    tavrik::test::SimChannel link(ProductKind::KeyboardCable);
+    ASSERT_TRUE(link.opened);
+    Emulator& keyboard = link.device;
+    CDeviceProtocol& channel = link.channel;
     ProgressWindow window;
     ASSERT_NE(window.Handle(), nullptr);
 
@@ -92,10 +91,10 @@ TEST(ScreenUpload, PostsEachNewPercentThenCompletion) {
 }
 
 TEST(ScreenUpload, LargeOffsetsUseTheThirdOffsetByteAndErrorsPostNoCompletion) {
-    SimFixture sim;
-    Emulator& keyboard = sim.Plug(ProductKind::KeyboardCable);
-    CDeviceProtocol channel;
-    ASSERT_TRUE(tavrik::test::OpenCommandChannel(channel, keyboard));
+    tavrik::test::SimChannel link(ProductKind::KeyboardCable);
+    ASSERT_TRUE(link.opened);
+    Emulator& keyboard = link.device;
+    CDeviceProtocol& channel = link.channel;
     ProgressWindow window;
 
     const auto frames = Frames(70000);

@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 using tavrik::devsim::Emulator;
 using tavrik::devsim::FaultKind;
 using tavrik::devsim::ProductKind;
-using tavrik::devsim::SimFixture;
 
 constexpr uint16_t kSettingsChanged = 0x0401;
 constexpr uint8_t kEventReportId = 0x03;
@@ -30,10 +29,10 @@ constexpr uint32_t kReplyDelayMs = 800;
 TEST(SharedCollection, EventsThatComeBeforeAReplyNeitherEndTheRequestNorAreLostToTheListener) {
     for (int events : {1, 3}) {
         SCOPED_TRACE(std::to_string(events) + " events before the reply");
-        SimFixture sim;
-        Emulator& device = sim.Plug(ProductKind::Headset);
-        CDeviceProtocol channel;
-        ASSERT_TRUE(tavrik::test::OpenCommandChannel(channel, device));
+        tavrik::test::SimChannel link(ProductKind::Headset);
+        ASSERT_TRUE(link.opened);
+        Emulator& device = link.device;
+        CDeviceProtocol& channel = link.channel;
         // The reply's own delay is waited for on every build.
         channel.m_timeouts.wiredRead = uint32_t(tavrik::test::WaitBoundMs(kReplyDelayMs + 2000));
         // The listener's handle on the same collection.

@@ -2,6 +2,10 @@
 // Test support: the channel set-up the owners of a command channel perform,
 // on emulated devices of the in-process HID bus.
 
+#include <gtest/gtest.h>
+
+#include <optional>
+
 #include "link/device_protocol.h"
 #include "platform/os/critical_section.h"
 #include "tools/devsim/emulator.h"
@@ -49,5 +53,22 @@ inline void CloseCommandChannel(CDeviceProtocol& channel) {
     channel.m_wired.Close();
     channel.m_receiver.Close();
 }
+
+// An emulated device of `kind` on a bus of its own, and a command channel
+// opened to it (a failed open fails the test; `opened` tells a test that
+// cannot go on without it), waiting for its replies as `timeouts` says (as
+// a fresh channel does when not given).
+struct SimChannel {
+    explicit SimChannel(devsim::ProductKind kind, std::optional<ProtocolTimeouts> timeouts = std::nullopt)
+        : device(sim.Plug(kind)), opened(OpenCommandChannel(channel, device)) {
+        EXPECT_TRUE(opened) << "the command channel did not open";
+        if (timeouts) channel.m_timeouts = *timeouts;
+    }
+
+    devsim::SimFixture sim;
+    devsim::Emulator& device;
+    CDeviceProtocol channel;
+    const bool opened;
+};
 
 }  // namespace tavrik::test
