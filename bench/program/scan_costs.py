@@ -29,8 +29,9 @@ from its "plug mouse" to the scan's "slot 4 bound" in the program's trace,
 (with TAVRIK_DEBUG=1 for the trace), the builds taking turns replug by replug.
 
 Threads are shown by name: "UI" is the main thread, "device scan" the scan,
-"devsim link" the emulator socket's reader; the program's other threads are
-summed as "other".
+"device queue" a device page's worker (its own work and the user's commands),
+"devsim link" the emulator socket's reader; the program's threads without a
+name of their own are summed as "other".
 
 Goals: hidden with no device (or foreign nodes alone) at most 0.1 % of a
 core and 1 wake-up/s; hidden with keyboard, mouse and pad in Static at most

@@ -30,7 +30,7 @@ win::DWORD DeviceQueue::Run(void* parameter) {
 }
 
 void DeviceQueue::RunTasks() {
-    win::SetCurrentThreadName("own work");
+    win::SetCurrentThreadName("device queue");
     for (;;) {
         Queued next;
         {
