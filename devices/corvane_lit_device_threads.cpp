@@ -97,15 +97,11 @@ void CCorvaneLitDevice::RunLightThread(win::HANDLE stopEvent) {
     // what the LEDs show (none yet, a reopened channel, the sync painted it).
     std::optional<uint32_t> sent;
     const auto idle = [this, live, &steady, &sent] {
-        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag() || (live && !IsLightingEnabled())) {
-            // The sync or a reopened channel paints the LEDs over.
-            steady.Forget();
-            sent.reset();
-            return true;
-        }
-        if (!live && !IsPageSeen()) return true;
-        const bool held = steady.Holds({m_blockMode.load(), LightInputVersion()}) && !PerLedEffectsPresent();
-        return held && (!live || sent == m_leds.Generation());
+        const auto held = [this, live, &sent] {
+            return !PerLedEffectsPresent() && (!live || sent == m_leds.Generation());
+        };
+        return LightThreadIdle(steady, m_blockMode.load(), !live && !IsPageSeen(), held, live && !IsLightingEnabled(),
+                               [&sent] { sent.reset(); });
     };
     const auto pass = [this, &steady](uint32_t now) {
         const SteadyStep::Input read{m_blockMode.load(), LightInputVersion()};

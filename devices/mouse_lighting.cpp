@@ -145,12 +145,7 @@ void CCorvaneMouseDevice::RunLightThread(win::HANDLE stopEvent) {
     // the LEDs are painted over (the sync, the per-LED effects of a profile).
     SteadyStep steady;
     const auto idle = [this, &steady] {
-        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) {
-            // The sync or a reopened channel paints the LEDs over.
-            steady.Forget();
-            return true;
-        }
-        return !IsPageSeen() || steady.Holds({m_copyMode.load(), LightInputVersion()});
+        return LightThreadIdle(steady, m_copyMode.load(), !IsPageSeen(), [] { return true; });
     };
     const auto pass = [&](uint32_t now) {
         const SteadyStep::Input read{m_copyMode.load(), LightInputVersion()};

@@ -206,14 +206,9 @@ void CCorvaneKeyboardDevice::RunLightThread(win::HANDLE stopEvent) {
     // over.
     SteadyStep steady;
     const auto idle = [this, &steady] {
-        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag()) {
-            // The sync or a reopened channel paints the LEDs over.
-            steady.Forget();
-            return true;
-        }
         const uint8_t mode = m_runningMode.load();
-        if (!IsStreamedMode(mode) && !IsPageSeen()) return true;
-        return steady.Holds({mode, LightInputVersion()}) && !PerLedEffectsPresent();
+        return LightThreadIdle(steady, mode, !IsStreamedMode(mode) && !IsPageSeen(),
+                               [this] { return !PerLedEffectsPresent(); });
     };
     uint32_t last = clock.Now();
     uint32_t ticks = 0;

@@ -36,6 +36,7 @@
 #include "link/device/arrival_key_write.h"
 #include "link/device/device_queue.h"
 #include "link/device/scoped_key_write.h"
+#include "link/device/steady_step.h"
 #include "link/led_color.h"
 #include "link/led_state.h"
 #include "link/light_setting.h"
@@ -445,6 +446,29 @@ public:
     LedState& Leds() { return m_leds; }
 
 protected:
+    // A light thread's test of whether its passes have nothing to do, so that
+    // it sleeps until a change wakes it. Nothing while the command channel is
+    // closed, the lighting sync drives the LEDs or the family keeps them
+    // `dark`: the sync or a reopened channel paints the LEDs over, so the
+    // steady step is forgotten and `paintedOver` drops what else the thread
+    // keeps of them. Nothing while `unseen`: the steps only animate a page
+    // nobody sees. Else nothing while the last step of `mode` still holds,
+    // from the same lighting, and `held()` has nothing drawn over it or owed
+    // (read only then: it may take a lock).
+    template <class Held, class PaintedOver>
+    bool LightThreadIdle(SteadyStep& steady, uint8_t mode, bool unseen, Held held, bool dark,
+                         PaintedOver paintedOver) const {
+        if (!m_commandChannel.IsOpen() || m_commandChannel.GetSyncFlag() || dark) {
+            steady.Forget();
+            paintedOver();
+            return true;
+        }
+        return unseen || (steady.Holds({mode, LightInputVersion()}) && held());
+    }
+    template <class Held>
+    bool LightThreadIdle(SteadyStep& steady, uint8_t mode, bool unseen, Held held) const {
+        return LightThreadIdle(steady, mode, unseen, held, false, [] {});
+    }
     // Points a family's profile document at its entry: entry 0 of "Device",
     // and this device's row of the light list.
     void PointProfileDocument(CBasicProfiledata& document) const;
