@@ -193,13 +193,14 @@ DeviceTask CCorvaneKeyboardDevice::ProfileBlockWrite(int profile, int firstByte,
             return m_commandChannel.WriteParamBlock(block.data(), uint32_t(block.size()),
                                                     uint32_t(profile) * kDeviceBlockStride);
         });
-        return [this, fresh = !copy, read, sent, written] {
+        // The copy read for the write is the page's before `written` hears of it.
+        return [this, fresh = !copy, read, handOn = BlockWritten(written, sent)] {
             if (fresh && !m_hasBlockCopy) {
                 m_blockCopy = read.block;
                 m_hasBlockCopy = true;
                 m_activeProfile = read.active;
             }
-            if (written) written(sent);
+            handOn();
         };
     };
 }
