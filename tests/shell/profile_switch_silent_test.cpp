@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/device/device_option_ui.h"
 #include "link/device_packet.h"
+#include "tests/shell/device_cases.h"
 #include "tests/shell/key_editor_fixture.h"
 #include "tests/support/wait_bound.h"
 
@@ -24,21 +26,21 @@ using tavrik::devsim::Fault;
 using tavrik::devsim::FaultKind;
 
 struct Case {
-    const char* name;
+    std::string name;
     ProductKind kind;
     FaultKind fault;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-const Case kCases[] = {
-    {"SilentKeyboardCable", ProductKind::KeyboardCable, FaultKind::NoReply},
-    {"SilentKeyboardReceiver", ProductKind::KeyboardReceiver, FaultKind::NoReply},
-    {"SilentMouseCable", ProductKind::MouseCable, FaultKind::NoReply},
-    {"LateKeyboardCable", ProductKind::KeyboardCable, FaultKind::Delay},
-    {"LateKeyboardReceiver", ProductKind::KeyboardReceiver, FaultKind::Delay},
-    {"LateMouseCable", ProductKind::MouseCable, FaultKind::Delay},
-};
+// Each device silent, then late.
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const auto& [word, fault] : {std::pair{"Silent", FaultKind::NoReply}, std::pair{"Late", FaultKind::Delay}})
+        for (const DeviceCase& device : kDevices)
+            cases.push_back({word + std::string(device.name), device.kind, fault});
+    return cases;
+}
 
 class ProfileSwitchOnAHungDevice : public KeyEditorAcrossProfiles, public ::testing::WithParamInterface<Case> {
 protected:
@@ -97,7 +99,7 @@ TEST_P(ProfileSwitchOnAHungDevice, EndsTogetherWhenSilentAndWritesEverythingWhen
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ProfileSwitchOnAHungDevice, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Devices, ProfileSwitchOnAHungDevice, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/base/key_list_entry.h"
+#include "tests/shell/device_cases.h"
 #include "tests/shell/refused_keys_fixture.h"
 #include "tests/support/wait_bound.h"
 #include "tools/devsim/emulator.h"
@@ -26,18 +27,6 @@ using tavrik::devsim::Fault;
 using tavrik::devsim::FaultKind;
 
 enum class Command { kKeySave, kMacroDelete, kSwitch, kReset, kDefaults };
-
-struct DeviceCase {
-    const char* name;
-    ProductKind kind;
-};
-
-const DeviceCase kDevices[] = {
-    {"KeyboardCable", ProductKind::KeyboardCable},
-    {"KeyboardReceiver", ProductKind::KeyboardReceiver},
-    {"MouseCable", ProductKind::MouseCable},
-    {"MouseReceiver", ProductKind::MouseReceiver},
-};
 
 struct CommandCase {
     const char* name;

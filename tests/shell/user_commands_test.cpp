@@ -23,6 +23,7 @@
 #include "link/device_packet.h"
 #include "pages/light_control_ui.h"
 #include "platform/ui/controls.h"
+#include "tests/shell/device_cases.h"
 #include "tests/shell/key_editor_fixture.h"
 #include "tests/shell/shoot_gun_files.h"
 #include "tests/support/wait_bound.h"
@@ -33,19 +34,6 @@ namespace {
 
 using tavrik::devsim::Fault;
 using tavrik::devsim::FaultKind;
-
-struct DeviceCase {
-    const char* name;
-    ProductKind kind;
-    bool mouse;
-};
-
-const DeviceCase kDevices[] = {
-    {"KeyboardCable", ProductKind::KeyboardCable, false},
-    {"KeyboardReceiver", ProductKind::KeyboardReceiver, false},
-    {"MouseCable", ProductKind::MouseCable, true},
-    {"MouseReceiver", ProductKind::MouseReceiver, true},
-};
 
 class UserCommandsOnThePage;
 
