@@ -163,14 +163,6 @@ void CCorvaneLitDevice::TakeResyncBlock(const BlockRead& read) {
     RefreshPage(1);
 }
 
-int CCorvaneLitDevice::ReadProfileBlock(int* profile) {
-    const std::optional<BlockRead> read = ReadResyncBlock();
-    if (!read) return 0;
-    SetLightBlock(light_block::FromDevice(read->bytes, m_defaultLightValues));
-    if (profile) *profile = read->profile;
-    return 1;
-}
-
 DeviceTask CCorvaneLitDevice::ProfileBlockWrite(int profile, int, int, int, int, std::function<void(int)> written) {
     return [this, device = light_block::ToDevice(GetLightBlock(), m_defaultLightValues), profile,
             written = std::move(written)]() -> DeviceApply {

@@ -105,9 +105,6 @@ public:
     // and the profile's (saved), the light block carries the device's other
     // bytes, and the page shows it. Nothing is written to the device.
     void TakeResyncBlock(const BlockRead& read);
-    // Reads the active profile's block into the light block only: 1, or 0
-    // with nothing changed (closed channel, a failed read).
-    int ReadProfileBlock(int* profile);
     void OpenEventChannel(const std::wstring& path) { OpenEventChannel(path, 0); }
     void CloseEventChannel() { CloseEventChannel(0); }
 

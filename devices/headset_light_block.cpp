@@ -9,13 +9,6 @@ HeadsetLightBlock ToDevice(const HeadsetLightBlock& page, const std::vector<int3
     return out;
 }
 
-HeadsetLightBlock FromDevice(const HeadsetLightBlock& device, const std::vector<int32_t>& modeCodes) {
-    HeadsetLightBlock out = device;
-    out[kMode] = device_light::ListedMode(device[kMode], modeCodes).value_or(device[kMode]);
-    out[kSpeed] = uint8_t(kSpeedBase - device[kSpeed]);
-    return out;
-}
-
 HeadsetLightBlock WithLighting(const HeadsetLightBlock& block, const LightSetting& setting) {
     HeadsetLightBlock out = block;
     out[kMode] = setting.mode;

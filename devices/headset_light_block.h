@@ -32,9 +32,6 @@ inline constexpr uint8_t kSpeedBase = device_light::kSpeedSteps;
 // The block as the device holds it: byte 1 the code of the mode index (an
 // index outside the list goes unchanged), byte 3 5 - speed index.
 HeadsetLightBlock ToDevice(const HeadsetLightBlock& page, const std::vector<int32_t>& modeCodes);
-// The block as the page holds it: byte 1 the first index whose code equals
-// the device's byte (unchanged when no code does), byte 3 5 - speed byte.
-HeadsetLightBlock FromDevice(const HeadsetLightBlock& device, const std::vector<int32_t>& modeCodes);
 // `block` as the page holds it with the bytes the program manages (mode
 // index, brightness, speed index, colourful flag, colour) taken from the
 // lighting setting; the others stay.

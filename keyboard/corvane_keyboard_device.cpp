@@ -154,15 +154,11 @@ LightSetting CCorvaneKeyboardDevice::GetLightSetting() { return CurrentLightSett
 // the profile block and the clock written, then the keys on arrival. Each
 // step is posted once the one before is applied.
 void CCorvaneKeyboardDevice::ConnectVia(const OwnRun& run, std::function<void()> done) {
-    run([this, known = m_deviceInfo, run, done]() -> DeviceApply {
-        const TablesRead tables = ReadTables(known);
-        return [this, tables, run, done] {
-            TakeTables(tables);
-            LoadProfile(1);
-            RunOwnStep(run, [this, run, done] {
-                return ActiveBlockTaken(run, [this, run, done] { FinishConnectVia(run, done); });
-            });
-        };
+    ReadDeviceTablesVia(run, [this, run, done](int) {
+        LoadProfile(1);
+        RunOwnStep(run, [this, run, done] {
+            return ActiveBlockTaken(run, [this, run, done] { FinishConnectVia(run, done); });
+        });
     });
 }
 

@@ -138,12 +138,11 @@ public:
     // A language key's text through the page's hidden label "text_test".
     DuiLib::CDuiString Translate(const wchar_t* key);
 
-    // Device information and key tables; 1 when all three reads answered.
-    int ReadDeviceTables();
+    // The connect's first step: the device information and key tables read
+    // by `run`, taken on the UI thread, then `then` (when given) with the
+    // result: 1 when all three reads answered, else the first failure.
+    void ReadDeviceTablesVia(const OwnRun& run, std::function<void(int)> then);
     void MapKeyPositions();
-    // 1 when the active block was read and merged; else the first failure
-    // (0 for a closed channel), with nothing changed.
-    int ReadProfileBlock(int* profile, int = 0, int = 0);
     // 1 when every command returned 1, else the first failure. Any thread:
     // uses the channel only.
     int WriteClock(int profile);
@@ -213,9 +212,6 @@ public:
     virtual void InitColorOffsets();
     virtual void SeedRippleLeft();
     virtual void LoadCustomColors();
-    // The group the page's setting names read from the keyboard, taken
-    // (TakeDeviceCustomColors) and sent back (SendCustomColors), here.
-    virtual void ReadDeviceCustomColors();
     virtual void InitPhasedBreathing();
 
     // --- System tab (keyboard_system_settings.cpp) ----------------------------

@@ -176,11 +176,6 @@ void CCorvaneKeyboardDevice::FillCustomColors(int flag) {
     SaveProfile();
 }
 
-void CCorvaneKeyboardDevice::ReadDeviceCustomColors() {
-    TakeDeviceCustomColors(ReadCustomColorGroup(CurrentLightSetting().customGroup, m_deviceInfo.KeyCount()));
-    SendCustomColors();
-}
-
 CCorvaneKeyboardDevice::CustomColorsRead CCorvaneKeyboardDevice::ReadCustomColorGroup(uint8_t group, int keyCount) {
     static_assert(sizeof(CustomColorsRead::colors) == kColorPageBytes);
     CustomColorsRead read;

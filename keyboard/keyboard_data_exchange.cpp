@@ -35,7 +35,15 @@ int CCorvaneKeyboardDevice::SendBracketed(const std::function<int()>& data) {
     return ::SendBracketed(m_commandChannel, data);
 }
 
-int CCorvaneKeyboardDevice::ReadDeviceTables() { return TakeTables(ReadTables(m_deviceInfo)); }
+void CCorvaneKeyboardDevice::ReadDeviceTablesVia(const OwnRun& run, std::function<void(int)> then) {
+    run([this, known = m_deviceInfo, then = std::move(then)]() -> DeviceApply {
+        const TablesRead tables = ReadTables(known);
+        return [this, tables, then] {
+            const int taken = TakeTables(tables);
+            if (then) then(taken);
+        };
+    });
+}
 
 CCorvaneKeyboardDevice::TablesRead CCorvaneKeyboardDevice::ReadTables(DeviceInfoBlock known) {
     TablesRead read;
@@ -104,10 +112,6 @@ int CCorvaneKeyboardDevice::ReadActiveBlock(KeyboardDeviceBlock* block, uint8_t*
     *block = read;
     *profile = active;
     return PROTOCOL_OK;
-}
-
-int CCorvaneKeyboardDevice::ReadProfileBlock(int* profile, int, int) {
-    return TakeResyncBlock(ReadResyncBlock(KnownForResync()), profile, OwnRun());
 }
 
 CCorvaneKeyboardDevice::ResyncKnown CCorvaneKeyboardDevice::KnownForResync() const {

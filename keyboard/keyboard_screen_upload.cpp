@@ -167,7 +167,12 @@ int CCorvaneKeyboardDevice::SendScreenUpload(ScreenUploadJob& job) {
     int result = EnsureBlockCopy() == PROTOCOL_OK ? PROTOCOL_OK : -1;
     if (result == PROTOCOL_OK) {
         m_blockCopy[device_block::kFrameCount] = uint8_t(job.frames);
-        if (WriteProfileBlock(0, 0, 1, ScreenWidth.load(), ScreenHeight.load()) != PROTOCOL_OK) result = -1;
+        // The block the page's commands write, but here, inside the upload's
+        // session: the keyboard must hold the frame count before the frames
+        // come, and a write queued to the page's worker could come after them.
+        int written = PROTOCOL_NOT_SENT;
+        UserRun()(CurrentProfileBlockWrite([&written](int sent) { written = sent; }));
+        if (written != PROTOCOL_OK) result = -1;
     }
     if (result == PROTOCOL_OK) {
         SetScreenUploading(1);

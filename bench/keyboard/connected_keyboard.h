@@ -14,7 +14,11 @@ inline bool ConnectKeyboard(CCorvaneKeyboardDevice& page, tavrik::devsim::Emulat
     page.SetDeviceName(L"keyboard");
     page.SetKeyCount(170);
     page.SetLedCount(170);
-    if (tavrik::test::OpenCommandChannel(page.CommandChannel(), device) && page.ReadDeviceTables() == 1) return true;
+    // The tables as a connect reads them first, here and at once.
+    int read = PROTOCOL_NOT_SENT;
+    if (tavrik::test::OpenCommandChannel(page.CommandChannel(), device))
+        page.ReadDeviceTablesVia(OwnRun(), [&read](int taken) { read = taken; });
+    if (read == PROTOCOL_OK) return true;
     state.SkipWithError("cannot reach the emulated keyboard");
     return false;
 }

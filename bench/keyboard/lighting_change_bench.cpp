@@ -25,8 +25,9 @@ void BM_LightingChange(benchmark::State& state) {
                                win::ToFsPath((page.GetUserDataFolder() + L"profile_1.Json").str()),
                                std::filesystem::copy_options::overwrite_existing);
     page.LoadProfile(1);
-    int profile = 0;
-    if (page.ReadProfileBlock(&profile) != 1) {
+    // The keyboard's block as a re-sync reads it, here and at once.
+    page.ReadActiveProfileVia(OwnRun());
+    if (!page.HasBlockCopy()) {
         state.SkipWithError("the keyboard's block could not be read");
         return;
     }
@@ -38,7 +39,10 @@ void BM_LightingChange(benchmark::State& state) {
         page.SetLightSetting(setting);
         page.SaveProfile();
         page.ApplyLightProfile();
-        if (page.WriteProfileBlock(0, 0, 1, 1280, 1024) != 1) {
+        // Without its entry, the page runs the write here, at once.
+        int written = PROTOCOL_NOT_SENT;
+        page.WriteCurrentProfileBlock([&written](int sent) { written = sent; });
+        if (written != PROTOCOL_OK) {
             state.SkipWithError("the block write failed");
             break;
         }

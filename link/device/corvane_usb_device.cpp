@@ -445,7 +445,11 @@ void CCorvaneUSBDevice::SetExtraKeyMap(std::map<int, int> map) { m_extraKeyMap =
 // --- Committing a change -----------------------------------------------------
 
 void CCorvaneUSBDevice::WriteCurrentProfileBlock(std::function<void(int)> written) {
-    RunUserCommand(ProfileBlockWrite(0, 0, 1, ScreenWidth.load(), ScreenHeight.load(), std::move(written)));
+    RunUserCommand(CurrentProfileBlockWrite(std::move(written)));
+}
+
+DeviceTask CCorvaneUSBDevice::CurrentProfileBlockWrite(std::function<void(int)> written) {
+    return ProfileBlockWrite(0, 0, 1, ScreenWidth.load(), ScreenHeight.load(), std::move(written));
 }
 
 void CCorvaneUSBDevice::RunUserCommand(DeviceTask task) {
@@ -637,11 +641,6 @@ KeyWriteResult CCorvaneUSBDevice::SendKeys(const std::vector<KeyListEntry>& keys
     return result;
 }
 void CCorvaneUSBDevice::PinKeyWriteTables(bool) {}
-KeysWritten CCorvaneUSBDevice::WriteSavedKeys(AfterKeyWrite after) {
-    KeysWritten written{{KeyWrite::kWritten, 0, KeyWrite::kWritten}};
-    UserRun()(SavedKeysWrite(after, [&written](const KeysWritten& w) { written = w; }));
-    return written;
-}
 void CCorvaneUSBDevice::WriteSavedKeysThen(AfterKeyWrite after, std::function<void(const KeysWritten&)> done) {
     RunUserCommand(SavedKeysWrite(after, std::move(done)));
 }
@@ -709,11 +708,6 @@ DeviceApply CCorvaneUSBDevice::BlockWritten(std::function<void(int)> written, in
     return [written = std::move(written), result] {
         if (written) written(result);
     };
-}
-int CCorvaneUSBDevice::WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight) {
-    int result = PROTOCOL_NOT_SENT;
-    UserRun()(ProfileBlockWrite(profile, firstByte, flag, screenWidth, screenHeight, [&result](int r) { result = r; }));
-    return result;
 }
 void CCorvaneUSBDevice::LoadNameLists() {}
 

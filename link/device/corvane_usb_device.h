@@ -187,6 +187,9 @@ public:
     // when given, has the family's write result on the UI thread once the
     // write ended.
     void WriteCurrentProfileBlock(std::function<void(int)> written = {});
+    // Its task, for a thread that must have the block written before it goes
+    // on (the screen upload runs it at once, UserRun()).
+    DeviceTask CurrentProfileBlockWrite(std::function<void(int)> written);
     // A setting change the device must follow: the page's settings into its
     // profile document, then the block to the device.
     void SaveAndWriteProfile();
@@ -318,12 +321,10 @@ public:
     // known to match the profile file: nothing (the file holds the list
     // already), or the profile saved.
     enum class AfterKeyWrite { kNothing, kSaveProfile };
-    // The one write of the saved key list (a profile taken, reset or
-    // restored, a macro deleted, a device that missed it): WriteKeys with the
-    // key map written whatever the macros' room, in a ScopedKeyWrite of the
-    // key edit's mark.
-    KeysWritten WriteSavedKeys(AfterKeyWrite after = AfterKeyWrite::kNothing);
-    // UI thread: the same write as a command of the user (RunUserCommand):
+    // UI thread: the one write of the saved key list (a profile taken, reset
+    // or restored, a macro deleted, a device that missed it), as a command of
+    // the user (RunUserCommand): WriteKeys with the key map written whatever
+    // the macros' room, in a ScopedKeyWrite of the key edit's mark;
     // the mark is set, the profile saved when asked and the saved list taken
     // here, the keys go to the device on the page's worker, and once the
     // write ended the mark ends as the write went and `done` has what it
@@ -331,7 +332,7 @@ public:
     // goes still ends the mark as the device took it; one dropped before it
     // reached the device keeps the mark, as the device may hold anything then.
     void WriteSavedKeysThen(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);
-    // The task of both: the mark set and the saved list taken as it is made.
+    // Its task: the mark set and the saved list taken as it is made.
     DeviceTask SavedKeysWrite(AfterKeyWrite after, std::function<void(const KeysWritten&)> done);
     // A device that connects, or comes back into its receiver's reach, takes
     // the saved key list once the device folder has given keys to a device
@@ -385,10 +386,7 @@ public:
     // The macro table of `macros`: 0 taken, the events beyond the device's
     // room, or a failed protocol result (MacroTableFailure).
     virtual int WriteMacros(const std::vector<int>& macros);
-    // Writes the profile block here, on the calling thread (the family's
-    // ProfileBlockWrite, task and apply at once), and returns the result.
-    int WriteProfileBlock(int profile, int firstByte, int flag, int screenWidth, int screenHeight);
-    // The same write as a task: the block is built here from what the page
+    // The write of the profile block as a task: the block is built here from what the page
     // holds now, the task sends it (ending at its first transaction the
     // device leaves unanswered), and its apply hands `written` the result.
     // The base has no block: its task writes nothing and gives 0.

@@ -56,11 +56,11 @@ TEST_P(LitDeviceExchange, ConnectSequenceReadsOnlyWhatThePageNeeds) {
 TEST_P(LitDeviceExchange, BlockRoundTripConvertsCodeAndSpeedAndKeepsTheIndicesOnThePage) {
     const int32_t code = page.GetModeValues().at(3);
     SeedBlock(2, uint8_t(code), 2);
-    int profile = -1;
-    ASSERT_EQ(page.ReadProfileBlock(&profile), 1);
-    EXPECT_EQ(profile, 2);
+    // The device's block as a re-sync reads it.
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(page));
+    EXPECT_EQ(page.GetLightSetting().mode, 3);
     HeadsetLightBlock held = page.GetLightBlock();
-    EXPECT_EQ(held[0], 2);
+    EXPECT_EQ(held[light_block::kProfile], 2);
     EXPECT_EQ(held[light_block::kMode], 3);
     EXPECT_EQ(held[light_block::kSpeed], 3);
     // Bytes the program does not manage were read as the device keeps them.
@@ -68,7 +68,7 @@ TEST_P(LitDeviceExchange, BlockRoundTripConvertsCodeAndSpeedAndKeepsTheIndicesOn
     EXPECT_EQ(held[20], LitKeptByteMarker(2, 20));
 
     device.ClearRecord();
-    EXPECT_EQ(page.WriteProfileBlock(2, 0, 1, 0, 0), 1);
+    EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 2, 0, 1, 0, 0), 1);
     EXPECT_EQ(Commands(device), (std::vector<uint8_t>{CMD_BEGIN, CMD_WRITE_PARAMS, CMD_END}));
     const auto writes = device.Requests(CMD_WRITE_PARAMS);
     ASSERT_EQ(writes.size(), 1u);
@@ -83,21 +83,27 @@ TEST_P(LitDeviceExchange, BlockRoundTripConvertsCodeAndSpeedAndKeepsTheIndicesOn
     EXPECT_EQ(held[light_block::kSpeed], 3);
 }
 
-TEST_P(LitDeviceExchange, UnknownModeCodeStaysAsReadAndGoesBackUnchanged) {
+// A mode code the page does not list is not a mode of the page: the page
+// keeps its own, and the next write carries it with the device's other bytes.
+TEST_P(LitDeviceExchange, UnlistedModeCodeLeavesThePagesModeAndTheOtherBytesGoBack) {
+    page.LoadProfile(1);
+    const uint8_t mode = page.GetLightSetting().mode;
+    ASSERT_LT(mode, page.GetModeValues().size());
     SeedBlock(0, 0x77, 5);
-    int profile = -1;
-    ASSERT_EQ(page.ReadProfileBlock(&profile), 1);
-    EXPECT_EQ(page.GetLightBlock()[light_block::kMode], 0x77);
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(page));
+    EXPECT_EQ(page.GetLightSetting().mode, mode);
+    EXPECT_EQ(page.GetLightBlock()[light_block::kMode], mode);
     EXPECT_EQ(page.GetLightBlock()[light_block::kSpeed], 0);
-    page.WriteProfileBlock(0, 0, 1, 0, 0);
-    EXPECT_EQ(DeviceBlock(0)[1], 0x77);
+    EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), 1);
+    EXPECT_EQ(DeviceBlock(0)[1], page.GetModeValues().at(mode));
     EXPECT_EQ(DeviceBlock(0)[3], 5);
+    EXPECT_EQ(DeviceBlock(0)[4], LitKeptByteMarker(0, 4));
 }
 
 TEST_P(LitDeviceExchange, TwoWritesInARowSendTheSameBytes) {
     page.LoadProfile(1);
-    page.WriteProfileBlock(0, 0, 1, 0, 0);
-    page.WriteProfileBlock(0, 0, 1, 0, 0);
+    tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0);
+    tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0);
     const auto writes = device.Requests(CMD_WRITE_PARAMS);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].bytes, writes[1].bytes);
@@ -106,20 +112,23 @@ TEST_P(LitDeviceExchange, TwoWritesInARowSendTheSameBytes) {
 TEST_P(LitDeviceExchange, FailedBlockReadChangesNothing) {
     page.LoadProfile(1);
     const HeadsetLightBlock before = page.GetLightBlock();
-    int profile = -1;
+    const LightSetting setting = page.GetLightSetting();
     // The device refuses the block read.
+    device.ClearRecord();
     device.Inject({FaultKind::Status, 1, CMD_READ_PARAMS, 1, 0, 0xFF});
-    EXPECT_EQ(page.ReadProfileBlock(&profile), 0);
-    EXPECT_EQ(profile, -1);
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(page));
+    EXPECT_FALSE(device.Requests(CMD_READ_PARAMS).empty());
     EXPECT_EQ(page.GetLightBlock(), before);
+    EXPECT_EQ(page.GetLightSetting(), setting);
     // A closed channel reads nothing.
     tavrik::test::CloseCommandChannel(page.CommandChannel());
     device.ClearRecord();
-    EXPECT_EQ(page.ReadProfileBlock(&profile), 0);
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(page));
     EXPECT_EQ(page.GetLightBlock(), before);
+    EXPECT_EQ(page.GetLightSetting(), setting);
     EXPECT_TRUE(device.Record().empty());
     // ... and writing to it sends nothing, and says so.
-    EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
+    EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
     EXPECT_TRUE(device.Record().empty());
 }
 

@@ -289,7 +289,7 @@ TEST_P(MouseExchange, BlockWritesAreByteExact) {
         page.LoadNameLists();
         LoadProfileEntry(c.entry);
         device.ClearRecord();
-        ASSERT_EQ(page.WriteProfileBlock(0, 0, 1, c.width, c.height), 1);
+        ASSERT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, c.width, c.height), 1);
         EXPECT_EQ(Commands(device), (std::vector<uint8_t>{CMD_BEGIN, CMD_WRITE_PARAMS, CMD_END}));
         auto lock = device.Lock();
         const auto block = ViewMouseBlock(device.Memory(), 0);
@@ -305,7 +305,7 @@ TEST_P(MouseExchange, BlockWritesAreByteExact) {
 
 TEST_P(MouseExchange, BlockWriteGoesToTheProfilesPlace) {
     LoadProfileEntry(Entry(LightInfo(4, 3, 1, 0, 0, 0, 0, 0), {}, 0, 0));
-    ASSERT_EQ(page.WriteProfileBlock(2, 0, 1, 0, 0), 1);
+    ASSERT_EQ(tavrik::test::WriteBlockThroughWorker(page, 2, 0, 1, 0, 0), 1);
     auto lock = device.Lock();
     EXPECT_EQ(ViewMouseBlock(device.Memory(), 2).modeCode, 5);
     EXPECT_EQ(ViewMouseBlock(device.Memory(), 2).speedCode, 4);
@@ -376,7 +376,7 @@ TEST_P(MouseLink, NothingIsReadOrWrittenWithoutALink) {
     int profile = -1;
     EXPECT_EQ(page.ReadParamBlock(&profile), 0);
     EXPECT_EQ(profile, -1);
-    EXPECT_NE(page.WriteProfileBlock(0, 0, 1, 0, 0), 1);
+    EXPECT_NE(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), 1);
     EXPECT_NE(page.WriteKeyAssignments(0, DefaultKeys()), 1);
     EXPECT_NE(page.ReadDeviceInfo(), 1);
     EXPECT_NE(Uploaded(page), 1);
@@ -474,7 +474,7 @@ TEST_P(MouseExchange, WritesReportTheFirstFailureAndStillEndTheSession) {
         uint8_t command;
         std::function<int()> write;
     } cases[] = {
-        {"block", CMD_WRITE_PARAMS, [&] { return page.WriteProfileBlock(0, 0, 1, 0, 0); }},
+        {"block", CMD_WRITE_PARAMS, [&] { return tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0); }},
         {"key map", CMD_WRITE_KEYMAP, [&] { return page.WriteKeyAssignments(0, DefaultKeys()); }},
         {"recoil", CMD_WRITE_SHOOT, [&] { return Uploaded(page); }},
     };
@@ -504,12 +504,12 @@ TEST_P(MouseExchange, AWriteEndsAtItsFirstUnansweredTransaction) {
         SCOPED_TRACE(c.name);
         device.ClearRecord();
         device.Inject(Fault{FaultKind::NoReply, 1, c.silent, 0, 0, 0});
-        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
+        EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
         const std::vector<uint8_t> sent = Commands(device);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back(), c.last);
         EXPECT_EQ(std::count(sent.begin(), sent.end(), CMD_END), 0);
-        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_OK);
+        EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), PROTOCOL_OK);
     }
 }
 

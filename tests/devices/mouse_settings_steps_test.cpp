@@ -161,7 +161,7 @@ TEST_F(ConnectedMouseSettings, AReleasedSliderLandsInTheMousesBlock) {
 
     device.ClearRecord();
     page_->SaveProfile();
-    ASSERT_EQ(page_->WriteProfileBlock(0, 0, 1, 1920, 1080), 1);
+    ASSERT_EQ(tavrik::test::WriteBlockThroughWorker(*page_, 0, 0, 1, 1920, 1080), 1);
     EXPECT_EQ(mousetest::Commands(device), (std::vector<uint8_t>{CMD_BEGIN, CMD_WRITE_PARAMS, CMD_END}));
     const MouseBlockView block = ViewMouseBlock(device.Memory(), 0);
     EXPECT_EQ(block.stages[3].x, 100);

@@ -35,7 +35,7 @@ class CustomColorsOf : public ::testing::Test {
 protected:
     explicit CustomColorsOf(ProductKind kind) : kb(kind) {}
     void SetUp() override {
-        ASSERT_EQ(kb.page.ReadDeviceTables(), 1);
+        ASSERT_EQ(ReadTablesThroughWorker(kb.page), 1);
         kb.page.LoadProfile(1);
         LightSetting s = kb.page.GetLightSetting();
         s.mode = 19;
@@ -73,7 +73,10 @@ protected:
 };
 
 TEST_F(CustomColors, DeviceGroupLandsOnThePositionsThroughTheLedMap) {
-    kb.page.ReadDeviceCustomColors();
+    // The keyboard's block names its custom colours, group kGroup: a re-sync
+    // reads them with it.
+    ASSERT_EQ(tavrik::test::WriteBlockThroughWorker(kb.page, 0, 0, 1, 0, 0), 1);
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(kb.page));
     ExpectDeviceGroupShownAndSent();
 }
 
@@ -122,7 +125,7 @@ protected:
 TEST_P(CustomColorsOfALateKeyboard, TheWorkerReadsAndSendsThemAndTheWindowShowsThem) {
     constexpr uint32_t kLateMs = 300;
     // The keyboard's block names its custom colours, group kGroup.
-    ASSERT_EQ(kb.page.WriteProfileBlock(0, 0, 1, 0, 0), 1);
+    ASSERT_EQ(tavrik::test::WriteBlockThroughWorker(kb.page, 0, 0, 1, 0, 0), 1);
     if (GetParam().connect) {
         // The page's profile has another mode: the keyboard's is news to a connect.
         LightSetting s = kb.page.GetLightSetting();
@@ -154,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(ResyncAndConnect, CustomColorsOfALateKeyboard,
                          [](const ::testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CustomColors, FailedReadKeepsTheProfileByteForByte) {
+    // The keyboard's block names its custom colours: a re-sync reads them.
+    ASSERT_EQ(tavrik::test::WriteBlockThroughWorker(kb.page, 0, 0, 1, 0, 0), 1);
     kb.page.Document().SetCustomLightColors(std::vector<LedColor>(170, LedColor{7, 8, 9, 255}), kGroup);
     kb.page.SaveProfile();
     const std::string before = FileBytes(ProfileFile());
@@ -165,7 +170,8 @@ TEST_F(CustomColors, FailedReadKeepsTheProfileByteForByte) {
         SCOPED_TRACE(int(fault.kind));
         kb.device.ClearRecord();
         kb.device.Inject(fault);
-        kb.page.ReadDeviceCustomColors();
+        ASSERT_TRUE(tavrik::test::ResyncThroughWorker(kb.page));
+        EXPECT_FALSE(kb.device.Requests(0x0A).empty()) << "the colours were not asked for";
         kb.page.SaveProfile();
         EXPECT_EQ(FileBytes(ProfileFile()), before);
         // The page shows the profile's colours and sends them as after a good read.
@@ -173,7 +179,7 @@ TEST_F(CustomColors, FailedReadKeepsTheProfileByteForByte) {
         EXPECT_FALSE(kb.device.Requests(0x0B).empty());
     }
     kb.device.Inject({FaultKind::Unplug, 1, 0x0A});
-    kb.page.ReadDeviceCustomColors();
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(kb.page));
     kb.page.SaveProfile();
     EXPECT_EQ(FileBytes(ProfileFile()), before);
 }

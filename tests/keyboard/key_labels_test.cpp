@@ -200,7 +200,7 @@ protected:
         if (HasFatalFailure()) return;
         page_->CommandChannel().m_timeouts = FastTimeouts();
         ASSERT_TRUE(tavrik::test::OpenCommandChannel(page_->CommandChannel(), device_));
-        ASSERT_EQ(page_->ReadDeviceTables(), 1);
+        ASSERT_EQ(ReadTablesThroughWorker(*page_), 1);
         LightSetting light{};
         light.mode = 19;
         light.red = 0x11;
@@ -291,7 +291,7 @@ TEST_F(CustomKeyPainting, SendingLeavesOutAnLedThatDoesNotFitTheColourArea) {
         auto lock = device_.Lock();
         device_.Memory().ledMap[0] = 170;
     }
-    ASSERT_EQ(page_->ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(*page_), 1);
     page_->ApplyLightProfile();
     LightSetting light = page_->GetLightSetting();
     light.mode = 19;

@@ -47,7 +47,7 @@ TEST_F(KeyPressEndToEnd, PressedKeyAndItsNeighboursLightUpOnThePage) {
     ASSERT_EQ(page->GetLightButtons().size(), 170u);
     page->CommandChannel().m_timeouts = FastTimeouts();
     ASSERT_TRUE(tavrik::test::OpenCommandChannel(page->CommandChannel(), device));
-    ASSERT_EQ(page->ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(*page), 1);
     DrivenTickSource ticks;
     page->SetTickSources(&ticks, nullptr);
     LightSetting light = page->GetLightSetting();

@@ -52,12 +52,16 @@ private:
 
 TEST(KeyWriteTables, AConnectTakesItsTablesWhileAKeySaveHoldsTheKeyboard) {
     ConnectedKeyboardOf<HeldKeyMapPage> kb{ProductKind::KeyboardCable};
-    ASSERT_EQ(kb.page.ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(kb.page), 1);
     kb.page.LoadProfile(1);
-    // The user's save, on a thread of its own as on the page's worker, held
-    // between its macro table and its key map.
+    // The user's save (the task its command posts), run at once on a thread
+    // of its own standing for the page's worker, held between its macro
+    // table and its key map.
     KeysWritten written;
-    std::thread save([&] { written = kb.page.WriteSavedKeys(); });
+    std::thread save([&] {
+        UserRun()(kb.page.SavedKeysWrite(CCorvaneUSBDevice::AfterKeyWrite::kNothing,
+                                         [&written](const KeysWritten& w) { written = w; }));
+    });
     ASSERT_TRUE(kb.page.WaitEntered());
     kb.device.ClearRecord();
 

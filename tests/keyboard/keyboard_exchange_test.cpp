@@ -100,7 +100,7 @@ TEST_P(KeyboardExchange, ConnectSequenceIsByteExactAndLeavesTheMergedBlockAndThe
 }
 
 TEST_P(KeyboardExchange, TablesGiveEveryPositionItsDeviceKeyAndLed) {
-    ASSERT_EQ(page.ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(page), 1);
     const KeyPositionMaps& maps = page.GetPositionMaps();
     auto lock = device.Lock();
     const auto& m = device.Memory();
@@ -117,14 +117,14 @@ TEST_P(KeyboardExchange, TablesGiveEveryPositionItsDeviceKeyAndLed) {
 }
 
 TEST_P(KeyboardExchange, RefusedDataSizeClosesTheBracketAndChangesNothing) {
-    ASSERT_EQ(page.ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(page), 1);
     const KeyPositionMaps before = page.GetPositionMaps();
     {
         auto lock = device.Lock();
         device.Memory().info[5] = 171;
     }
     device.ClearRecord();
-    EXPECT_EQ(page.ReadDeviceTables(), 0);
+    EXPECT_EQ(ReadTablesThroughWorker(page), 0);
     std::vector<uint8_t> expected = {CMD_BEGIN};
     Packets(expected, CMD_READ_INFO, 37, kb.Chunk());
     expected.push_back(CMD_END);
@@ -135,7 +135,7 @@ TEST_P(KeyboardExchange, RefusedDataSizeClosesTheBracketAndChangesNothing) {
 
 TEST_P(KeyboardExchange, NoReplyToTheLayoutReadKeepsTheTablesAndClosesTheBracket) {
     device.Inject({FaultKind::NoReply, 1, CMD_READ_LAYOUT, 0, 0, 0});
-    EXPECT_EQ(page.ReadDeviceTables(), 0);
+    EXPECT_EQ(ReadTablesThroughWorker(page), 0);
     for (uint8_t k : page.GetPositionMaps().keyIndex) EXPECT_EQ(k, kNoKeyPosition);
     EXPECT_EQ(Commands(device).back(), CMD_END);
     auto lock = device.Lock();
@@ -148,7 +148,7 @@ TEST_P(KeyboardExchange, NoReplyToTheLayoutReadKeepsTheTablesAndClosesTheBracket
 }
 
 TEST_P(KeyboardExchange, KeyMapReachesEachPositionsDeviceKey) {
-    ASSERT_EQ(page.ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(page), 1);
     WriteMacroList({{"m0", {}}, {"m1", {}}, {"m2", {}}, {"m3", {}}, {"m4", {}}});
     std::vector<KeyListEntry> keys(kKeyPositionCount);
     for (size_t p = 0; p < keys.size(); ++p) keys[p].current.function = keys[p].defaults.function = KeyPositionTable[p];
@@ -249,7 +249,7 @@ TEST_P(KeyboardExchange, ConnectOfAFolderThatGaveKeysWritesTheSavedKeysAfterTheC
 // the information read before it.
 TEST_P(KeyboardExchange, TheKeyMapAndItsBracketAloneSayWhetherTheKeyboardHoldsTheKeys) {
     page.LoadProfile(1);
-    ASSERT_EQ(page.ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(page), 1);
     tavrik::test::ExpectKeyVerdicts(page, device);
 }
 
@@ -261,7 +261,8 @@ TEST_P(KeyboardExchange, FailuresAreReturnedAndTheBracketIsClosed) {
         int expected;
         std::function<int()> call;
     } cases[] = {
-        {"block write", CMD_WRITE_PARAMS, -102, [&] { return page.WriteProfileBlock(0, 0, 1, 0, 0); }},
+        {"block write", CMD_WRITE_PARAMS, -102,
+         [&] { return tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0); }},
         {"clock", CMD_WRITE_CLOCK, -102, [&] { return page.WriteClock(0); }},
         {"macros", CMD_WRITE_MACROS, -102, [&] { return page.WriteMacros({0}); }},
         {"key map", CMD_WRITE_KEYMAP, -102, [&] { return page.WriteKeyAssignments(0, page.KeyEdits()->Page()); }},
@@ -294,19 +295,19 @@ TEST_P(KeyboardExchange, AWriteEndsAtItsFirstUnansweredTransaction) {
         SCOPED_TRACE(c.name);
         device.ClearRecord();
         device.Inject({FaultKind::NoReply, 1, c.silent, 0, 0, 0});
-        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
+        EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), PROTOCOL_NOT_SENT);
         EXPECT_EQ(Commands(device), c.sent);
-        EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), PROTOCOL_OK);
+        EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), PROTOCOL_OK);
     }
 }
 
 TEST_P(KeyboardExchange, BlockWriteWithoutACopyReadsTheKeyboardsBlockFirst) {
     device.Inject({FaultKind::NoReply, 1, CMD_READ_PARAMS, 0, 0, 0});
-    EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), 0);
+    EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), 0);
     EXPECT_TRUE(device.Requests(CMD_WRITE_PARAMS).empty());  // nothing sent on a failed read
     EXPECT_FALSE(page.HasBlockCopy());
 
-    EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), 1);
+    EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), 1);
     EXPECT_TRUE(page.HasBlockCopy());
     auto lock = device.Lock();
     const auto block = ViewBlock(device.Memory(), 0);
@@ -326,18 +327,18 @@ TEST_P(KeyboardExchange, UnplugMidSequenceLeavesThePageWithItsDocument) {
 TEST_P(KeyboardExchange, ClosedChannelSendsNothingAndReportsIt) {
     tavrik::test::CloseCommandChannel(page.CommandChannel());
     device.ClearRecord();
-    EXPECT_EQ(page.ReadDeviceTables(), 0);
-    int profile = -1;
-    EXPECT_EQ(page.ReadProfileBlock(&profile), 0);
-    EXPECT_EQ(profile, -1);
-    EXPECT_EQ(page.WriteProfileBlock(0, 0, 1, 0, 0), 0);
+    EXPECT_EQ(ReadTablesThroughWorker(page), 0);
+    // A re-sync reads no block: the page takes none.
+    ASSERT_TRUE(tavrik::test::ResyncThroughWorker(page));
+    EXPECT_FALSE(page.HasBlockCopy());
+    EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(page, 0, 0, 1, 0, 0), 0);
     EXPECT_EQ(page.WriteClock(0), 0);
     EXPECT_EQ(page.WriteKeyAssignments(0, page.KeyEdits()->Page()), 0);
     EXPECT_TRUE(device.Record().empty());
 }
 
 TEST_P(KeyboardExchange, LiveFrameLandsAtEachPositionsLed) {
-    ASSERT_EQ(page.ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(page), 1);
     LightSetting music{};
     music.mode = 21;
     page.SetLightSetting(music);

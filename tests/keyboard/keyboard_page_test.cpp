@@ -342,7 +342,7 @@ TEST_P(KeyboardPageConnected, PickedLightModeReachesTheFileAndTheKeyboard) {
         page->SetLightSetting(s);
         page->SaveProfile();
         page->ApplyLightProfile();
-        page->WriteProfileBlock(0, 0, 1, page->GetScreenWidth(), page->GetScreenHeight());
+        EXPECT_EQ(tavrik::test::WriteCurrentBlockThroughWorker(*page), 1);
 
         // Begin, the 49-byte block at offset 0 in as many packets as the
         // connection's chunk needs, end.

@@ -13,6 +13,7 @@
 #include "link/device_packet.h"
 #include "platform/files/folders.h"
 #include "tests/link/sim_channel.h"
+#include "tests/support/own_steps.h"
 #include "tools/devsim/emulator.h"
 #include "tools/devsim/keyboard_model.h"
 #include "tools/devsim/sim_fixture.h"
@@ -46,6 +47,17 @@ inline std::vector<uint8_t> Commands(const Emulator& device) {
 inline void Packets(std::vector<uint8_t>& out, uint8_t command, size_t bytes, size_t chunk) {
     const size_t n = bytes == 0 ? 1 : (bytes + chunk - 1) / chunk;
     out.insert(out.end(), n, command);
+}
+
+// The keyboard's information and key tables read as a connect reads them
+// first (ReadDeviceTablesVia through the page's worker): 1 when all three
+// reads answered, else the first failure.
+inline int ReadTablesThroughWorker(CCorvaneKeyboardDevice& page) {
+    return tavrik::test::ResultThroughWorker<int>(page,
+                                                  [&](const OwnRun& run, std::function<void(const int&)> then) {
+                                                      page.ReadDeviceTablesVia(run, std::move(then));
+                                                  })
+        .value_or(tavrik::test::kNoResult);
 }
 
 inline std::filesystem::path UserFolder(CCorvaneKeyboardDevice& page) {

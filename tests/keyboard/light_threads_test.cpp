@@ -570,7 +570,7 @@ class StreamThread : public LightThreads {
 protected:
     void SetUp() override {
         LightThreads::SetUp();
-        ASSERT_EQ(page.ReadDeviceTables(), 1);
+        ASSERT_EQ(ReadTablesThroughWorker(page), 1);
         device.ClearRecord();
     }
     size_t Sent() { return device.Requests(CMD_STREAM_COLORS).size(); }

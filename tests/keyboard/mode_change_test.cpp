@@ -393,7 +393,7 @@ TEST(ModeChangeStream, MusicFramesCarryNothingOfTheModeBefore) {
         DrivenTickSource light;
         DrivenTickSource stream;
         ConnectedKeyboard kb{ProductKind::KeyboardCable};
-        ASSERT_EQ(kb.page.ReadDeviceTables(), 1);
+        ASSERT_EQ(ReadTablesThroughWorker(kb.page), 1);
         kb.page.SetTickSources(&light, &stream);
         EnterMode(kb.page, kSpectrumMode, 1, style);
         kb.page.StartLightThreads();

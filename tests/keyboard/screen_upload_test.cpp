@@ -65,9 +65,9 @@ protected:
         SetUpPage(*page_);
         page_->CommandChannel().m_timeouts = FastTimeouts();
         EXPECT_TRUE(tavrik::test::OpenCommandChannel(page_->CommandChannel(), *kb_));
-        EXPECT_EQ(page_->ReadDeviceTables(), 1);
+        EXPECT_EQ(ReadTablesThroughWorker(*page_), 1);
         if (kind == ProductKind::KeyboardCable) {
-            EXPECT_EQ(page_->WriteProfileBlock(0, 0, 1, 0, 0), 1);  // the page's block copy
+            EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(*page_, 0, 0, 1, 0, 0), 1);  // the page's block copy
         }
 
         Json::Value empty;
@@ -243,7 +243,7 @@ TEST_F(ScreenUpload, APageWithoutAFrameStripSendsNothing) {
     SetUpPage(*page_);
     page_->CommandChannel().m_timeouts = FastTimeouts();
     ASSERT_TRUE(tavrik::test::OpenCommandChannel(page_->CommandChannel(), *kb_));
-    ASSERT_EQ(page_->ReadDeviceTables(), 1);
+    ASSERT_EQ(ReadTablesThroughWorker(*page_), 1);
     kb_->ClearRecord();
     EXPECT_EQ(page_->UploadAllFrames(), 0);
     EXPECT_EQ(page_->UploadCurrentFrame(), 0);

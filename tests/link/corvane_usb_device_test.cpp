@@ -12,6 +12,7 @@
 #include "shell/controls/device_key_button_ui.h"
 #include "shell/controls/mp_device_power_ui.h"
 #include "tests/shell/device_ui_fixture.h"
+#include "tests/support/own_steps.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST_F(DeviceBaseTest, NeutralFamilyOperations) {
     EXPECT_EQ(page->LoadProfile(1), 0);
     EXPECT_EQ(page->WriteKeyAssignments(0, std::vector<KeyListEntry>(3)), 0);
     EXPECT_EQ(page->WriteMacros({1, 2}), 0);
-    EXPECT_EQ(page->WriteProfileBlock(0, 0, 1, 1920, 1080), 0);
+    EXPECT_EQ(tavrik::test::WriteBlockThroughWorker(*page, 0, 0, 1, 1920, 1080), 0);
     EXPECT_TRUE(page->UsedMacrosOf(std::vector<KeyListEntry>(3)).empty());
     EXPECT_TRUE(page->GetProfilePath().IsEmpty());
 }

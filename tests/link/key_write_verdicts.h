@@ -20,6 +20,7 @@
 #include "link/device/keys_behind_mark.h"
 #include "link/device_packet.h"
 #include "platform/files/folders.h"
+#include "tests/support/own_steps.h"
 #include "tests/support/wait_bound.h"
 #include "tools/devsim/emulator.h"
 
@@ -52,7 +53,7 @@ enum class KeyWritePath { kSave, kArrival };
 // arrival (its write on a thread of its own, ended here as the page's entry
 // would end it).
 inline KeysWritten WriteSavedKeysBy(CCorvaneUSBDevice& page, KeyWritePath path) {
-    if (path == KeyWritePath::kSave) return page.WriteSavedKeys();
+    if (path == KeyWritePath::kSave) return WriteSavedKeysThroughWorker(page);
     page.WriteKeysOnArrival();
     std::optional<KeysWritten> written;
     EXPECT_TRUE(WaitUntil(
@@ -82,7 +83,7 @@ inline void ExpectKeyVerdicts(CCorvaneUSBDevice& page, devsim::Emulator& device)
     const std::filesystem::path markFile = win::ToFsPath((page.GetUserDataFolder() + KeysBehindMark::kFileName).str());
     // The map a whole write leaves (this save makes the folder one that gave
     // keys, so that arrivals write them too).
-    ASSERT_EQ(page.WriteSavedKeys().device.Outcome(), KeyWrite::kWritten);
+    ASSERT_EQ(WriteSavedKeysThroughWorker(page).device.Outcome(), KeyWrite::kWritten);
     const std::vector<uint8_t> written = KeyMapOf(device);
     // What the device's map is overwritten with before each case.
     constexpr uint8_t kStale = 0xEE;
@@ -114,7 +115,7 @@ inline void ExpectKeyVerdicts(CCorvaneUSBDevice& page, devsim::Emulator& device)
             EXPECT_EQ(keys->HasPending(), behind);
             if (behind) {
                 // The next case starts from a device that holds its keys.
-                ASSERT_EQ(page.WriteSavedKeys().device.Outcome(), KeyWrite::kWritten);
+                ASSERT_EQ(WriteSavedKeysThroughWorker(page).device.Outcome(), KeyWrite::kWritten);
             } else {
                 EXPECT_EQ(KeyMapOf(device), written) << "the device holds the keys";
             }

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "link/device/corvane_usb_device.h"
 #include "link/window_thread.h"
@@ -79,6 +81,58 @@ inline ::testing::AssertionResult PollThroughWorker(CCorvaneUSBDevice& page,
                                                     std::chrono::milliseconds bound = std::chrono::seconds(30)) {
     return RunThroughWorker(
         page, [&page](const OwnRun& run) { page.PollStatusVia(run); }, bound);
+}
+
+// What `step`, run as RunThroughWorker runs it, hands its `then` on the
+// test's thread. The commands of the user a step gives (RunUserCommand) go
+// to the page's worker too, the test's thread standing for the window's.
+// Nothing, and a failure, when the run hung or the step handed nothing.
+template <class Result>
+std::optional<Result> ResultThroughWorker(
+    CCorvaneUSBDevice& page, const std::function<void(const OwnRun&, std::function<void(const Result&)>)>& step,
+    std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    // Shared with the step: a hung run's result may come after this returned.
+    const auto result = std::make_shared<std::optional<Result>>();
+    const ::testing::AssertionResult ran = RunThroughWorker(
+        page, [&](const OwnRun& run) { step(run, [result](const Result& r) { *result = r; }); }, bound);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(result->has_value()) << "the step handed nothing back";
+    return *result;
+}
+
+// A step's number when none came (the failure is recorded).
+inline constexpr int kNoResult = std::numeric_limits<int>::min();
+
+// The family's block write as a command of the user (RunUserCommand), its
+// result.
+inline int WriteBlockThroughWorker(CCorvaneUSBDevice& page, int profile, int firstByte, int flag, int screenWidth,
+                                   int screenHeight) {
+    return ResultThroughWorker<int>(page,
+                                    [&](const OwnRun&, std::function<void(const int&)> then) {
+                                        page.RunUserCommand(page.ProfileBlockWrite(
+                                            profile, firstByte, flag, screenWidth, screenHeight, std::move(then)));
+                                    })
+        .value_or(kNoResult);
+}
+
+// The page's block as a change the user made writes it (WriteCurrentProfileBlock), its result.
+inline int WriteCurrentBlockThroughWorker(CCorvaneUSBDevice& page) {
+    return ResultThroughWorker<int>(page,
+                                    [&](const OwnRun&, std::function<void(const int&)> then) {
+                                        page.WriteCurrentProfileBlock(std::move(then));
+                                    })
+        .value_or(kNoResult);
+}
+
+// The saved keys written as the user's save writes them (WriteSavedKeysThen),
+// what the write came to.
+inline KeysWritten WriteSavedKeysThroughWorker(
+    CCorvaneUSBDevice& page, CCorvaneUSBDevice::AfterKeyWrite after = CCorvaneUSBDevice::AfterKeyWrite::kNothing) {
+    return ResultThroughWorker<KeysWritten>(page,
+                                            [&](const OwnRun&, std::function<void(const KeysWritten&)> then) {
+                                                page.WriteSavedKeysThen(after, std::move(then));
+                                            })
+        .value_or(KeysWritten{});
 }
 
 }  // namespace tavrik::test
