@@ -295,11 +295,11 @@ public:
     void RenderKeyBreathing(const std::vector<LightSetting>& effects, bool reset);
     void RenderKeyColorCycle(const std::vector<LightSetting>& effects, bool reset);
     void RenderKeyFlash(const std::vector<LightSetting>& effects, bool reset);
-    // Custom colours: the LED vector written to the keyboard's colour area
-    // (only in mode 19, from the light thread; a failed write pauses 200 ms;
-    // returns 0), the selected group reloaded, another group chosen, every
-    // LED filled with the setting colour (1) or black (0).
-    virtual int SendCustomColors();
+    // Custom colours: the LED vector to the keyboard's colour area (only in
+    // mode 19; UI thread, as a command of the user), the selected group
+    // reloaded, another group chosen, every LED filled with the setting
+    // colour (1) or black (0).
+    void PostCustomColors();
     virtual void ReloadCustomColors();
     virtual void SetCustomColorGroup(int group);
     virtual void FillCustomColors(int flag);
@@ -492,7 +492,6 @@ private:
     // The label of a function; false when the key keeps its label.
     bool KeyLabelText(const KeyFunction& function, DuiLib::CDuiString* text);
     bool KeyboardKeyText(const KeyFunction& function, DuiLib::CDuiString* text);
-    int WriteColorBuffer(const std::array<uint8_t, 512>& buffer);
     // The write of `buffer`, what it takes of the page taken here; it runs
     // on any thread.
     std::function<int()> ColorBufferWriter(const std::array<uint8_t, 512>& buffer);
@@ -500,9 +499,6 @@ private:
     void PostColorBuffer(const std::array<uint8_t, 512>& buffer);
     // The LED vector laid out as the keyboard's colour area takes it.
     std::array<uint8_t, 512> CustomColorBuffer();
-    // UI thread: the custom colours to the keyboard (only in mode 19) as a
-    // command of the user.
-    void PostCustomColors();
     // Any thread (the channel only): a group of custom colours as the
     // keyboard holds it, `keyCount` of them.
     CustomColorsRead ReadCustomColorGroup(uint8_t group, int keyCount);

@@ -26,7 +26,6 @@ constexpr int kTwinSecond = 62;
 // position's own map entry is right for the stream, not for this area).
 constexpr int kPaintFixPosition = 108;
 constexpr uint8_t kPaintFixLed = 85;
-constexpr uint32_t kFailedSendPauseMs = 200;
 
 }  // namespace
 
@@ -38,10 +37,6 @@ int CCorvaneKeyboardDevice::StepCustomColors() {
         Put(m_leds, i, led);
     }
     return kLeds;
-}
-
-int CCorvaneKeyboardDevice::WriteColorBuffer(const std::array<uint8_t, 512>& buffer) {
-    return ColorBufferWriter(buffer)();
 }
 
 std::function<int()> CCorvaneKeyboardDevice::ColorBufferWriter(const std::array<uint8_t, 512>& buffer) {
@@ -91,14 +86,6 @@ void CCorvaneKeyboardDevice::PaintCustomKey(int position) {
         buffer[size_t(3 * j + 2)] = led.b;
     }
     PostColorBuffer(buffer);
-}
-
-int CCorvaneKeyboardDevice::SendCustomColors() {
-    if (CurrentLightSetting().mode != kCustomColorMode) return 0;
-    // The light thread sends these; its pause ends early when it is stopped.
-    if (WriteColorBuffer(CustomColorBuffer()) != 1)
-        m_lightTicks.load()->Pause(m_lightThread.stopEvent, kFailedSendPauseMs);
-    return 0;
 }
 
 void CCorvaneKeyboardDevice::PostCustomColors() {

@@ -305,7 +305,7 @@ TEST_F(CustomKeyPainting, SendingLeavesOutAnLedThatDoesNotFitTheColourArea) {
     for (int i = 0; i < 170; ++i)
         if (maps.ledIndex[size_t(i)] == 170) outside = i;
     ASSERT_GE(outside, 0);
-    EXPECT_EQ(page_->SendCustomColors(), 0);
+    page_->PostCustomColors();
     std::vector<uint8_t> expected(510, 0);
     for (int i = 0; i < 170; ++i) {
         const int j = maps.ledIndex[size_t(i)];

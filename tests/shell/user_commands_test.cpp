@@ -177,19 +177,25 @@ TEST_P(UserCommandsOnThePage, ClicksReturnBeforeTheDeviceAnswersAndTheLastOneSta
     for (int n : c.choices) Click(n);
 
     // Every click returned while the first one waits for its reply.
-    if (c.last != c.first) EXPECT_EQ(Requests(c.last), lasts) << "a click waited for the device";
+    if (c.last != c.first) {
+        EXPECT_EQ(Requests(c.last), lasts) << "a click waited for the device";
+    }
     EXPECT_TRUE(page_->UserCommandBusy()) << "a click waited for the device";
     // A moment later the commands still run: the busy cursor shows.
     entry_->DeviceTimerProc(TIMER_OPTION_BUSY_CURSOR);
     EXPECT_EQ(page_->GetCursor(), DuiLib::UICURSOR_APPSTARTING);
     // The page shows the last choice at once.
-    if (c.shown != &UserCommandsOnThePage::NothingShown) EXPECT_EQ(Shown(), c.choices.back());
+    if (c.shown != &UserCommandsOnThePage::NothingShown) {
+        EXPECT_EQ(Shown(), c.choices.back());
+    }
 
     ASSERT_TRUE(Finish());
     // One command per click, in their order: the device has the last.
     EXPECT_EQ(Requests(c.first) - firsts, c.choices.size());
     EXPECT_EQ(Requests(c.last) - lasts, c.choices.size());
-    if (c.held != &UserCommandsOnThePage::NothingKept) EXPECT_EQ(Held(), c.choices.back());
+    if (c.held != &UserCommandsOnThePage::NothingKept) {
+        EXPECT_EQ(Held(), c.choices.back());
+    }
     EXPECT_FALSE(page_->UserCommandBusy());
     EXPECT_EQ(page_->GetCursor(), 0);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_BUSY_CURSOR), 0u) << "the busy cursor would come after its commands";
@@ -220,12 +226,18 @@ TEST_P(UserCommandsOnThePage, ACommandToASilentDeviceEndsAtItsFirstUnansweredTra
     ASSERT_TRUE(Finish());
     // The first request went out once, unanswered: nothing followed it.
     EXPECT_EQ(Requests(c.first) - firsts, 1u);
-    if (c.data != c.first) EXPECT_EQ(Requests(c.data), datas);
-    if (c.last != c.first) EXPECT_EQ(Requests(c.last), lasts);
+    if (c.data != c.first) {
+        EXPECT_EQ(Requests(c.data), datas);
+    }
+    if (c.last != c.first) {
+        EXPECT_EQ(Requests(c.last), lasts);
+    }
     EXPECT_EQ(Held(), before);
     // The page and the profile keep the choice, as after any failed write,
     // and nothing is said.
-    if (c.shown != &UserCommandsOnThePage::NothingShown) EXPECT_EQ(Shown(), chosen);
+    if (c.shown != &UserCommandsOnThePage::NothingShown) {
+        EXPECT_EQ(Shown(), chosen);
+    }
     EXPECT_FALSE(page_->UserCommandBusy());
     EXPECT_EQ(page_->GetCursor(), 0);
     EXPECT_TRUE(wnd_->asked.empty());
@@ -235,7 +247,9 @@ TEST_P(UserCommandsOnThePage, ACommandToASilentDeviceEndsAtItsFirstUnansweredTra
     const int again = before != kNothing ? before : chosen;
     Click(again);
     ASSERT_TRUE(Finish());
-    if (c.held != &UserCommandsOnThePage::NothingKept) EXPECT_EQ(Held(), again);
+    if (c.held != &UserCommandsOnThePage::NothingKept) {
+        EXPECT_EQ(Held(), again);
+    }
     EXPECT_EQ(Requests(c.last) - lasts, c.last == c.first ? 2u : 1u);
     EXPECT_TRUE(wnd_->asked.empty());
 }
