@@ -156,6 +156,8 @@ public:
     void KillOwnTimer(DuiLib::UINT id);
     // The period a timer is armed with, 0 when it is not armed.
     DuiLib::UINT TimerPeriod(DuiLib::UINT id) const;
+    // Whether a timer is armed, with 0 ms too (a result handed back).
+    bool TimerArmed(DuiLib::UINT id) const;
 
     // The timer callbacks (DoEvent routes the paint manager's timer events
     // here); false for an id that is not one of the entry's own.

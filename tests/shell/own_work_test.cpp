@@ -171,10 +171,10 @@ TEST_P(OwnWorkOnThePage, TheWorkerPollsTheStatusByItselfAndWakesTheWindowOnlyFor
     ASSERT_TRUE(readsPast(device_->Requests(CMD_READ_STATUS).size() + 1));
     entry_->DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
     ASSERT_TRUE(readsPast(device_->Requests(CMD_READ_STATUS).size() + 2)) << "the worker did not poll by itself";
-    EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_DEVICE_RESULTS), 0u) << "an unchanged figure woke the window";
+    EXPECT_FALSE(entry_->TimerArmed(TIMER_OPTION_DEVICE_RESULTS)) << "an unchanged figure woke the window";
 
     SetBattery(40);
-    ASSERT_TRUE(tavrik::test::WaitUntil([&] { return entry_->TimerPeriod(TIMER_OPTION_DEVICE_RESULTS) != 0; },
+    ASSERT_TRUE(tavrik::test::WaitUntil([&] { return entry_->TimerArmed(TIMER_OPTION_DEVICE_RESULTS); },
                                         std::chrono::milliseconds(5000), std::chrono::milliseconds(1)))
         << "a new figure was not handed to the window";
     EXPECT_EQ(Tile(), L"80%");
