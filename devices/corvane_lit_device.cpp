@@ -193,8 +193,8 @@ void CCorvaneLitDevice::ReadActiveProfileVia(const OwnRun& run) {
     });
 }
 
-void CCorvaneLitDevice::PollStatusVia(const OwnRun& run) {
-    PollStatusWith(run, false, [this](const DeviceStatusBlock& status) { m_lastStatus = status; });
+DeviceTask CCorvaneLitDevice::StatusPoll() {
+    return StatusPollTask(false, [this](const DeviceStatusBlock& status) { m_lastStatus = status; });
 }
 
 void CCorvaneLitDevice::IgniteRingLeds() {

@@ -65,7 +65,7 @@ public:
     // --- Device-family interface -----------------------------------------
     int ApplyLightProfile() override;
     void ReadActiveProfileVia(const OwnRun& run) override;
-    void PollStatusVia(const OwnRun& run) override;
+    DeviceTask StatusPoll() override;
     int LoadProfile(int flag) override;
     void RefreshPage(int flag) override;
     void RestoreDefaultProfile() override;

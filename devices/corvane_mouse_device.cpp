@@ -198,9 +198,7 @@ void CCorvaneMouseDevice::ReadActiveProfileVia(const OwnRun& run) {
     });
 }
 
-void CCorvaneMouseDevice::PollStatusVia(const OwnRun& run) {
-    if (!GetWindowHidden()) PollStatusWith(run, true);
-}
+DeviceTask CCorvaneMouseDevice::StatusPoll() { return StatusPollTask(true); }
 
 int CCorvaneMouseDevice::CheckDongleLink() {
     return m_commandChannel.IsOpen() && m_commandChannel.IsReceiverMode() && m_commandChannel.QueryLink() ? 1 : 0;

@@ -116,7 +116,8 @@ public:
     int CheckDongleLink() override;
     void ConnectVia(const OwnRun& run, std::function<void()> done) override;
     void ReadActiveProfileVia(const OwnRun& run) override;
-    void PollStatusVia(const OwnRun& run) override;
+    DeviceTask StatusPoll() override;
+    bool StatusPollRestsHidden() const override { return true; }
     int LoadProfile(int flag) override;
     void RefreshPage(int flag) override;
     void RestoreDefaultProfile() override;

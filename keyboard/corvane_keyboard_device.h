@@ -84,7 +84,8 @@ public:
     int CheckDongleLink() override;
     void ConnectVia(const OwnRun& run, std::function<void()> done) override;
     void ReadActiveProfileVia(const OwnRun& run) override;
-    void PollStatusVia(const OwnRun& run) override;
+    DeviceTask StatusPoll() override;
+    bool StatusPollRestsHidden() const override { return true; }
     int LoadProfile(int withFrameInterval) override;
     std::vector<int> UsedMacrosOf(const std::vector<KeyListEntry>& keys) override;
     int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) override;

@@ -282,9 +282,7 @@ void CCorvaneKeyboardDevice::WriteClockVia(const OwnRun& run) {
     });
 }
 
-void CCorvaneKeyboardDevice::PollStatusVia(const OwnRun& run) {
-    if (!GetWindowHidden()) PollStatusWith(run, true);
-}
+DeviceTask CCorvaneKeyboardDevice::StatusPoll() { return StatusPollTask(true); }
 
 int CCorvaneKeyboardDevice::CheckDongleLink() {
     return m_commandChannel.IsOpen() && m_commandChannel.IsReceiverMode() && m_commandChannel.QueryLink() ? 1 : 0;

@@ -10,7 +10,10 @@ ArrivalKeyWrite::ArrivalKeyWrite(CDeviceProtocol& channel) : channel_(channel) {
 ArrivalKeyWrite::~ArrivalKeyWrite() { Stop(); }
 
 bool ArrivalKeyWrite::Running() const {
-    if (!started_) return false;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (!started_) return false;
+    }
     return !(waiting_.load() && channel_.Answers() == waitingAt_.load());
 }
 

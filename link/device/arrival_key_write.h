@@ -50,9 +50,9 @@ public:
     // start runs both on the calling thread, as a write the user asked for
     // runs.
     Begun Start(KeysBehindMark& mark, Write write, std::function<void()> over);
-    // UI thread: a write was started and not yet ended, and is under way or
-    // due to go again; not while one that gave way waits for its device to
-    // answer anything (what else would use the channel may go meanwhile).
+    // Any thread: a write was started and not yet ended, and is under way
+    // or due to go again; not while one that gave way waits for its device
+    // to answer anything (what else would use the channel may go meanwhile).
     bool Running() const;
     // An ended write: how the mark ended, for the user to be told; nothing
     // (the mark left alone) when a write the user asked for overtook it.
@@ -118,8 +118,9 @@ private:
     PageWorker worker_;
     std::mutex writeLock_;
     // Written by the UI thread; Overtake reads and writes them from the
-    // thread of the user's write, under this lock.
-    std::mutex stateLock_;
+    // thread of the user's write, and Running reads them from any thread,
+    // under this lock.
+    mutable std::mutex stateLock_;
     bool started_ = false;
     bool overtaken_ = false;
     // Set by the user's write under Exclusive, read by the write's thread.

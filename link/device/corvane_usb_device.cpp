@@ -103,7 +103,7 @@ CTabLayoutUI* AsTabLayout(CControlUI* control) {
 }  // namespace
 
 // A page keeps its own choices: its option groups end at the page.
-CCorvaneUSBDevice::CCorvaneUSBDevice() {
+CCorvaneUSBDevice::CCorvaneUSBDevice() : m_statusPollMs(CDeviceOptionUI::kStatusMs) {
     SetOptionScope();
     // Any thread may write an LED, and the entry may go before the page's
     // threads end: the change reaches the entry only as a message to its
@@ -228,10 +228,14 @@ void CCorvaneUSBDevice::SetPowerPanel(CMpDevicePowerUI* tile) {
 void CCorvaneUSBDevice::SetShowPower(int show) {
     m_nShowPower = show;
     if (m_pPowerPanel) m_pPowerPanel->ShowPowerLayout(show);
+    if (!show) EndStatusPoll();
 }
 
 void CCorvaneUSBDevice::SetWindowHidden(int hidden) {
-    if (m_nShowPower) m_nWindowHidden = hidden;
+    if (!m_nShowPower || m_nWindowHidden == hidden) return;
+    m_nWindowHidden = hidden;
+    // Shown again, the page shows what the device holds now.
+    FollowStatusPoll();
 }
 
 void CCorvaneUSBDevice::SetSlotRecord(HidDeviceSlot slot) {
@@ -536,7 +540,54 @@ void CCorvaneUSBDevice::ConnectVia(const OwnRun&, std::function<void()> done) {
     if (done) done();
 }
 void CCorvaneUSBDevice::ReadActiveProfileVia(const OwnRun&) {}
-void CCorvaneUSBDevice::PollStatusVia(const OwnRun&) {}
+DeviceTask CCorvaneUSBDevice::StatusPoll() { return {}; }
+
+void CCorvaneUSBDevice::PollStatusVia(const OwnRun& run) {
+    if (!m_commandChannel.IsOpen() || (StatusPollRestsHidden() && GetWindowHidden())) return;
+    run(StatusPoll());
+}
+
+bool CCorvaneUSBDevice::StartStatusPoll() {
+    if (m_pDeviceOption == nullptr || !GetShowPower() || !StatusPoll()) return false;
+    m_statusPollOn = true;
+    FollowStatusPoll();
+    return m_statusPollOn;
+}
+
+void CCorvaneUSBDevice::EndStatusPoll() {
+    m_statusPollOn = false;
+    m_deviceQueue.EndRepeat();
+}
+
+void CCorvaneUSBDevice::FollowStatusPoll() {
+    CDeviceOptionUI* const entry = m_pDeviceOption;
+    if (!m_statusPollOn || entry == nullptr) return;
+    // Nobody sees the figure: the worker sleeps until the window shows again.
+    if (StatusPollRestsHidden() && GetWindowHidden()) {
+        m_deviceQueue.EndRepeat();
+        return;
+    }
+    // What the worker reads each time is the channel's and the arrival
+    // write's, both safe on any thread; the task itself is made here.
+    const uint32_t period = m_statusPollMs;
+    RepeatedTask poll = [this, period, read = StatusPoll()]() -> RepeatedRun {
+        // Gone: the poll ends with the channel; the next connect starts it.
+        if (!m_commandChannel.IsOpen()) return {};
+        if (ArrivalKeyWriteRunning()) return {{}, CDeviceOptionUI::kAfterArrivalWriteMs};
+        return {read(), period};
+    };
+    // The first poll is posted now, owed like the rest of the page's work
+    // (Busy); the worker takes up the next ones itself. Behind the arrival's
+    // write it waits for the channel on the worker instead.
+    const bool writing = ArrivalKeyWriteRunning();
+    if (!m_deviceQueue.Repeat(
+            std::move(poll), [entry] { entry->ArmTimer(TIMER_OPTION_DEVICE_RESULTS, 0); },
+            writing ? CDeviceOptionUI::kAfterArrivalWriteMs : period)) {
+        m_statusPollOn = false;
+        return;
+    }
+    if (!writing) PollStatusVia(OwnWork());
+}
 
 // --- The program's own transactions -------------------------------------------
 
@@ -592,10 +643,8 @@ void CCorvaneUSBDevice::ShowStatus(const DeviceStatusBlock& status) {
     if (m_hMainWnd) win::SendMessageW(m_hMainWnd, WM_DEVICE_STATUS, status.StatusCode(), 0);
 }
 
-void CCorvaneUSBDevice::PollStatusWith(const OwnRun& run, bool linkFirst,
-                                       std::function<void(const DeviceStatusBlock&)> also) {
-    if (!m_commandChannel.IsOpen()) return;
-    run([this, linkFirst, also = std::move(also)]() -> DeviceApply {
+DeviceTask CCorvaneUSBDevice::StatusPollTask(bool linkFirst, std::function<void(const DeviceStatusBlock&)> also) {
+    return [this, linkFirst, also = std::move(also)]() -> DeviceApply {
         const std::optional<DeviceStatusBlock> status = ReadStatusBlock(linkFirst);
         // A tile that could not be read keeps what it shows; a figure shown
         // already leaves the window asleep.
@@ -604,7 +653,7 @@ void CCorvaneUSBDevice::PollStatusWith(const OwnRun& run, bool linkFirst,
             if (also) also(status);
             ShowStatus(status);
         };
-    });
+    };
 }
 int CCorvaneUSBDevice::LoadProfile(int) { return 0; }
 void CCorvaneUSBDevice::RefreshPage(int) {}

@@ -156,7 +156,8 @@ public:
     CMpDevicePowerUI* GetPowerPanel() const { return m_pPowerPanel; }
     void SetShowPower(int show);
     int GetShowPower() const { return m_nShowPower; }
-    // Kept only for pages with show power.
+    // UI thread. Kept only for pages with show power; a page whose status
+    // poll rests while the window is hidden rests it or takes it up again.
     void SetWindowHidden(int hidden);
     int GetWindowHidden() const { return m_nWindowHidden; }
     void SetSlotRecord(HidDeviceSlot slot);
@@ -263,7 +264,25 @@ public:
     // read.
     virtual void ConnectVia(const OwnRun& run, std::function<void()> done);
     virtual void ReadActiveProfileVia(const OwnRun& run);
-    virtual void PollStatusVia(const OwnRun& run);
+    // The status poll once (on an open channel, unless it rests while the
+    // window is hidden).
+    void PollStatusVia(const OwnRun& run);
+    // UI thread: the status poll from now on, the first posted at once: the
+    // page's worker then polls by itself every kStatusMs (CDeviceOptionUI),
+    // so that the window is woken only by a figure that changed. A poll gives way
+    // to the user's commands as all own work does, and looks again shortly
+    // while the arrival's write of keys holds the channel. It rests while
+    // the window is hidden when the family's does, and ends with the
+    // channel (the next connect starts it again), with the show power, at
+    // EndStatusPoll or StopDeviceQueue. False when the page polls nothing
+    // this way: no show power, no entry, no poll or no worker.
+    bool StartStatusPoll();
+    void EndStatusPoll();
+    // Whether the worker polls by itself now.
+    bool StatusPollRepeats() { return m_deviceQueue.Repeating(); }
+    // UI thread, before StartStatusPoll: another period than kStatusMs (a
+    // test's, which cannot sit out five seconds a poll).
+    void SetStatusPollMs(uint32_t ms) { m_statusPollMs = ms; }
     // The page's worker for its own transactions: their results come back
     // through the entry's timer TIMER_OPTION_DEVICE_RESULTS. Without an entry they
     // run here.
@@ -539,10 +558,15 @@ protected:
     // The apply of a block write: hands `written`, when there is one, the
     // write's result.
     static DeviceApply BlockWritten(std::function<void(int)> written, int result);
-    // The status poll of a family: on an open channel, the block read by
-    // `run`, then `also` (when given) and ShowStatus with it; a block that
-    // could not be read changes nothing.
-    void PollStatusWith(const OwnRun& run, bool linkFirst, std::function<void(const DeviceStatusBlock&)> also = {});
+    // The status poll of a family as a task for any thread: its device's
+    // status block (ReadStatusBlock), and when it is news an apply that
+    // runs `also` (when given) and ShowStatus with it; a block that could
+    // not be read changes nothing.
+    DeviceTask StatusPollTask(bool linkFirst, std::function<void(const DeviceStatusBlock&)> also = {});
+    // The family's status poll (StatusPollTask); none in the base.
+    virtual DeviceTask StatusPoll();
+    // Whether the family's status poll rests while the window is hidden.
+    virtual bool StatusPollRestsHidden() const { return false; }
     // The LED vector with the effect state bytes, reactive states and ring.
     LedState m_leds;
     // A light pass gives the steps it runs its own time: the flashes count
@@ -598,6 +622,10 @@ protected:
     std::vector<int32_t> m_defaultLightValues;
     int m_nShowPower = 0;
     int m_nWindowHidden = 0;
+    // UI thread: the status poll was started and not ended (it may rest
+    // while the window is hidden).
+    bool m_statusPollOn = false;
+    uint32_t m_statusPollMs = 0;
     HidDeviceSlot m_boundSlot;
     int m_nDeviceIndex = 0;
 
@@ -615,6 +643,9 @@ private:
     // read by the page's worker.
     mutable std::mutex m_statusLock;
     std::optional<DeviceStatusBlock> m_shownStatus;
+    // UI thread: the status poll, once started, as the window's state wants
+    // it: a poll now and the worker's from then on, or resting.
+    void FollowStatusPoll();
 };
 
 // Registers CCorvaneUSBDevice with the UI's control factory under

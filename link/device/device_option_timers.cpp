@@ -79,6 +79,9 @@ bool CDeviceOptionUI::DeviceTimerProc(UINT id) {
             m_pDevice->OnTimer1004();
             break;
         case TIMER_OPTION_STATUS:
+            // From here on the page's worker polls by itself: the window
+            // wakes only for a figure that changed.
+            if (m_pDevice->StartStatusPoll()) break;
             m_pDevice->PollStatusVia(m_pDevice->OwnWork());
             if (m_pDevice->GetShowPower()) ArmTimer(TIMER_OPTION_STATUS, kStatusMs);
             break;
@@ -264,6 +267,8 @@ void CDeviceOptionUI::OnOnlineChecked(LinkSeen seen) {
     if (channel.IsReceiverMode()) {
         if (seen == LinkSeen::kUnlinked && IsShown()) {
             DeviceTrace(L"device %ls: out of the receiver's reach", m_pDevice->GetDeviceName().GetData());
+            // Its status comes back with it.
+            m_pDevice->EndStatusPoll();
             SendOnline(0);
         } else if (seen == LinkSeen::kLinked && !IsShown()) {
             DeviceTrace(L"device %ls: back in the receiver's reach", m_pDevice->GetDeviceName().GetData());

@@ -238,6 +238,11 @@ UINT CDeviceOptionUI::TimerPeriod(UINT id) const {
     return it == m_armed.end() ? 0 : it->second;
 }
 
+bool CDeviceOptionUI::TimerArmed(UINT id) const {
+    std::lock_guard<std::mutex> lock(m_timerLock);
+    return m_armed.count(id) != 0;
+}
+
 void CDeviceOptionUI::StartConnectTimer() { ArmTimer(TIMER_OPTION_CONNECT, kConnectDelayMs); }
 
 void CDeviceOptionUI::RestartKeepAlive() {

@@ -4,8 +4,10 @@
 // ("device_select_layout"). It shows the device's icon and name, carries the
 // option that makes the device current ("device_select") and the one that
 // joins it to lighting sync ("synchro_device_select"), and it is the clock of
-// its device page: its timers connect the page, refresh the LED preview, poll
-// the status, watch the 2.4 GHz link and keep it alive. What they ask of the
+// its device page: its timers connect the page, refresh the LED preview, start
+// the status poll (which the page's worker then runs by itself, see
+// CCorvaneUSBDevice::StartStatusPoll), watch the 2.4 GHz link and keep it
+// alive. What they ask of the
 // device runs on the page's worker (CCorvaneUSBDevice::OwnWork), and the
 // timers go on with its result once TIMER_OPTION_DEVICE_RESULTS brings it back.
 //
@@ -39,7 +41,7 @@ enum DeviceOptionTimer : DuiLib::UINT {
     TIMER_OPTION_RESYNC = 1002,   // the device reported a change: read the active profile
     TIMER_OPTION_1003 = 1003,
     TIMER_OPTION_1004 = 1004,
-    TIMER_OPTION_STATUS = 1005,          // status poll
+    TIMER_OPTION_STATUS = 1005,          // status poll: its first, then the page's worker polls
     TIMER_OPTION_ONLINE = 1007,          // receiver: is the device still linked?
     TIMER_OPTION_KEEPALIVE = 1008,       // receiver: empty begin/end pair
     TIMER_OPTION_LINK_QUERY = 1009,      // link queries after a switch to the receiver
@@ -154,6 +156,8 @@ public:
     void KillOwnTimer(DuiLib::UINT id);
     // The period a timer is armed with, 0 when it is not armed.
     DuiLib::UINT TimerPeriod(DuiLib::UINT id) const;
+    // Whether a timer is armed, with 0 ms too (a result handed back).
+    bool TimerArmed(DuiLib::UINT id) const;
 
     // The timer callbacks (DoEvent routes the paint manager's timer events
     // here); false for an id that is not one of the entry's own.

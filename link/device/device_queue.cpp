@@ -1,15 +1,18 @@
 #include "link/device/device_queue.h"
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 DeviceQueue::DeviceQueue(CDeviceProtocol& channel) : channel_(channel) {}
 
 DeviceQueue::~DeviceQueue() { Stop(); }
 
+bool DeviceQueue::StartWorker() { return worker_.thread != nullptr || worker_.Start(this, &Run); }
+
 void DeviceQueue::Post(DeviceTask task, std::function<void()> ready, TaskFor owner, UserAction action) {
     if (!task) return;
-    if (worker_.thread == nullptr && !worker_.Start(this, &Run)) {
+    if (!StartWorker()) {
         // No thread: the task runs here, as one the user asked for.
         if (DeviceApply apply = task()) apply();
         return;
@@ -18,7 +21,7 @@ void DeviceQueue::Post(DeviceTask task, std::function<void()> ready, TaskFor own
     if (owner == TaskFor::kUser) ++userPending_;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        queue_.push_back({std::move(task), std::move(ready), owner, std::move(action)});
+        queue_.push_back({std::move(task), std::move(ready), owner, std::move(action), {}, 0});
         if (owner == TaskFor::kUser && queuedUser_++ == 0) userClaim_.emplace(channel_);
     }
     wake_.notify_one();
@@ -29,22 +32,77 @@ win::DWORD DeviceQueue::Run(void* parameter) {
     return 0;
 }
 
+bool DeviceQueue::Repeat(RepeatedTask task, std::function<void()> ready, uint32_t firstMs) {
+    if (!task || !StartWorker()) return false;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        repeat_ = std::move(task);
+        repeatReady_ = std::move(ready);
+        repeatAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(firstMs);
+        ++repeatRound_;
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void DeviceQueue::EndRepeat() {
+    std::lock_guard<std::mutex> lock(lock_);
+    EndRepeatLocked();
+}
+
+void DeviceQueue::EndRepeatLocked() {
+    repeat_ = nullptr;
+    repeatReady_ = nullptr;
+    ++repeatRound_;
+}
+
+bool DeviceQueue::Repeating() {
+    std::lock_guard<std::mutex> lock(lock_);
+    return static_cast<bool>(repeat_);
+}
+
+bool DeviceQueue::NextTask(std::unique_lock<std::mutex>& lock, Queued& next) {
+    for (;;) {
+        if (stopping_) return false;
+        if (!queue_.empty()) {
+            next = std::move(queue_.front());
+            queue_.pop_front();
+            // The task claims the channel itself from here on.
+            if (next.owner == TaskFor::kUser && --queuedUser_ == 0) userClaim_.reset();
+            return true;
+        }
+        if (!repeat_) {
+            wake_.wait(lock);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < repeatAt_) {
+            // Asleep until the repeated task is due, unless something is posted.
+            wake_.wait_until(lock, repeatAt_);
+            continue;
+        }
+        // Owed like a posted task until its apply ran (or it had none).
+        ++pending_;
+        next = Queued{};
+        next.ready = repeatReady_;
+        next.repeat = repeat_;
+        next.round = repeatRound_;
+        return true;
+    }
+}
+
 void DeviceQueue::RunTasks() {
     win::SetCurrentThreadName("device queue");
     for (;;) {
         Queued next;
         {
             std::unique_lock<std::mutex> lock(lock_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            next = std::move(queue_.front());
-            queue_.pop_front();
-            // The task claims the channel itself from here on.
-            if (next.owner == TaskFor::kUser && --queuedUser_ == 0) userClaim_.reset();
+            if (!NextTask(lock, next)) return;
             running_ = true;
             runningUser_ = next.owner == TaskFor::kUser;
         }
         DeviceApply apply;
+        // The wait a run of the repeated task asks for before the next.
+        std::optional<uint32_t> again;
         if (next.owner == TaskFor::kUser) {
             // The user waits for this one: it takes the channel from a
             // thread of the program's own whose device is late.
@@ -59,7 +117,13 @@ void DeviceQueue::RunTasks() {
                 if (stopping_) return;
                 way_ = &way;
             }
-            apply = next.task();
+            if (next.repeat) {
+                RepeatedRun run = next.repeat();
+                apply = std::move(run.apply);
+                again = run.againMs;
+            } else {
+                apply = next.task();
+            }
             std::lock_guard<std::mutex> lock(lock_);
             way_ = nullptr;
         }
@@ -69,6 +133,15 @@ void DeviceQueue::RunTasks() {
             runningUser_ = false;
             ended_.notify_all();
             if (stopping_) return;
+            // Unless it was replaced or ended meanwhile, the repeated task
+            // runs next after the wait it asked for, timed from this run's
+            // end: a device slow to answer is not asked again at once.
+            if (next.repeat && next.round == repeatRound_) {
+                if (again)
+                    repeatAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(*again);
+                else
+                    EndRepeatLocked();
+            }
             // Nothing for the UI thread to do: the window sleeps on (every
             // poll of an idle device would wake it for nothing). A user's
             // task always goes back: the page shows that its command ended.
@@ -119,6 +192,7 @@ void DeviceQueue::Stop() {
         std::unique_lock<std::mutex> lock(lock_);
         stopping_ = true;
         queue_.clear();
+        EndRepeatLocked();
         queuedUser_ = 0;
         userClaim_.reset();
         // A user's write under way ends by itself when its device answers.

@@ -26,6 +26,8 @@
 // task is posted, and the task writes a copy of it taken then.
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -41,6 +43,14 @@
 using DeviceApply = std::function<void()>;
 // The transactions of a task; returns its apply.
 using DeviceTask = std::function<DeviceApply()>;
+// What one run of a task the worker repeats by itself came to: its apply,
+// and how long the worker waits before it runs it again (none: the task
+// runs no more).
+struct RepeatedRun {
+    DeviceApply apply;
+    std::optional<uint32_t> againMs;
+};
+using RepeatedTask = std::function<RepeatedRun()>;
 // Whom a task runs for: the program of its own accord (it gives the channel
 // way to the user's commands), or the user (it claims the channel).
 enum class TaskFor { kProgram, kUser };
@@ -67,6 +77,19 @@ public:
     // transaction the user asked for.
     // A user's task of `action` runs as a part of it.
     void Post(DeviceTask task, std::function<void()> ready, TaskFor owner = TaskFor::kProgram, UserAction action = {});
+    // UI thread: the worker runs `task` of the program's own after `firstMs`,
+    // then again after the wait each run returns, by itself: a periodic read
+    // of the device wakes the UI thread only for an apply that is not empty
+    // (`ready` as for Post). Each run is a task of the program's own like a
+    // posted one, counted by Busy while it runs; when it is due, the tasks
+    // queued run first. Takes the place of the task repeated before; false
+    // (and nothing repeated) when the worker cannot start.
+    bool Repeat(RepeatedTask task, std::function<void()> ready, uint32_t firstMs);
+    // UI thread: the repeated task runs no more; a run under way ends as it
+    // would, and its result is applied.
+    void EndRepeat();
+    // Whether a task is repeated.
+    bool Repeating();
     // UI thread: applies the results that wait, in the order their tasks
     // were posted.
     void ApplyResults();
@@ -76,7 +99,8 @@ public:
     // UI thread: the same for a user's task.
     bool UserBusy() const { return userPending_.load() > 0; }
     // UI thread: no task is queued or under way on the worker (its results
-    // may still wait to be applied).
+    // may still wait to be applied). A repeated task waiting for its time is
+    // not under way.
     bool WorkerIdle();
     // UI thread: queued tasks and waiting results are dropped, and the task
     // under way is waited for. A user's task under way is first given
@@ -84,8 +108,8 @@ public:
     // write whole, one that does not is cut within that bound, as a pulled
     // cable would cut it. A task of the program's own gives the channel up at
     // once (its waits end, whether for its device or for another thread's
-    // transaction). The owner calls it before anything the tasks use goes.
-    // Posting starts the worker again.
+    // transaction). The repeated task ends too. The owner calls it before
+    // anything the tasks use goes. Posting starts the worker again.
     void Stop();
     static constexpr uint32_t kUserStopGraceMs = 1000;
     // UI thread, before a Stop: another grace than kUserStopGraceMs (a test's,
@@ -98,6 +122,9 @@ private:
         std::function<void()> ready;
         TaskFor owner = TaskFor::kProgram;
         UserAction action;
+        // A run of the repeated task instead of `task`, and which one it is.
+        RepeatedTask repeat;
+        uint64_t round = 0;
     };
     struct Result {
         DeviceApply apply;
@@ -105,6 +132,13 @@ private:
     };
     static win::DWORD Run(void* parameter);
     void RunTasks();
+    // Under lock_, the worker waits for a queued task, the repeated task's
+    // time or the stop; false at the stop. The repeated task, due and with
+    // nothing queued, is the next task.
+    bool NextTask(std::unique_lock<std::mutex>& lock, Queued& next);
+    void EndRepeatLocked();
+    // False when the worker cannot start.
+    bool StartWorker();
     // One posted task of `owner` less to wait for; never below none.
     void TaskDone(TaskFor owner);
 
@@ -130,6 +164,12 @@ private:
     // The GiveWay of the program's task under way, while it runs.
     CDeviceProtocol::GiveWay* way_ = nullptr;
     bool stopping_ = false;
+    // The repeated task, its time, and the count of its replacements (a run
+    // under way as it is replaced or ended does not set its next time).
+    RepeatedTask repeat_;
+    std::function<void()> repeatReady_;
+    std::chrono::steady_clock::time_point repeatAt_;
+    uint64_t repeatRound_ = 0;
     uint32_t userStopGraceMs_ = kUserStopGraceMs;
 };
 

@@ -421,13 +421,13 @@ bool CMainWnd::SwitchPage(int slot) {
     OnDeviceOnline(EntryIndexOf(page), 1);
     CloseSettingsWindow();
     // What a switch asks of the device is the program's own: the page's worker runs it.
-    if (page->GetShowPower()) page->PollStatusVia(page->OwnWork());
+    if (page->GetShowPower() && !page->StartStatusPoll()) page->PollStatusVia(page->OwnWork());
     return true;
 }
 
 void CMainWnd::FinishReceiverSwitch(CCorvaneUSBDevice* page, CDeviceOptionUI* entry, bool linked) {
     const OwnRun run = page->OwnWork();
-    if (page->GetShowPower()) page->PollStatusVia(run);
+    if (page->GetShowPower() && !page->StartStatusPoll()) page->PollStatusVia(run);
     if (!linked) {
         DeviceTrace(L"switch: %ls receiver does not reach its device; online check armed",
                     page->GetDeviceName().GetData());

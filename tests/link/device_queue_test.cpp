@@ -2,7 +2,8 @@
 // time in the order posted on a thread of their own, their results are
 // applied on the thread that applies them, a stop cancels the wait of one
 // under way and drops what waits, and a command of another thread takes the
-// channel from one whose device is late.
+// channel from one whose device is late. A task the worker repeats by itself
+// runs with nothing posted until it ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -125,6 +126,69 @@ TEST_P(OwnWork, ATaskWithNothingToApplyIsOverWithItsTransactions) {
     EXPECT_TRUE(work.Busy());
     work.ApplyResults();
     EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(work.Busy());
+}
+
+// A task the worker repeats by itself (a status poll): each run reaches the
+// device with nothing posted, a run with nothing to apply wakes nobody, one
+// with an apply is handed on as a posted task's is, and the task ends when a
+// run asks for no more.
+TEST_P(OwnWork, ARepeatedTaskRunsByItselfUntilARunAsksForNoMore) {
+    std::atomic<int> runs{0};
+    int applied = 0;
+    ASSERT_TRUE(work.Repeat(
+        [&]() -> RepeatedRun {
+            EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
+            const int run = ++runs;
+            if (run == 2) return {[&] { ++applied; }, 1u};
+            if (run == 3) return {};
+            return {{}, 1u};
+        },
+        [this] { ready.fetch_add(1); }, 0));
+    ASSERT_TRUE(WaitUntil([&] { return !work.Repeating(); }, 10s, 1ms));
+    EXPECT_EQ(runs.load(), 3);
+    EXPECT_EQ(device.Requests(CMD_BEGIN).size(), 3u);
+    EXPECT_EQ(ready.load(), 1) << "only the run with an apply wakes the UI thread";
+    EXPECT_TRUE(work.Busy());
+    work.ApplyResults();
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(work.Busy());
+}
+
+// Ended, the repeated task runs no more, and the worker goes on with what is
+// posted; a stop ends it too.
+TEST_P(OwnWork, ARepeatedTaskEndsAtEndRepeatAndAtAStop) {
+    std::atomic<int> runs{0};
+    const auto repeat = [&] {
+        return work.Repeat(
+            [&]() -> RepeatedRun {
+                EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
+                ++runs;
+                return {{}, 1u};
+            },
+            [this] { ready.fetch_add(1); }, 0);
+    };
+    ASSERT_TRUE(repeat());
+    ASSERT_TRUE(WaitUntil([&] { return runs.load() >= 3; }, 10s, 1ms));
+    work.EndRepeat();
+    EXPECT_FALSE(work.Repeating());
+    ASSERT_TRUE(WaitUntil([&] { return work.WorkerIdle(); }, 10s, 1ms));
+    const int ended = runs.load();
+    // Two posted tasks, each of a transaction as long as a repeated run's.
+    for (int i = 1; i <= 2; ++i) {
+        Post([&]() -> DeviceApply {
+            EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
+            return [] {};
+        });
+        ASSERT_TRUE(ReadyCount(i));
+    }
+    EXPECT_EQ(runs.load(), ended) << "the repeated task ran after it was ended";
+    work.ApplyResults();
+
+    ASSERT_TRUE(repeat());
+    ASSERT_TRUE(WaitUntil([&] { return runs.load() > ended; }, 10s, 1ms));
+    work.Stop();
+    EXPECT_FALSE(work.Repeating());
     EXPECT_FALSE(work.Busy());
 }
 

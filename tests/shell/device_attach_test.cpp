@@ -208,7 +208,8 @@ TEST_F(CableAndReceiverTest, PullingTheCableMovesThePageToTheReceiverAndPlugging
     EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 1u);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), CDeviceOptionUI::kFirstKeepAliveMs);
     EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kFirstOnlineCheckMs);
-    EXPECT_GE(page_->polled, 1);
+    // The status read runs on the page's worker.
+    EXPECT_TRUE(PumpUntil([&] { return page_->polled >= 1; }));
 
     // The keep-alive reaches the keyboard through the receiver (beside the
     // window: its pair is over once the page's own work is).
@@ -301,7 +302,7 @@ TEST_F(CableAndReceiverTest, AnUnansweredFirstLinkQueryLeavesTheWindowFree) {
             EXPECT_EQ(receiver_->Requests(CMD_LINK_QUERY).size(), 2u);
             EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_KEEPALIVE), CDeviceOptionUI::kFirstKeepAliveMs);
             EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_ONLINE), CDeviceOptionUI::kFirstOnlineCheckMs);
-            EXPECT_GE(page_->polled, 1);
+            EXPECT_TRUE(PumpUntil([&] { return page_->polled >= 1; }));
         } else {
             ASSERT_TRUE(PumpUntil(
                 [&] { return entry_->TimerPeriod(TIMER_OPTION_LINK_QUERY) == 0 && !page_->DeviceQueueBusy(); },

@@ -83,7 +83,9 @@ TEST_F(DeviceOptionTest, WiredChain) {
     ASSERT_TRUE(PumpUntil([&] { return page->connected == 1; }));
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_CONNECT), 0u);
     ASSERT_TRUE(PumpUntil([&] { return page->polled >= 1; }));
-    EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kStatusMs);
+    // The page's worker polls on by itself.
+    EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_STATUS), 0u);
+    EXPECT_TRUE(page->StatusPollRepeats());
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_ONLINE), 0u);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_KEEPALIVE), 0u);
     EXPECT_EQ(page->linkChecks, 0);
@@ -202,7 +204,19 @@ TEST_F(DeviceOptionTest, ReceiverChain) {
     EXPECT_EQ(page->polled, polled);
     EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kFirstStatusMs);
     entry->DeviceTimerProc(TIMER_OPTION_STATUS);
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
     EXPECT_EQ(page->polled, polled + 1);
+    EXPECT_TRUE(page->StatusPollRepeats());
+    // Out of reach again, the poll ends until the device is back.
+    receiver.SetLinked(false);
+    entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
+    EXPECT_FALSE(entry->IsShown());
+    EXPECT_FALSE(page->StatusPollRepeats());
+    receiver.SetLinked(true);
+    entry->DeviceTimerProc(TIMER_OPTION_ONLINE);
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry));
+    EXPECT_EQ(entry->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kFirstStatusMs);
 
     // Unplugged: the online check ends with the channel.
     receiver.Unplug();

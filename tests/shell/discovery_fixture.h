@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,7 +38,8 @@ using tavrik::devsim::ProductKind;
 class RecordingPage : public CCorvaneUSBDevice {
 public:
     int connected = 0;
-    int polled = 0;
+    // Status reads run, on whichever thread ran the poll.
+    std::atomic<int> polled{0};
     int resynced = 0;
     int linkChecks = 0;
     std::vector<std::string> eventCalls;
@@ -46,7 +48,12 @@ public:
         ++connected;
         CCorvaneUSBDevice::ConnectVia(run, std::move(done));
     }
-    void PollStatusVia(const OwnRun&) override { ++polled; }
+    DeviceTask StatusPoll() override {
+        return [this]() -> DeviceApply {
+            ++polled;
+            return {};
+        };
+    }
     void ReadActiveProfileVia(const OwnRun&) override { ++resynced; }
     // As the keyboard and the mouse answer: the receiver's link query.
     int CheckDongleLink() override;

@@ -4,7 +4,8 @@
 // window. The timer's callback returns as the request reaches the device, a
 // command the user gives meanwhile takes the channel and is answered, and
 // nothing is said: the power tile keeps the figure it showed, the connect
-// goes on as it does after a read that failed.
+// goes on as it does after a read that failed. The status poll, once
+// started, runs on the page's worker by itself.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ protected:
         ProtocolTimeouts slow;
         slow.wiredRead = slow.receiverRead = uint32_t(tavrik::test::WaitBoundMs(10000));
         SetTimeouts(slow);
+        // The worker's own polls come only when a test asks for them.
+        page_->SetStatusPollMs(uint32_t(tavrik::test::WaitBoundMs(600000)));
         wnd_->asked.clear();
     }
 
@@ -119,7 +122,9 @@ TEST_P(OwnWorkOnThePage, AStatusReadLeftUnansweredHoldsNothingAndTheTileKeepsIts
     Silent(CMD_READ_STATUS);
     const size_t polls = device_->Requests(CMD_READ_STATUS).size();
     entry_->DeviceTimerProc(TIMER_OPTION_STATUS);
-    EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_STATUS), CDeviceOptionUI::kStatusMs);
+    // The page's worker polls on by itself, not the window's timer.
+    EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_STATUS), 0u);
+    EXPECT_TRUE(page_->StatusPollRepeats());
     ExpectWaitingBesideTheWindow(CMD_READ_STATUS, polls);
     UserWritesTheBlock();
     ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
@@ -137,6 +142,59 @@ TEST_P(OwnWorkOnThePage, AStatusReadLeftUnansweredHoldsNothingAndTheTileKeepsIts
         EXPECT_FALSE(page_->DeviceQueueBusy());
         EXPECT_EQ(Tile(), L"80%");
     }
+    EXPECT_TRUE(wnd_->asked.empty());
+}
+
+// Once started, the status poll is the worker's own: its reads reach the
+// device with no callback of the window's, a figure shown already leaves the
+// window asleep and a new one is handed to it; the poll rests while the
+// window is hidden, reads at once as it shows again, and ends as the device
+// goes.
+TEST_P(OwnWorkOnThePage, TheWorkerPollsTheStatusByItselfAndWakesTheWindowOnlyForANewFigure) {
+    ASSERT_NE(page_->GetShowPower(), 0);
+    SetBattery(80);
+    entry_->DeviceTimerProc(TIMER_OPTION_STATUS);
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
+    ASSERT_EQ(Tile(), L"80%");
+
+    // Started again with a period the test can wait for.
+    page_->SetStatusPollMs(20);
+    entry_->DeviceTimerProc(TIMER_OPTION_STATUS);
+    EXPECT_EQ(entry_->TimerPeriod(TIMER_OPTION_STATUS), 0u);
+    ASSERT_TRUE(page_->StatusPollRepeats());
+    const auto readsPast = [&](size_t count) {
+        return tavrik::test::WaitUntil([&] { return device_->Requests(CMD_READ_STATUS).size() >= count; },
+                                       std::chrono::milliseconds(5000), std::chrono::milliseconds(1));
+    };
+    // Past the poll posted as it started (whose result, if any, is taken),
+    // the worker's own reads: the figure they find is shown already.
+    ASSERT_TRUE(readsPast(device_->Requests(CMD_READ_STATUS).size() + 1));
+    entry_->DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
+    ASSERT_TRUE(readsPast(device_->Requests(CMD_READ_STATUS).size() + 2)) << "the worker did not poll by itself";
+    EXPECT_FALSE(entry_->TimerArmed(TIMER_OPTION_DEVICE_RESULTS)) << "an unchanged figure woke the window";
+
+    SetBattery(40);
+    ASSERT_TRUE(tavrik::test::WaitUntil([&] { return entry_->TimerArmed(TIMER_OPTION_DEVICE_RESULTS); },
+                                        std::chrono::milliseconds(5000), std::chrono::milliseconds(1)))
+        << "a new figure was not handed to the window";
+    EXPECT_EQ(Tile(), L"80%");
+    entry_->DeviceTimerProc(TIMER_OPTION_DEVICE_RESULTS);
+    EXPECT_EQ(Tile(), L"40%");
+
+    // Hidden, the keyboard's and the mouse's poll rests; shown, it reads at once.
+    page_->SetWindowHidden(1);
+    EXPECT_FALSE(page_->StatusPollRepeats());
+    SetBattery(60);
+    page_->SetWindowHidden(0);
+    EXPECT_TRUE(page_->StatusPollRepeats());
+    ASSERT_TRUE(mainwndtest::FinishDeviceQueue(entry_));
+    EXPECT_EQ(Tile(), L"60%");
+
+    PullOut();
+    EXPECT_TRUE(tavrik::test::WaitUntil([&] { return !page_->StatusPollRepeats(); }, std::chrono::milliseconds(5000),
+                                        std::chrono::milliseconds(1)))
+        << "the poll went on without its device";
+    EXPECT_EQ(Tile(), L"60%");
     EXPECT_TRUE(wnd_->asked.empty());
 }
 
