@@ -159,10 +159,16 @@ TEST_P(OwnWork, ARepeatedTaskRunsByItselfUntilARunAsksForNoMore) {
 // posted; a stop ends it too.
 TEST_P(OwnWork, ARepeatedTaskEndsAtEndRepeatAndAtAStop) {
     std::atomic<int> runs{0};
+    // A run under way at the stop loses the channel: its transaction ends
+    // unsent, as every task of the program's own does then.
+    std::atomic<bool> stopping{false};
     const auto repeat = [&] {
         return work.Repeat(
             [&]() -> RepeatedRun {
-                EXPECT_EQ(channel.BeginSession(), PROTOCOL_OK);
+                const int32_t began = channel.BeginSession();
+                if (!stopping.load()) {
+                    EXPECT_EQ(began, PROTOCOL_OK);
+                }
                 ++runs;
                 return {{}, 1u};
             },
@@ -187,6 +193,7 @@ TEST_P(OwnWork, ARepeatedTaskEndsAtEndRepeatAndAtAStop) {
 
     ASSERT_TRUE(repeat());
     ASSERT_TRUE(WaitUntil([&] { return runs.load() > ended; }, 10s, 1ms));
+    stopping = true;
     work.Stop();
     EXPECT_FALSE(work.Repeating());
     EXPECT_FALSE(work.Busy());
