@@ -57,10 +57,12 @@ inline void WriteJson(const std::filesystem::path& path, const Json::Value& valu
 
 inline const char* KindName(ProductKind kind) { return kind == ProductKind::MouseCable ? "Cable" : "Receiver"; }
 
-// A mouse page bound to its emulated mouse, with the mouse's table row
-// values and an empty data folder.
-struct BoundMouse {
-    explicit BoundMouse(ProductKind kind) : device(sim.Plug(kind)), page(std::make_unique<CCorvaneMouseDevice>()) {
+// A mouse page (of `Page`, a mouse page or one a test derives from it) bound
+// to its emulated mouse, with the mouse's table row values and an empty data
+// folder.
+template <class Page = CCorvaneMouseDevice>
+struct BoundMouseOf {
+    explicit BoundMouseOf(ProductKind kind) : device(sim.Plug(kind)), page(std::make_unique<Page>()) {
         const auto& option = DeviceOptionTable[kDeviceKindMouse];
         const auto& model = DeviceModelTable[kDeviceKindMouse];
         page->SetDeviceName(option.kindName.c_str());
@@ -76,13 +78,14 @@ struct BoundMouse {
         page->CommandChannel().m_timeouts = tavrik::test::FastTimeouts();
         EXPECT_TRUE(tavrik::test::OpenCommandChannel(page->CommandChannel(), device));
     }
-    ~BoundMouse() { tavrik::test::CloseCommandChannel(page->CommandChannel()); }
+    ~BoundMouseOf() { tavrik::test::CloseCommandChannel(page->CommandChannel()); }
 
     std::filesystem::path Folder() { return FolderOf(*page); }
 
     tavrik::devsim::SimFixture sim;
     Emulator& device;
-    std::unique_ptr<CCorvaneMouseDevice> page;
+    std::unique_ptr<Page> page;
 };
+using BoundMouse = BoundMouseOf<>;
 
 }  // namespace mousetest

@@ -136,6 +136,44 @@ TEST_F(EventChannel, SettingsChangeReadsTheBlockOnceAndResetMarksTheProfileFirst
     EXPECT_EQ(page.resetPendingAtRead.size(), 2u);
 }
 
+// An own read of the active block is given up and its reply, holding the
+// block as it was, is owed 1.5 s; meanwhile the user changes the block on
+// the keyboard itself and its event says so: the read that follows waits
+// for the owed reply rather than take it, and the page shows the block as
+// the keyboard holds it now.
+TEST_F(EventChannel, TheReadAfterTheKeyboardsOwnChangeIsNotAnsweredByAReplyFromBefore) {
+    // Waits the owed reply and the re-read's own are both within.
+    page.CommandChannel().m_timeouts = ProtocolTimeouts{};
+    constexpr uint32_t kGivenUpMs = 1500, kRereadMs = 2000;
+    static_assert(kRereadMs < ProtocolTimeouts{}.wiredRead);
+    uint32_t at = 0;
+    {
+        const auto lock = device.Lock();
+        at = uint32_t(device.Memory().params[0]) * kDeviceBlockStride;
+    }
+    // The given-up read, then the re-read's read of the active profile
+    // number answered at once, then its read of the block, answered after
+    // the given-up reply has come.
+    device.Inject(tavrik::devsim::Fault{tavrik::devsim::FaultKind::Delay, 1, CMD_READ_PARAMS, 0, kGivenUpMs});
+    device.Inject(tavrik::devsim::Fault{tavrik::devsim::FaultKind::Delay, 1, CMD_READ_PARAMS, 2, kRereadMs});
+    page.OpenEventChannel(EventPath(), CCorvaneKeyboardDevice::kEventWired);
+    ASSERT_NO_FATAL_FAILURE(
+        tavrik::test::GiveUpOwnParamRead(page.CommandChannel(), device, at, std::tuple_size_v<KeyboardDeviceBlock>));
+
+    uint8_t flags = 0;
+    {
+        const auto lock = device.Lock();
+        uint8_t& held = device.Memory().params[at + device_block::kProfileFlags];
+        held = flags = held == 1 ? 2 : 1;
+    }
+    const int before = page.refreshes;
+    ASSERT_TRUE(device.SendEvent(0x0401));
+    ASSERT_TRUE(ServeUntil([&] { return page.refreshes > before; }));
+    EXPECT_EQ(device.Requests(CMD_READ_PARAMS).size(), 3u);
+    EXPECT_EQ(page.GetBlockCopy()[device_block::kProfileFlags], flags)
+        << "the reply from before the keyboard's own change answered the read after it";
+}
+
 TEST_F(EventChannel, ProfileEventWithTheCommandChannelClosedChangesNothing) {
     tavrik::test::CloseCommandChannel(page.CommandChannel());
     page.OnProfileSwitchEvent(0x1132);

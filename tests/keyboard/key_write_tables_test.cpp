@@ -3,52 +3,18 @@
 // the write, and the write goes on with the tables it began with.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "link/device/scoped_key_write.h"
 #include "tests/keyboard/keyboard_test_support.h"
+#include "tests/support/held_key_map.h"
 #include "tests/support/own_steps.h"
-#include "tests/support/wait_bound.h"
 
 namespace {
 
 using namespace kbtest;
 
-// A keyboard page whose write of the key map waits, as a keyboard late to
-// answer holds it, until the test lets it go (or a hung run's bound ends).
-class HeldKeyMapPage : public CCorvaneKeyboardDevice {
-public:
-    int WriteKeyAssignments(int profile, const std::vector<KeyListEntry>& keys) override {
-        {
-            std::unique_lock<std::mutex> lock(lock_);
-            entered_ = true;
-            wake_.notify_all();
-            wake_.wait_for(lock, tavrik::test::WaitBound(std::chrono::seconds(20)), [&] { return released_; });
-        }
-        return CCorvaneKeyboardDevice::WriteKeyAssignments(profile, keys);
-    }
-    bool WaitEntered() {
-        std::unique_lock<std::mutex> lock(lock_);
-        return wake_.wait_for(lock, tavrik::test::WaitBound(std::chrono::seconds(10)), [&] { return entered_; });
-    }
-    // Lets the write go; whether it was still held.
-    bool Release() {
-        std::lock_guard<std::mutex> lock(lock_);
-        const bool held = !released_;
-        released_ = true;
-        wake_.notify_all();
-        return held;
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable wake_;
-    bool entered_ = false;
-    bool released_ = false;
-};
+using HeldKeyMapPage = tavrik::test::HeldKeyMap<CCorvaneKeyboardDevice>;
 
 TEST(KeyWriteTables, AConnectTakesItsTablesWhileAKeySaveHoldsTheKeyboard) {
     ConnectedKeyboardOf<HeldKeyMapPage> kb{ProductKind::KeyboardCable};

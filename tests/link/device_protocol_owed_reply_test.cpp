@@ -297,16 +297,7 @@ struct LateParams : SimChannel {
     // way, given up once the device has its first request: its reply stays
     // owed.
     void GiveUpOwnRead(uint32_t offset, size_t length = 48) {
-        const size_t before = device.Requests(CMD_READ_PARAMS).size();
-        std::future<int32_t> own = std::async(std::launch::async, [&] {
-            const CDeviceProtocol::GiveWay way(channel);
-            std::vector<uint8_t> ignored(length);
-            return channel.ReadParamBlock(ignored.data(), uint32_t(ignored.size()), offset);
-        });
-        ASSERT_TRUE(WaitUntil([&] { return device.Requests(CMD_READ_PARAMS).size() > before; }, 10s, 1ms));
-        const CDeviceProtocol::Claim claim(channel);
-        ASSERT_EQ(own.wait_for(WaitBound(20s)), std::future_status::ready) << "the own read kept the channel";
-        EXPECT_EQ(own.get(), PROTOCOL_NOT_SENT);
+        tavrik::test::GiveUpOwnParamRead(channel, device, offset, length);
     }
 
     // The user's read.

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
+#include <vector>
 
 #include "link/device_protocol.h"
+#include "link/device_packet.h"
 #include "platform/os/critical_section.h"
+#include "tests/support/wait_bound.h"
 #include "tools/devsim/emulator.h"
 #include "tools/devsim/sim_fixture.h"
 
@@ -52,6 +57,25 @@ inline void CloseCommandChannel(CDeviceProtocol& channel) {
     channel.SetOpen(false);
     channel.m_wired.Close();
     channel.m_receiver.Close();
+}
+
+// A parameter read of the program's own at `offset`, on a thread giving way,
+// given up as the user claims the channel once the device has its first
+// request: unless the device fails to answer within the channel's wait, its
+// reply stays owed.
+inline void GiveUpOwnParamRead(CDeviceProtocol& channel, const devsim::Emulator& device, uint32_t offset,
+                               size_t length) {
+    using namespace std::chrono_literals;
+    const size_t before = device.Requests(CMD_READ_PARAMS).size();
+    std::future<int32_t> own = std::async(std::launch::async, [&] {
+        const CDeviceProtocol::GiveWay way(channel);
+        std::vector<uint8_t> ignored(length);
+        return channel.ReadParamBlock(ignored.data(), uint32_t(ignored.size()), offset);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return device.Requests(CMD_READ_PARAMS).size() > before; }, 10s, 1ms));
+    const CDeviceProtocol::Claim claim(channel);
+    ASSERT_EQ(own.wait_for(WaitBound(20s)), std::future_status::ready) << "the own read kept the channel";
+    EXPECT_EQ(own.get(), PROTOCOL_NOT_SENT);
 }
 
 // An emulated device of `kind` on a bus of its own, and a command channel
